@@ -1,0 +1,222 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/runtime_error.h"
+
+namespace platform {
+
+// ---- POSIX calls ----------------------------------------------------------------------------
+
+int PosixFileSystem::Open(const std::string& path, int flags, int mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t PosixFileSystem::PRead(int fd, void* buffer, std::size_t size, off_t offset) {
+  ssize_t n;
+  do {
+    n = ::pread(fd, buffer, size, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+ssize_t PosixFileSystem::PWrite(int fd, const void* buffer, std::size_t size, off_t offset) {
+  ssize_t n;
+  do {
+    n = ::pwrite(fd, buffer, size, offset);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+int PosixFileSystem::FSync(int fd) { return ::fsync(fd); }
+int PosixFileSystem::Close(int fd) { return ::close(fd); }
+
+off_t PosixFileSystem::Size(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return -1;
+  return status.st_size;
+}
+
+int PosixFileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+int PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int PosixFileSystem::SyncDirectory(const std::string& path) {
+  const int fd = Open(path, O_RDONLY | O_DIRECTORY, 0);
+  if (fd < 0) return -1;
+  const int result = ::fsync(fd);
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+  return result;
+}
+
+bool PosixFileSystem::List(const std::string& path, std::vector<std::string>& names) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return false;
+  names.clear();
+  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return true;
+}
+
+// ---- The data directory -------------------------------------------------------------------
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string LowerCase(std::string_view name) {
+  std::string result(name);
+  std::transform(result.begin(), result.end(), result.begin(), Lower);
+  return result;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Lower(x) == Lower(y);
+         });
+}
+
+}  // namespace
+
+DataDirectory::DataDirectory(FileSystem& file_system, std::string path)
+    : file_system_(file_system), path_(std::move(path)) {}
+
+std::string DataDirectory::ActualName(std::string_view name) {
+  std::vector<std::string> names;
+  if (!file_system_.List(path_, names)) {
+    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kOpen), std::string(name));
+  }
+  std::sort(names.begin(), names.end());
+  if (std::find(names.begin(), names.end(), name) != names.end()) return std::string(name);
+  for (const std::string& candidate : names) {
+    if (SameIgnoringCase(candidate, name)) return candidate;
+  }
+  return {};
+}
+
+std::string DataDirectory::PathOf(std::string_view name) {
+  std::string actual = ActualName(name);
+  return path_ + "/" + (actual.empty() ? LowerCase(name) : actual);
+}
+
+bool DataDirectory::CanOpen(std::string_view name) {
+  const int fd = file_system_.Open(PathOf(name), O_RDONLY, 0);
+  if (fd < 0) return false;
+  file_system_.Close(fd);
+  return true;
+}
+
+void DataDirectory::Delete(std::string_view name) {
+  if (file_system_.Unlink(PathOf(name)) != 0) {
+    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kDelete), std::string(name));
+  }
+}
+
+void DataDirectory::Rename(std::string_view from, std::string_view to) {
+  const std::string source = ActualName(from);
+  if (source.empty()) throw RuntimeError(kErrorFileNotFound, std::string(from));
+  if (file_system_.Rename(path_ + "/" + source, PathOf(to)) != 0) {
+    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kRename), std::string(from));
+  }
+}
+
+void DataDirectory::Sync() {
+  if (file_system_.SyncDirectory(path_) != 0) {
+    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kFlush), path_);
+  }
+}
+
+// ---- Record files -------------------------------------------------------------------------
+
+RecordFile::RecordFile(DataDirectory& directory, std::string name, std::size_t record_size)
+    : directory_(directory), name_(std::move(name)), record_size_(record_size) {}
+
+RecordFile::~RecordFile() {
+  if (fd_ >= 0) directory_.file_system().Close(fd_);
+}
+
+void RecordFile::Fail(int errno_value, Operation operation) {
+  throw RuntimeError(RuntimeErrorNumber(errno_value, operation), name_);
+}
+
+void RecordFile::RequireOpen() {
+  if (fd_ < 0) throw RuntimeError(kErrorFileNotOpen, name_);
+}
+
+void RecordFile::Open(Access access) {
+  if (fd_ >= 0) Close();
+  const int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
+  fd_ = directory_.file_system().Open(directory_.PathOf(name_), flags, 0);
+  if (fd_ < 0) Fail(errno, Operation::kOpen);
+}
+
+void RecordFile::Create() {
+  if (fd_ >= 0) Close();
+  fd_ = directory_.file_system().Open(directory_.PathOf(name_), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  if (fd_ < 0) Fail(errno, Operation::kOpen);
+}
+
+void RecordFile::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  if (directory_.file_system().Close(fd) != 0) Fail(errno, Operation::kFlush);
+}
+
+std::int64_t RecordFile::Count() {
+  RequireOpen();
+  const off_t size = directory_.file_system().Size(fd_);
+  if (size < 0) Fail(errno, Operation::kOther);
+  return static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+}
+
+void RecordFile::Read(std::int64_t position, std::span<std::uint8_t> records) {
+  RequireOpen();
+  const auto wanted = static_cast<std::int64_t>(records.size() / record_size_);
+  if (position < 0 || position + wanted > Count()) throw RuntimeError(kErrorDiskRead, name_);
+  std::size_t done = 0;
+  while (done < records.size()) {
+    const ssize_t n = directory_.file_system().PRead(
+        fd_, records.data() + done, records.size() - done,
+        static_cast<off_t>(position * static_cast<std::int64_t>(record_size_) + done));
+    if (n < 0) Fail(errno, Operation::kRead);
+    if (n == 0) throw RuntimeError(kErrorDiskRead, name_);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> records) {
+  RequireOpen();
+  if (position < 0 || position > Count()) throw RuntimeError(kErrorDiskRead, name_);
+  std::size_t done = 0;
+  while (done < records.size()) {
+    const ssize_t n = directory_.file_system().PWrite(
+        fd_, records.data() + done, records.size() - done,
+        static_cast<off_t>(position * static_cast<std::int64_t>(record_size_) + done));
+    if (n < 0) Fail(errno, Operation::kWrite);
+    if (n == 0) throw RuntimeError(kErrorDiskWrite, name_);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void RecordFile::Flush() {
+  RequireOpen();
+  if (directory_.file_system().FSync(fd_) != 0) Fail(errno, Operation::kFlush);
+}
+
+}  // namespace platform

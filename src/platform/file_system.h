@@ -1,0 +1,119 @@
+// Record files of a fixed record size in one data directory. The system calls go through one
+// small interface, so a test can fail a chosen write, flush or rename on purpose. Every failure
+// becomes a RuntimeError carrying its number and the file's name.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime_error.h"
+
+namespace platform {
+
+// The file system calls, POSIX style: -1 with errno set on failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual int Open(const std::string& path, int flags, int mode) = 0;
+  virtual ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) = 0;
+  virtual ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) = 0;
+  virtual int FSync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  virtual off_t Size(int fd) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Flushes a directory's entries to disk.
+  virtual int SyncDirectory(const std::string& path) = 0;
+  // The names in a directory; false with errno set when it cannot be read.
+  virtual bool List(const std::string& path, std::vector<std::string>& names) = 0;
+};
+
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, int mode) override;
+  ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) override;
+  ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) override;
+  int FSync(int fd) override;
+  int Close(int fd) override;
+  off_t Size(int fd) override;
+  int Unlink(const std::string& path) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int SyncDirectory(const std::string& path) override;
+  bool List(const std::string& path, std::vector<std::string>& names) override;
+};
+
+// The directory the data files live in. Names are matched without regard to case: the exact
+// name first, else the first file (in byte order) whose name matches ignoring case; a new file
+// takes the lower-case name.
+class DataDirectory {
+ public:
+  explicit DataDirectory(FileSystem& file_system, std::string path = ".");
+
+  FileSystem& file_system() { return file_system_; }
+  const std::string& path() const { return path_; }
+
+  // The name on disk of `name`, or an empty string when there is none.
+  std::string ActualName(std::string_view name);
+  // The full path under which `name` is opened: its actual name, else its lower-case name.
+  std::string PathOf(std::string_view name);
+
+  // True when the file exists and opens for reading.
+  bool CanOpen(std::string_view name);
+  // Removes the file; a missing file is error 2.
+  void Delete(std::string_view name);
+  // Renames `from` onto `to`, replacing an existing `to` under its actual name (atomically).
+  void Rename(std::string_view from, std::string_view to);
+  // Flushes the directory's entries (after a rename).
+  void Sync();
+
+ private:
+  FileSystem& file_system_;
+  std::string path_;
+};
+
+class RecordFile {
+ public:
+  enum class Access { kRead, kReadWrite };
+
+  RecordFile(DataDirectory& directory, std::string name, std::size_t record_size);
+  ~RecordFile();  // closes a file still open, without reporting
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file.
+  void Open(Access access = Access::kReadWrite);
+  // Creates the file, or empties an existing one.
+  void Create();
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Whole records in the file (size div record size).
+  std::int64_t Count();
+  // Reads whole records from `position` (0-based) into `records` (a multiple of the record
+  // size). A record past the end of the file is error 100.
+  void Read(std::int64_t position, std::span<std::uint8_t> records);
+  // Writes whole records at `position`; at most at the end (appending). Past the end is 100.
+  void Write(std::int64_t position, std::span<const std::uint8_t> records);
+  // Flushes the file's data to disk.
+  void Flush();
+
+  const std::string& name() const { return name_; }
+  std::size_t record_size() const { return record_size_; }
+
+ private:
+  [[noreturn]] void Fail(int errno_value, Operation operation);
+  void RequireOpen();
+
+  DataDirectory& directory_;
+  std::string name_;
+  std::size_t record_size_;
+  int fd_ = -1;
+};
+
+}  // namespace platform

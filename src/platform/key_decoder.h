@@ -1,0 +1,61 @@
+// Turns the bytes a terminal sends into PC key codes: an ordinary key is its character code, an
+// extended key is 0 followed by its scan code. Bytes and elapsed time are its only inputs, so the
+// lone-Esc timeout and split sequences are tested without a clock.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// PC scan codes of the extended keys the programs use.
+namespace scan {
+inline constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
+                     kF8 = 66, kF9 = 67, kF10 = 68;
+inline constexpr int kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                     kDown = 80, kPgDn = 81;
+inline constexpr int kShiftF1 = 84;  // .. Shift+F10 = 93
+inline constexpr int kCtrlF1 = 94;   // .. Ctrl+F10 = 103
+inline constexpr int kAltF1 = 104;   // .. Alt+F10 = 113
+inline constexpr int kShiftF7 = 90, kCtrlF8 = 101, kCtrlF10 = 103, kAltX = 45;
+inline constexpr int kUnknown = 0;  // a sequence the decoder does not know
+}  // namespace scan
+
+class KeyDecoder {
+ public:
+  static constexpr int kDefaultEscapeTimeoutMs = 30;
+
+  explicit KeyDecoder(int escape_timeout_ms = kDefaultEscapeTimeoutMs)
+      : escape_timeout_ms_(escape_timeout_ms) {}
+
+  // Takes bytes as they arrive; appends every key they complete to `codes` (an extended key as
+  // the two codes 0, scan). An incomplete sequence waits for more bytes or for time to pass.
+  void Feed(std::string_view bytes, std::vector<int>& codes);
+
+  // Tells the decoder that `milliseconds` have passed with no new byte. Once the escape timeout
+  // has passed since the last byte, a pending lone Esc is delivered as 27 and an incomplete
+  // sequence is settled.
+  void Elapse(int milliseconds, std::vector<int>& codes);
+
+  // True while bytes of an unfinished sequence are held back.
+  bool Pending() const { return !pending_.empty(); }
+  // How long the caller may wait for more bytes before calling Elapse (ms), -1 when not pending.
+  int MillisecondsUntilSettled() const;
+
+ private:
+  // Decodes what `pending_` holds from its start; with `settle`, an incomplete sequence or
+  // character at the end is settled instead of held back.
+  void Drain(bool settle, std::vector<int>& codes);
+  // Takes one byte of a sequence that has passed the length cap.
+  void FeedOverlong(char byte, std::vector<int>& codes);
+
+  int escape_timeout_ms_;
+  std::string pending_;
+  int quiet_ms_ = 0;  // time passed since the last byte while pending
+  // pending_ holds the first bytes of a sequence longer than the cap: its further parameter and
+  // intermediate bytes are dropped (the last one replaces pending_'s last byte) until its final.
+  bool overlong_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+// The machine a program runs on: its console and its data directory. One is installed for the
+// length of a run; the toolkit operations work on it, as they would on the one real screen.
+#pragma once
+
+#include <functional>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+
+namespace platform {
+
+struct Platform {
+  Console& console;
+  DataDirectory& files;
+};
+
+// The installed platform. Only valid inside a run.
+Platform& Current();
+
+// Installs a platform for its lifetime (the previous one comes back afterwards).
+class PlatformScope {
+ public:
+  explicit PlatformScope(Platform& platform);
+  ~PlatformScope();
+  PlatformScope(const PlatformScope&) = delete;
+  PlatformScope& operator=(const PlatformScope&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
+// The top level of both programs: installs the platform, runs `body` and returns its exit
+// status. A run-time error restores the terminal, writes "Runtime error N: TEXT (FILE)" and a
+// line break to standard error and returns N.
+int RunProgram(Platform& platform, const std::function<int()>& body);
+
+}  // namespace platform

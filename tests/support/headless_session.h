@@ -1,0 +1,37 @@
+// A headless console installed for one test: scripted keys, virtual time, and readers for what
+// the screen shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/headless_backend.h"
+#include "platform/platform.h"
+
+namespace testing_support {
+
+class HeadlessSession {
+ public:
+  // `directory` is the data directory of the run ("." when the test touches no files).
+  explicit HeadlessSession(std::string directory = ".");
+
+  platform::HeadlessBackend backend;
+  platform::Console console{backend};
+  platform::PosixFileSystem file_system;
+  platform::DataDirectory files;
+  platform::Platform machine{console, files};
+
+  // The characters of row `row` (1..25) from column `from` to `to`, inclusive.
+  std::string Row(int row, int from = 1, int to = 80) const;
+  std::uint8_t CharAt(int column, int row) const;
+  std::uint8_t AttrAt(int column, int row) const;
+  // All 25 rows, one per line.
+  std::string ScreenText() const;
+
+ private:
+  platform::PlatformScope scope_{machine};
+};
+
+}  // namespace testing_support
