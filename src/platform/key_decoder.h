@@ -47,14 +47,13 @@ class KeyDecoder {
   // Decodes what `pending_` holds from its start; with `settle`, an incomplete sequence or
   // character at the end is settled instead of held back.
   void Drain(bool settle, std::vector<int>& codes);
-  // Takes one byte of a sequence that has passed the length cap.
-  void FeedOverlong(char byte, std::vector<int>& codes);
 
   int escape_timeout_ms_;
   std::string pending_;
   int quiet_ms_ = 0;  // time passed since the last byte while pending
-  // pending_ holds the first bytes of a sequence longer than the cap: its further parameter and
-  // intermediate bytes are dropped (the last one replaces pending_'s last byte) until its final.
+  // pending_ holds a sequence that reached the length cap: from now on each new byte pushes out
+  // the oldest parameter byte, so the bytes held stay bounded until the final byte (the sequence
+  // is then an unknown key) or a control byte (it is dropped) or the timeout (unknown key).
   bool overlong_ = false;
 };
 

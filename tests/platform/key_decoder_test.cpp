@@ -1,0 +1,594 @@
+#include "platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Codes = std::vector<int>;
+
+// The bytes with control and non-ASCII bytes as \xNN, for failure messages.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out.push_back(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+Codes FeedAll(KeyDecoder& decoder, std::string_view bytes) {
+  Codes codes;
+  decoder.Feed(bytes, codes);
+  return codes;
+}
+
+Codes ElapseFor(KeyDecoder& decoder, int milliseconds) {
+  Codes codes;
+  decoder.Elapse(milliseconds, codes);
+  return codes;
+}
+
+struct KeyCase {
+  const char* family;
+  const char* key;
+  std::string_view bytes;
+  Codes codes;
+};
+
+// Every key of KEYS.md section 2, family by family, as the bytes the terminal sends and the PC
+// codes the programs read. Written out from KEYS.md, not from the decoder's table.
+const std::vector<KeyCase>& KeyCases() {
+  static const std::vector<KeyCase> cases = {
+      // xterm
+      {"xterm", "F1", "\x1bOP", {0, 59}},
+      {"xterm", "F2", "\x1bOQ", {0, 60}},
+      {"xterm", "F3", "\x1bOR", {0, 61}},
+      {"xterm", "F4", "\x1bOS", {0, 62}},
+      {"xterm", "F5", "\x1b[15~", {0, 63}},
+      {"xterm", "F6", "\x1b[17~", {0, 64}},
+      {"xterm", "F7", "\x1b[18~", {0, 65}},
+      {"xterm", "F8", "\x1b[19~", {0, 66}},
+      {"xterm", "F9", "\x1b[20~", {0, 67}},
+      {"xterm", "F10", "\x1b[21~", {0, 68}},
+      {"xterm", "Shift+F7", "\x1b[18;2~", {0, 90}},
+      {"xterm", "Ctrl+F8", "\x1b[19;5~", {0, 101}},
+      {"xterm", "Ctrl+F10", "\x1b[21;5~", {0, 103}},
+      {"xterm", "Shift+F1", "\x1b[1;2P", {0, 84}},
+      {"xterm", "Shift+F4", "\x1b[1;2S", {0, 87}},
+      {"xterm", "Shift+F5", "\x1b[15;2~", {0, 88}},
+      {"xterm", "Shift+F10", "\x1b[21;2~", {0, 93}},
+      {"xterm", "Ctrl+F1", "\x1b[1;5P", {0, 94}},
+      {"xterm", "Ctrl+F2", "\x1b[1;5Q", {0, 95}},
+      {"xterm", "Ctrl+F6", "\x1b[17;5~", {0, 99}},
+      {"xterm", "Ctrl+F9", "\x1b[20;5~", {0, 102}},
+      {"xterm", "Alt+F1", "\x1b[1;3P", {0, 104}},
+      {"xterm", "Alt+F3", "\x1b[1;3R", {0, 106}},
+      {"xterm", "Alt+F7", "\x1b[18;3~", {0, 110}},
+      {"xterm", "Alt+F10", "\x1b[21;3~", {0, 113}},
+      {"xterm", "Ctrl+Shift+F10", "\x1b[21;6~", {0, 103}},
+      {"xterm", "Ctrl+Alt+F8", "\x1b[19;7~", {0, 111}},
+      {"xterm", "Up n", "\x1b[A", {0, 72}},
+      {"xterm", "Down n", "\x1b[B", {0, 80}},
+      {"xterm", "Right n", "\x1b[C", {0, 77}},
+      {"xterm", "Left n", "\x1b[D", {0, 75}},
+      {"xterm", "Up a", "\x1bOA", {0, 72}},
+      {"xterm", "Down a", "\x1bOB", {0, 80}},
+      {"xterm", "Right a", "\x1bOC", {0, 77}},
+      {"xterm", "Left a", "\x1bOD", {0, 75}},
+      {"xterm", "Home n", "\x1b[H", {0, 71}},
+      {"xterm", "Home a", "\x1bOH", {0, 71}},
+      {"xterm", "End n", "\x1b[F", {0, 79}},
+      {"xterm", "End a", "\x1bOF", {0, 79}},
+      {"xterm", "PgUp", "\x1b[5~", {0, 73}},
+      {"xterm", "PgDn", "\x1b[6~", {0, 81}},
+      {"xterm", "Ctrl+Up", "\x1b[1;5A", {0, 72}},
+      {"xterm", "Shift+Down", "\x1b[1;2B", {0, 80}},
+      {"xterm", "Alt+Right", "\x1b[1;3C", {0, 77}},
+      {"xterm", "Ctrl+Shift+Left", "\x1b[1;6D", {0, 75}},
+      {"xterm", "Shift+Home", "\x1b[1;2H", {0, 71}},
+      {"xterm", "Ctrl+End", "\x1b[1;5F", {0, 79}},
+      {"xterm", "Ctrl+PgUp", "\x1b[5;5~", {0, 73}},
+      {"xterm", "Ctrl+PgDn", "\x1b[6;5~", {0, 81}},
+      {"xterm", "Enter", "\r", {13}},
+      {"xterm", "Backspace", "\x7f", {8}},
+      {"xterm", "Ctrl+Backspace", "\x08", {8}},
+      {"xterm", "Tab", "\t", {9}},
+      {"xterm", "Alt+X (metaSendsEscape)", "\x1bx", {0, 45}},
+      {"xterm", "keypad Enter a", "\x1bOM", {13}},
+
+      // VTE (its own entry matches xterm for every key)
+      {"VTE", "F1", "\x1bOP", {0, 59}},
+      {"VTE", "F4", "\x1bOS", {0, 62}},
+      {"VTE", "F5", "\x1b[15~", {0, 63}},
+      {"VTE", "F10", "\x1b[21~", {0, 68}},
+      {"VTE", "Shift+F7", "\x1b[18;2~", {0, 90}},
+      {"VTE", "Ctrl+F8", "\x1b[19;5~", {0, 101}},
+      {"VTE", "Ctrl+F10", "\x1b[21;5~", {0, 103}},
+      {"VTE", "Ctrl+F1 (before 0.35)", "\x1bO1;5P", {0, 94}},
+      {"VTE", "Shift+F2 (before 0.35)", "\x1bO1;2Q", {0, 85}},
+      {"VTE", "Alt+F4 (before 0.35)", "\x1bO1;3S", {0, 107}},
+      {"VTE", "Ctrl+F3", "\x1b[1;5R", {0, 96}},
+      {"VTE", "Up n", "\x1b[A", {0, 72}},
+      {"VTE", "Left a", "\x1bOD", {0, 75}},
+      {"VTE", "Home n", "\x1b[H", {0, 71}},
+      {"VTE", "Home a", "\x1bOH", {0, 71}},
+      {"VTE", "End n", "\x1b[F", {0, 79}},
+      {"VTE", "End a", "\x1bOF", {0, 79}},
+      {"VTE", "PgUp", "\x1b[5~", {0, 73}},
+      {"VTE", "PgDn", "\x1b[6~", {0, 81}},
+      {"VTE", "Backspace", "\x7f", {8}},
+      {"VTE", "Alt+X", "\x1bx", {0, 45}},
+
+      // konsole
+      {"konsole", "F1", "\x1bOP", {0, 59}},
+      {"konsole", "F3", "\x1bOR", {0, 61}},
+      {"konsole", "F6", "\x1b[17~", {0, 64}},
+      {"konsole", "F10", "\x1b[21~", {0, 68}},
+      {"konsole", "Shift+F7", "\x1b[18;2~", {0, 90}},
+      {"konsole", "Ctrl+F8", "\x1b[19;5~", {0, 101}},
+      {"konsole", "Ctrl+F10", "\x1b[21;5~", {0, 103}},
+      {"konsole", "Ctrl+F1", "\x1bO5P", {0, 94}},
+      {"konsole", "Shift+F2", "\x1bO2Q", {0, 85}},
+      {"konsole", "Alt+F3", "\x1bO3R", {0, 106}},
+      {"konsole", "Ctrl+F4", "\x1bO5S", {0, 97}},
+      {"konsole", "Down n", "\x1b[B", {0, 80}},
+      {"konsole", "Right a", "\x1bOC", {0, 77}},
+      {"konsole", "Home n", "\x1b[H", {0, 71}},
+      {"konsole", "Home a", "\x1bOH", {0, 71}},
+      {"konsole", "End n", "\x1b[F", {0, 79}},
+      {"konsole", "End a", "\x1bOF", {0, 79}},
+      {"konsole", "PgUp", "\x1b[5~", {0, 73}},
+      {"konsole", "PgDn", "\x1b[6~", {0, 81}},
+      {"konsole", "Backspace", "\x7f", {8}},
+      {"konsole", "Alt+X", "\x1bx", {0, 45}},
+
+      // rxvt-unicode
+      {"urxvt", "F1", "\x1b[11~", {0, 59}},
+      {"urxvt", "F2", "\x1b[12~", {0, 60}},
+      {"urxvt", "F3", "\x1b[13~", {0, 61}},
+      {"urxvt", "F4", "\x1b[14~", {0, 62}},
+      {"urxvt", "F5", "\x1b[15~", {0, 63}},
+      {"urxvt", "F6", "\x1b[17~", {0, 64}},
+      {"urxvt", "F7", "\x1b[18~", {0, 65}},
+      {"urxvt", "F8", "\x1b[19~", {0, 66}},
+      {"urxvt", "F9", "\x1b[20~", {0, 67}},
+      {"urxvt", "F10", "\x1b[21~", {0, 68}},
+      {"urxvt", "Shift+F1", "\x1b[23~", {0, 84}},
+      {"urxvt", "Shift+F2", "\x1b[24~", {0, 85}},
+      {"urxvt", "Shift+F3", "\x1b[25~", {0, 86}},
+      {"urxvt", "Shift+F4", "\x1b[26~", {0, 87}},
+      {"urxvt", "Shift+F5", "\x1b[28~", {0, 88}},
+      {"urxvt", "Shift+F6", "\x1b[29~", {0, 89}},
+      {"urxvt", "Shift+F7", "\x1b[31~", {0, 90}},
+      {"urxvt", "Shift+F8", "\x1b[32~", {0, 91}},
+      {"urxvt", "Shift+F9", "\x1b[33~", {0, 92}},
+      {"urxvt", "Shift+F10", "\x1b[34~", {0, 93}},
+      {"urxvt", "Ctrl+F1", "\x1b[11^", {0, 94}},
+      {"urxvt", "Ctrl+F5", "\x1b[15^", {0, 98}},
+      {"urxvt", "Ctrl+F6", "\x1b[17^", {0, 99}},
+      {"urxvt", "Ctrl+F8", "\x1b[19^", {0, 101}},
+      {"urxvt", "Ctrl+F10", "\x1b[21^", {0, 103}},
+      {"urxvt", "Shift+F1 ($)", "\x1b[11$", {0, 84}},
+      {"urxvt", "Shift+F7 ($)", "\x1b[18$", {0, 90}},
+      {"urxvt", "Shift+F10 ($)", "\x1b[21$", {0, 93}},
+      {"urxvt", "Up n", "\x1b[A", {0, 72}},
+      {"urxvt", "Down n", "\x1b[B", {0, 80}},
+      {"urxvt", "Right n", "\x1b[C", {0, 77}},
+      {"urxvt", "Left n", "\x1b[D", {0, 75}},
+      {"urxvt", "Up a", "\x1bOA", {0, 72}},
+      {"urxvt", "Down a", "\x1bOB", {0, 80}},
+      {"urxvt", "Right a", "\x1bOC", {0, 77}},
+      {"urxvt", "Left a", "\x1bOD", {0, 75}},
+      {"urxvt", "Home", "\x1b[7~", {0, 71}},
+      {"urxvt", "End", "\x1b[8~", {0, 79}},
+      {"urxvt", "Shift+Home", "\x1b[7$", {0, 71}},
+      {"urxvt", "Shift+End", "\x1b[8$", {0, 79}},
+      {"urxvt", "PgUp", "\x1b[5~", {0, 73}},
+      {"urxvt", "PgDn", "\x1b[6~", {0, 81}},
+      {"urxvt", "keypad Home", "\x1bOw", {0, 71}},
+      {"urxvt", "keypad Up", "\x1bOx", {0, 72}},
+      {"urxvt", "keypad PgUp", "\x1bOy", {0, 73}},
+      {"urxvt", "keypad Left", "\x1bOt", {0, 75}},
+      {"urxvt", "keypad Right", "\x1bOv", {0, 77}},
+      {"urxvt", "keypad End", "\x1bOq", {0, 79}},
+      {"urxvt", "keypad Down", "\x1bOr", {0, 80}},
+      {"urxvt", "keypad PgDn", "\x1bOs", {0, 81}},
+      {"urxvt", "keypad Enter", "\x1bOM", {13}},
+      {"urxvt", "Enter", "\r", {13}},
+      {"urxvt", "Backspace", "\x7f", {8}},
+      {"urxvt", "Backspace (DECBKM)", "\x08", {8}},
+      {"urxvt", "Tab", "\t", {9}},
+      {"urxvt", "Alt+X", "\x1bx", {0, 45}},
+
+      // Linux console (kernel keymap)
+      {"linux", "F1", "\x1b[[A", {0, 59}},
+      {"linux", "F2", "\x1b[[B", {0, 60}},
+      {"linux", "F3", "\x1b[[C", {0, 61}},
+      {"linux", "F4", "\x1b[[D", {0, 62}},
+      {"linux", "F5", "\x1b[[E", {0, 63}},
+      {"linux", "F6", "\x1b[17~", {0, 64}},
+      {"linux", "F7", "\x1b[18~", {0, 65}},
+      {"linux", "F8", "\x1b[19~", {0, 66}},
+      {"linux", "F9", "\x1b[20~", {0, 67}},
+      {"linux", "F10", "\x1b[21~", {0, 68}},
+      {"linux", "Shift+F1", "\x1b[23~", {0, 84}},
+      {"linux", "Shift+F2", "\x1b[24~", {0, 85}},
+      {"linux", "Shift+F3", "\x1b[25~", {0, 86}},
+      {"linux", "Shift+F4", "\x1b[26~", {0, 87}},
+      {"linux", "Shift+F5", "\x1b[28~", {0, 88}},
+      {"linux", "Shift+F6", "\x1b[29~", {0, 89}},
+      {"linux", "Shift+F7", "\x1b[31~", {0, 90}},
+      {"linux", "Shift+F8", "\x1b[32~", {0, 91}},
+      {"linux", "Shift+F9", "\x1b[33~", {0, 92}},
+      {"linux", "Shift+F10", "\x1b[34~", {0, 93}},
+      {"linux", "Shift+F7 (KT_CSI)", "\x1b[18;2~", {0, 90}},
+      {"linux", "Up n", "\x1b[A", {0, 72}},
+      {"linux", "Down n", "\x1b[B", {0, 80}},
+      {"linux", "Right n", "\x1b[C", {0, 77}},
+      {"linux", "Left n", "\x1b[D", {0, 75}},
+      {"linux", "Up a", "\x1bOA", {0, 72}},
+      {"linux", "Down a", "\x1bOB", {0, 80}},
+      {"linux", "Right a", "\x1bOC", {0, 77}},
+      {"linux", "Left a", "\x1bOD", {0, 75}},
+      {"linux", "Home", "\x1b[1~", {0, 71}},
+      {"linux", "End", "\x1b[4~", {0, 79}},
+      {"linux", "PgUp", "\x1b[5~", {0, 73}},
+      {"linux", "PgDn", "\x1b[6~", {0, 81}},
+      {"linux", "keypad Home", "\x1bOw", {0, 71}},
+      {"linux", "keypad Up", "\x1bOx", {0, 72}},
+      {"linux", "keypad PgUp", "\x1bOy", {0, 73}},
+      {"linux", "keypad Left", "\x1bOt", {0, 75}},
+      {"linux", "keypad Right", "\x1bOv", {0, 77}},
+      {"linux", "keypad End", "\x1bOq", {0, 79}},
+      {"linux", "keypad Down", "\x1bOr", {0, 80}},
+      {"linux", "keypad PgDn", "\x1bOs", {0, 81}},
+      {"linux", "keypad Enter", "\x1bOM", {13}},
+      {"linux", "Enter", "\r", {13}},
+      {"linux", "Backspace", "\x7f", {8}},
+      {"linux", "Tab", "\t", {9}},
+      {"linux", "Alt+X", "\x1bx", {0, 45}},
+
+      // tmux (xterm style, whatever the outer terminal)
+      {"tmux", "F1", "\x1bOP", {0, 59}},
+      {"tmux", "F2", "\x1bOQ", {0, 60}},
+      {"tmux", "F3", "\x1bOR", {0, 61}},
+      {"tmux", "F4", "\x1bOS", {0, 62}},
+      {"tmux", "F5", "\x1b[15~", {0, 63}},
+      {"tmux", "F6", "\x1b[17~", {0, 64}},
+      {"tmux", "F7", "\x1b[18~", {0, 65}},
+      {"tmux", "F8", "\x1b[19~", {0, 66}},
+      {"tmux", "F9", "\x1b[20~", {0, 67}},
+      {"tmux", "F10", "\x1b[21~", {0, 68}},
+      {"tmux", "Shift+F7", "\x1b[18;2~", {0, 90}},
+      {"tmux", "Ctrl+F8", "\x1b[19;5~", {0, 101}},
+      {"tmux", "Ctrl+F10", "\x1b[21;5~", {0, 103}},
+      {"tmux", "Up n", "\x1b[A", {0, 72}},
+      {"tmux", "Down n", "\x1b[B", {0, 80}},
+      {"tmux", "Right n", "\x1b[C", {0, 77}},
+      {"tmux", "Left n", "\x1b[D", {0, 75}},
+      {"tmux", "Up a", "\x1bOA", {0, 72}},
+      {"tmux", "Down a", "\x1bOB", {0, 80}},
+      {"tmux", "Right a", "\x1bOC", {0, 77}},
+      {"tmux", "Left a", "\x1bOD", {0, 75}},
+      {"tmux", "Home", "\x1b[1~", {0, 71}},
+      {"tmux", "End", "\x1b[4~", {0, 79}},
+      {"tmux", "PgUp", "\x1b[5~", {0, 73}},
+      {"tmux", "PgDn", "\x1b[6~", {0, 81}},
+      {"tmux", "Ctrl+Up", "\x1b[1;5A", {0, 72}},
+      {"tmux", "Enter", "\r", {13}},
+      {"tmux", "Backspace", "\x7f", {8}},
+      {"tmux", "Tab", "\t", {9}},
+      {"tmux", "Alt+X", "\x1bx", {0, 45}},
+
+      // GNU screen
+      {"screen", "F1", "\x1bOP", {0, 59}},
+      {"screen", "F2", "\x1bOQ", {0, 60}},
+      {"screen", "F3", "\x1bOR", {0, 61}},
+      {"screen", "F4", "\x1bOS", {0, 62}},
+      {"screen", "F5", "\x1b[15~", {0, 63}},
+      {"screen", "F6", "\x1b[17~", {0, 64}},
+      {"screen", "F7", "\x1b[18~", {0, 65}},
+      {"screen", "F8", "\x1b[19~", {0, 66}},
+      {"screen", "F9", "\x1b[20~", {0, 67}},
+      {"screen", "F10", "\x1b[21~", {0, 68}},
+      {"screen", "Up n", "\x1b[A", {0, 72}},
+      {"screen", "Down n", "\x1b[B", {0, 80}},
+      {"screen", "Right n", "\x1b[C", {0, 77}},
+      {"screen", "Left n", "\x1b[D", {0, 75}},
+      {"screen", "Up a", "\x1bOA", {0, 72}},
+      {"screen", "Down a", "\x1bOB", {0, 80}},
+      {"screen", "Right a", "\x1bOC", {0, 77}},
+      {"screen", "Left a", "\x1bOD", {0, 75}},
+      {"screen", "Home", "\x1b[1~", {0, 71}},
+      {"screen", "End", "\x1b[4~", {0, 79}},
+      {"screen", "PgUp", "\x1b[5~", {0, 73}},
+      {"screen", "PgDn", "\x1b[6~", {0, 81}},
+      {"screen", "Enter", "\r", {13}},
+      {"screen", "Backspace", "\x7f", {8}},
+      {"screen", "Tab", "\t", {9}},
+      {"screen", "Alt+X (outer bytes)", "\x1bx", {0, 45}},
+  };
+  return cases;
+}
+
+std::string Describe(const KeyCase& c) {
+  return std::string(c.family) + " " + c.key + ": \"" + Printable(c.bytes) + "\"";
+}
+
+TEST(KeyDecoderTest, EveryFamilyEveryKeyInOneFeed) {
+  for (const KeyCase& c : KeyCases()) {
+    SCOPED_TRACE(Describe(c));
+    KeyDecoder decoder;
+    EXPECT_EQ(FeedAll(decoder, c.bytes), c.codes);
+    EXPECT_FALSE(decoder.Pending());
+    EXPECT_EQ(ElapseFor(decoder, 1000), Codes{});
+  }
+}
+
+TEST(KeyDecoderTest, EveryFamilyEveryKeyByteByByte) {
+  for (const KeyCase& c : KeyCases()) {
+    SCOPED_TRACE(Describe(c));
+    KeyDecoder decoder;
+    Codes codes;
+    for (const char byte : c.bytes) decoder.Feed(std::string_view(&byte, 1), codes);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
+TEST(KeyDecoderTest, EveryFamilyEveryKeyBackToBack) {
+  // A terminal may deliver several keys in one read: each must end where the next begins.
+  std::string bytes;
+  Codes expected;
+  for (const KeyCase& c : KeyCases()) {
+    bytes += c.bytes;
+    expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+  }
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, bytes), expected);
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, LoneEscIsSettledByElapse) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), -1);
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), 30);
+  EXPECT_EQ(ElapseFor(decoder, 29), Codes{});  // 29 ms: nothing yet
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), 1);
+  EXPECT_EQ(ElapseFor(decoder, 1), Codes{27});  // 30 ms: 27
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), -1);
+  EXPECT_EQ(FeedAll(decoder, "\x1b[A"), (Codes{0, 72}));
+}
+
+TEST(KeyDecoderTest, EscTimeoutIsConfigurableAndRestartsWithEachByte) {
+  KeyDecoder decoder(100);
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 99), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "["), Codes{});  // a byte within the timeout: wait afresh
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), 100);
+  EXPECT_EQ(ElapseFor(decoder, 60), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "1"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 60), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "~"), (Codes{0, 71}));
+  EXPECT_EQ(ElapseFor(decoder, 1000), Codes{});
+}
+
+TEST(KeyDecoderTest, ElapseWithNothingPendingDoesNothing) {
+  KeyDecoder decoder;
+  EXPECT_EQ(ElapseFor(decoder, 1000), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 1000000000), Codes{27});
+}
+
+TEST(KeyDecoderTest, AltLetterIsTheLetterScanCode) {
+  const std::string_view letters = "qwertyuiopasdfghjklzxcvbnm";
+  const int scans[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
+                       33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    for (const char letter : {letters[i], static_cast<char>(letters[i] - 'a' + 'A')}) {
+      const std::string bytes = std::string("\x1b") + letter;
+      SCOPED_TRACE("Alt+" + std::string(1, letter) + ": \"" + Printable(bytes) + "\"");
+      KeyDecoder decoder;
+      Codes codes = FeedAll(decoder, bytes);
+      // ESC O may begin an SS3 sequence, so Alt+Shift+O waits for the timeout.
+      if (letter == 'O') {
+        EXPECT_EQ(codes, Codes{});
+      }
+      const Codes later = ElapseFor(decoder, 30);
+      codes.insert(codes.end(), later.begin(), later.end());
+      EXPECT_EQ(codes, (Codes{0, scans[i]}));
+      EXPECT_FALSE(decoder.Pending());
+    }
+  }
+}
+
+TEST(KeyDecoderTest, AltDigitIs120To129) {
+  const std::string_view digits = "1234567890";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    const std::string bytes = std::string("\x1b") + digits[i];
+    SCOPED_TRACE("Alt+" + std::string(1, digits[i]));
+    KeyDecoder decoder;
+    EXPECT_EQ(FeedAll(decoder, bytes), (Codes{0, 120 + static_cast<int>(i)}));
+  }
+}
+
+TEST(KeyDecoderTest, EscAndAnotherCharacterIsEscThenTheCharacter) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b-"), (Codes{27, '-'}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b "), (Codes{27, ' '}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b\r"), (Codes{27, 13}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b\x7f"), (Codes{27, 8}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, EscEscIsEscThenANewStart) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b\x1b"), Codes{27});
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(ElapseFor(decoder, 30), Codes{27});
+  EXPECT_EQ(FeedAll(decoder, "\x1b\x1b[A"), (Codes{27, 0, 72}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b\x1bx"), (Codes{27, 0, 45}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, IncompleteIntroducersSettle) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b["), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{27, '['}));
+  EXPECT_EQ(FeedAll(decoder, "\x1bO"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 24}));  // ESC O alone is Alt+Shift+O
+  EXPECT_EQ(FeedAll(decoder, "\x1b[1;"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(FeedAll(decoder, "\x1bO5"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b[["), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, UnknownSequenceIsConsumedWhole) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+  };
+  const Case cases[] = {
+      {"Insert", "\x1b[2~"},
+      {"Delete", "\x1b[3~"},
+      {"F11 with many parameters", "\x1b[23;5;9;1~"},
+      {"private parameters and an intermediate", "\x1b[>1;2 c"},
+      {"mouse report prefix", "\x1b[<0;12;7M"},
+      {"SS3 unknown final", "\x1bOZ"},
+      {"SS3 with parameters", "\x1bO12;3Z"},
+      {"linux unknown", "\x1b[[Z"},
+      {"rxvt Shift+Insert", "\x1b[2$"},
+      {"Meta+F1 (no PC code)", "\x1b[1;9P"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": \"" + Printable(c.bytes) + "\"");
+    KeyDecoder decoder;
+    EXPECT_EQ(FeedAll(decoder, std::string(c.bytes) + "\x1b[Ba"), (Codes{0, 0, 0, 80, 'a'}));
+    EXPECT_FALSE(decoder.Pending());
+  }
+}
+
+TEST(KeyDecoderTest, DollarAfterDigitsEndsTheSequence) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b[7$x"), (Codes{0, 71, 'x'}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b[8$\x1b[A"), (Codes{0, 79, 0, 72}));
+}
+
+TEST(KeyDecoderTest, OverlongSequenceIsConsumedWhole) {
+  KeyDecoder decoder;
+  const std::string sequence = "\x1b[" + std::string(100, '1') + ";5~";
+  EXPECT_EQ(FeedAll(decoder, sequence + "a"), (Codes{0, 0, 'a'}));
+  EXPECT_FALSE(decoder.Pending());
+  // Also when it is cut short: held at most until the timeout.
+  EXPECT_EQ(FeedAll(decoder, "\x1b[" + std::string(40, ';')), Codes{});
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(FeedAll(decoder, "b"), Codes{'b'});
+}
+
+TEST(KeyDecoderTest, ControlByteAbortsASequence) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b[1;5\x03"), Codes{3});
+  EXPECT_EQ(FeedAll(decoder, "\x1b[12\r"), Codes{13});
+  EXPECT_EQ(FeedAll(decoder, "\x1bO5\t"), Codes{9});
+  EXPECT_EQ(FeedAll(decoder, "\x1b[[\x7f"), Codes{8});
+  EXPECT_EQ(FeedAll(decoder, "\x1b[12\x1b[A"), (Codes{0, 72}));
+  EXPECT_EQ(FeedAll(decoder, "\x1b[1\x1b"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), Codes{27});
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, SequenceSplitAcrossFeeds) {
+  const std::string_view bytes = "\x1b[21;5~";
+  for (std::size_t split = 1; split < bytes.size(); ++split) {
+    SCOPED_TRACE("split after " + std::to_string(split) + " bytes");
+    KeyDecoder decoder;
+    EXPECT_EQ(FeedAll(decoder, bytes.substr(0, split)), Codes{});
+    EXPECT_TRUE(decoder.Pending());
+    EXPECT_EQ(ElapseFor(decoder, 29), Codes{});
+    EXPECT_EQ(FeedAll(decoder, bytes.substr(split)), (Codes{0, 103}));
+    EXPECT_FALSE(decoder.Pending());
+  }
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "OP"), (Codes{0, 59}));
+}
+
+TEST(KeyDecoderTest, Utf8InputBecomesCp437) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\xc3\xa9"), Codes{0x82});           // é
+  EXPECT_EQ(FeedAll(decoder, "\xe2\x94\x80"), Codes{0xC4});       // ─
+  EXPECT_EQ(FeedAll(decoder, "\xc3\x9c\xc2\xa3"), (Codes{0x9A, 0x9C}));  // Ü£
+  EXPECT_EQ(FeedAll(decoder, "\xe2\x82\xac"), Codes{});           // € has no CP437 byte
+  EXPECT_EQ(FeedAll(decoder, "\xf0\x9f\x98\x80"), Codes{});       // nor has 😀
+  EXPECT_EQ(FeedAll(decoder, "a\xe2\x82\xac" "b"), (Codes{'a', 'b'}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, Utf8CharacterSplitAcrossFeeds) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\xc3"), Codes{});
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(FeedAll(decoder, "\xa9"), Codes{0x82});
+  EXPECT_EQ(FeedAll(decoder, "\xe2"), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "\x95"), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "\x90"), Codes{0xCD});  // ═
+  EXPECT_FALSE(decoder.Pending());
+  // Cut short: dropped once the timeout passes.
+  EXPECT_EQ(FeedAll(decoder, "\xe2\x95"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 30), Codes{});
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, InvalidUtf8IsDropped) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x80" "a"), Codes{'a'});        // lone continuation byte
+  EXPECT_EQ(FeedAll(decoder, "\xff\xfe" "b"), Codes{'b'});    // never valid
+  EXPECT_EQ(FeedAll(decoder, "\xc3" "c"), Codes{'c'});        // lead byte without continuation
+  EXPECT_EQ(FeedAll(decoder, "\xc0\xaf" "d"), Codes{'d'});    // overlong '/'
+  EXPECT_EQ(FeedAll(decoder, "\xe0\x80\xaf" "e"), Codes{'e'});  // overlong '/'
+  EXPECT_EQ(FeedAll(decoder, "\xed\xa0\x80" "f"), Codes{'f'});  // surrogate
+  EXPECT_EQ(FeedAll(decoder, "\xe2\x94\x1b[A"), (Codes{0, 72}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, DelAndBsAreBothBackspace) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x7f"), Codes{8});
+  EXPECT_EQ(FeedAll(decoder, "\x08"), Codes{8});
+}
+
+TEST(KeyDecoderTest, CrAndLfAreBothEnter) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\r"), Codes{13});
+  EXPECT_EQ(FeedAll(decoder, "\n"), Codes{13});
+}
+
+TEST(KeyDecoderTest, OrdinaryBytes) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "aZ9 ~"), (Codes{'a', 'Z', '9', ' ', '~'}));
+  EXPECT_EQ(FeedAll(decoder, "\x01\x1a\x1f\t"), (Codes{1, 26, 31, 9}));  // Ctrl+A, Ctrl+Z, ...
+  EXPECT_EQ(FeedAll(decoder, std::string_view("x\0y", 3)), (Codes{'x', 'y'}));  // NUL dropped
+  EXPECT_FALSE(decoder.Pending());
+}
+
+}  // namespace
+}  // namespace platform
