@@ -1,0 +1,61 @@
+#include "fields/dates.h"
+
+#include "screen/toolkit.h"
+
+namespace {
+
+// A number read from text: leading blanks skipped, the rest must be a whole number, anything
+// else reads as 0. Date fields always hold two digits per part, so this never overflows.
+std::int32_t DecimalValue(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return 0;
+  std::int32_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + (text[i] - '0');
+  }
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+std::int32_t DayNumber(std::string_view date) {
+  if (date == kBlankDate) return 0;
+  const std::int32_t m = DecimalValue(MidStr(date, 1, 2));
+  const std::int32_t d = DecimalValue(MidStr(date, 4, 2));
+  std::int32_t y = DecimalValue(RightStr(date, 2));
+  y += (y >= 21 && y <= 99) ? 1900 : 2000;
+  // Fliegel and Van Flandern; C++ division truncates towards zero, so a is -1 for January and
+  // February and 0 otherwise.
+  const std::int32_t a = (m - 14) / 12;
+  return d - 32075 + (1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 -
+         (3 * ((y + 4900 + a) / 100)) / 4;
+}
+
+std::int32_t DaysBetween(std::string_view first, std::string_view second) {
+  if (first == kBlankDate || second == kBlankDate) return 0;
+  const std::int32_t difference = DayNumber(first) - DayNumber(second);
+  return difference < 0 ? -difference : difference;
+}
+
+bool IsValidDate(std::string_view date) {
+  const std::int32_t m = DecimalValue(MidStr(date, 1, 2));
+  const std::int32_t d = DecimalValue(MidStr(date, 4, 2));
+  const std::int32_t y = DecimalValue(MidStr(date, 7, 2));
+  if (m == 0 && d == 0 && y == 0) return true;
+  if (m < 1 || m > 12 || d < 1 || d > 31 || y < 0 || y > 99) return false;
+  if ((m == 4 || m == 6 || m == 9 || m == 11) && d > 30) return false;
+  if (m == 2 && d > 29) return false;
+  if (y % 4 != 0 && m == 2 && d > 28) return false;
+  return true;
+}
+
+bool IsValidMonthYear(std::string_view month_year) {
+  const std::int32_t m = DecimalValue(MidStr(month_year, 1, 2));
+  const std::int32_t y = DecimalValue(MidStr(month_year, 4, 2));
+  if (m == 0 && y == 0) return true;
+  return m >= 1 && m <= 12 && y >= 0 && y <= 99;
+}

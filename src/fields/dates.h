@@ -1,0 +1,19 @@
+// Dates as the MM/DD/YY texts of the date fields, and month/year values as MM/YY. Two-digit
+// years 21..99 are 19YY, 00..20 are 20YY.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::string_view kBlankDate = "00/00/00";
+inline constexpr std::string_view kBlankMonthYear = "00/00";
+
+// The Julian Day Number of the date; 0 for the blank date. No check is made.
+std::int32_t DayNumber(std::string_view date);
+// Days between two dates in either order; 0 when either is the blank date.
+std::int32_t DaysBetween(std::string_view first, std::string_view second);
+
+// The blank value counts as valid. Every year whose two digits are a multiple of 4 is a leap
+// year, 00 included.
+bool IsValidDate(std::string_view date);
+bool IsValidMonthYear(std::string_view month_year);

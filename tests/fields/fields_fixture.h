@@ -1,0 +1,68 @@
+// A headless console with the toolkit started and the image store ready, as both programs have
+// it before their first form appears.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "screen/toolkit.h"
+#include "support/headless_session.h"
+
+namespace fields_testing {
+
+inline constexpr std::uint8_t Attr(int foreground, int background) {
+  return static_cast<std::uint8_t>(foreground + 16 * background);
+}
+
+class FieldsTest : public ::testing::Test {
+ protected:
+  testing_support::HeadlessSession session;
+
+  void SetUp() override {
+    StartToolkit();
+    NormalScreen();
+    InitImageStore();
+  }
+  void TearDown() override { FreeImageStore(); }
+
+  // Keys in order: a code >= 0 is an ordinary key, a negative one the scan code of an
+  // extended key.
+  void Keys(const std::vector<int>& codes) {
+    for (int code : codes) code < 0 ? session.backend.Press(-code) : session.backend.Key(code);
+  }
+  int Beeps() const {
+    int beeps = 0;
+    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
+    return beeps;
+  }
+  std::vector<std::uint8_t> Screen() const {
+    return {session.console.Buffer(), session.console.Buffer() + kImageBytes};
+  }
+  // Fills the screen with a pattern of characters and colours, so a restore that misses a
+  // cell shows.
+  void PaintPattern() {
+    for (int i = 0; i < 2000; ++i) {
+      session.console.Buffer()[i * 2] = static_cast<std::uint8_t>('A' + i % 26);
+      session.console.Buffer()[i * 2 + 1] = static_cast<std::uint8_t>(i % 128);
+    }
+  }
+  // Every cell of the rectangle holds a blank in `attribute`.
+  ::testing::AssertionResult BlankRectangle(int x1, int y1, int x2, int y2,
+                                            std::uint8_t attribute) const {
+    for (int row = y1; row <= y2; ++row) {
+      for (int column = x1; column <= x2; ++column) {
+        if (session.CharAt(column, row) != ' ' || session.AttrAt(column, row) != attribute) {
+          return ::testing::AssertionFailure()
+                 << "cell (" << column << ", " << row << ") holds "
+                 << int(session.CharAt(column, row)) << " in "
+                 << int(session.AttrAt(column, row));
+        }
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+}  // namespace fields_testing
