@@ -40,7 +40,7 @@ class Console {
   void ClrScr();
   // Ordinary output: writes at the cursor in the current colours, wraps at the window's right
   // edge, scrolls the window at its bottom; CR returns to column 1, LF moves down a row,
-  // BEL rings, BS moves left.
+  // BS moves left, BEL is dropped.
   void Write(std::string_view text);
   void WriteLine(std::string_view text);
 

@@ -200,6 +200,20 @@ void RecordFile::Read(std::int64_t position, std::span<std::uint8_t> records) {
   }
 }
 
+std::size_t RecordFile::ReadAvailable(std::int64_t position, std::span<std::uint8_t> record) {
+  RequireOpen();
+  std::size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = directory_.file_system().PRead(
+        fd_, record.data() + done, record.size() - done,
+        static_cast<off_t>(position * static_cast<std::int64_t>(record_size_) + done));
+    if (n < 0) Fail(errno, Operation::kRead);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> records) {
   RequireOpen();
   if (position < 0 || position > Count()) throw RuntimeError(kErrorDiskRead, name_);

@@ -98,6 +98,9 @@ class RecordFile {
   // Reads whole records from `position` (0-based) into `records` (a multiple of the record
   // size). A record past the end of the file is error 100.
   void Read(std::int64_t position, std::span<std::uint8_t> records);
+  // Reads the record at `position` as far as the file goes: a file that ends inside the record
+  // is not an error. Returns the bytes read.
+  std::size_t ReadAvailable(std::int64_t position, std::span<std::uint8_t> record);
   // Writes whole records at `position`; at most at the end (appending). Past the end is 100.
   void Write(std::int64_t position, std::span<const std::uint8_t> records);
   // Flushes the file's data to disk.

@@ -18,6 +18,9 @@ void HeadlessBackend::Press(int scan_code) {
 void HeadlessBackend::Present(const Frame& frame) {
   ++presents_;
   std::copy(frame.cells, frame.cells + kScreenBytes, last_frame_.begin());
+  if (record_frames && (frames_.empty() || frames_.back().cells != last_frame_)) {
+    frames_.push_back(Shown{now_ms_, last_frame_});
+  }
   last_cursor_visible_ = frame.cursor_visible;
 }
 

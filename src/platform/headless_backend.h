@@ -42,6 +42,14 @@ class HeadlessBackend : public Backend {
   std::string Printed() const { return std::string(printed_.begin(), printed_.end()); }
 
   int presents() const { return presents_; }
+
+  // Every distinct picture shown at a wait, in order, when `record_frames` is set.
+  struct Shown {
+    std::int64_t at_ms;
+    std::array<std::uint8_t, kScreenBytes> cells;
+  };
+  bool record_frames = false;
+  const std::vector<Shown, UncountedAllocator<Shown>>& Frames() const { return frames_; }
   // What the user saw at the last wait (the console presents before every wait).
   const std::array<std::uint8_t, kScreenBytes>& LastFrame() const { return last_frame_; }
   bool LastFrameCursorVisible() const { return last_cursor_visible_; }
@@ -66,6 +74,7 @@ class HeadlessBackend : public Backend {
   std::vector<char, UncountedAllocator<char>> printed_;
   int presents_ = 0;
   std::array<std::uint8_t, kScreenBytes> last_frame_{};
+  std::vector<Shown, UncountedAllocator<Shown>> frames_;
   bool last_cursor_visible_ = true;
   int restores_ = 0;
 };

@@ -425,6 +425,11 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, std::vecto
 
 }  // namespace
 
+KeyDecoder::KeyDecoder(int escape_timeout_ms) : escape_timeout_ms_(escape_timeout_ms) {
+  Table();
+  pending_.reserve(64);
+}
+
 void KeyDecoder::Drain(bool settle, std::vector<int>& codes) {
   while (!pending_.empty()) {
     const std::size_t used = DecodeOne(pending_, settle, overlong_, codes);

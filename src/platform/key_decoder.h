@@ -26,8 +26,9 @@ class KeyDecoder {
  public:
   static constexpr int kDefaultEscapeTimeoutMs = 30;
 
-  explicit KeyDecoder(int escape_timeout_ms = kDefaultEscapeTimeoutMs)
-      : escape_timeout_ms_(escape_timeout_ms) {}
+  // Builds the key table and takes the room for the longest sequence now, so decoding never
+  // grows the heap while the program runs.
+  explicit KeyDecoder(int escape_timeout_ms = kDefaultEscapeTimeoutMs);
 
   // Takes bytes as they arrive; appends every key they complete to `codes` (an extended key as
   // the two codes 0, scan). An incomplete sequence waits for more bytes or for time to pass.

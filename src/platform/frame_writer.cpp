@@ -1,0 +1,110 @@
+#include "platform/frame_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr int kRowBytes = kScreenColumns * 2;
+
+// PC colour numbers are blue-green-red from bit 0; ANSI colours are red-green-blue.
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int number) { out += std::to_string(number); }
+
+bool CellsEqual(const std::uint8_t* a, const std::uint8_t* b) {
+  return a[0] == b[0] && a[1] == b[1];
+}
+
+}  // namespace
+
+std::string FrameWriter::AttributeSgr(std::uint8_t attribute, bool linux_console) {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  std::string sgr = "\x1b[0;";
+  if (attribute & 0x80) sgr += "5;";
+  if (foreground >= 8) {
+    if (linux_console) {
+      sgr += "1;";
+      AppendNumber(sgr, 30 + kPcToAnsi[foreground - 8]);
+    } else {
+      AppendNumber(sgr, 90 + kPcToAnsi[foreground - 8]);
+    }
+  } else {
+    AppendNumber(sgr, 30 + kPcToAnsi[foreground]);
+  }
+  sgr += ';';
+  AppendNumber(sgr, 40 + kPcToAnsi[background]);
+  sgr += 'm';
+  return sgr;
+}
+
+void FrameWriter::MoveTo(int column, int row, std::string& out) {
+  if (column == terminal_column_ && row == terminal_row_) return;
+  out += "\x1b[";
+  AppendNumber(out, row);
+  out += ';';
+  AppendNumber(out, column);
+  out += 'H';
+  terminal_column_ = column;
+  terminal_row_ = row;
+}
+
+void FrameWriter::PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute,
+                          std::string& out) {
+  MoveTo(column, row, out);
+  if (attribute != terminal_attribute_) {
+    out += AttributeSgr(attribute, linux_console_);
+    terminal_attribute_ = attribute;
+  }
+  char32_t glyph = Cp437ToUnicode(character);
+  // Screen content must never reach the terminal as a control character.
+  if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) glyph = U' ';
+  AppendUtf8(out, glyph);
+  // Past the last column terminals differ on where the cursor stands; column 81 matches no
+  // cell, so the next cell always moves the cursor first.
+  ++terminal_column_;
+}
+
+void FrameWriter::Render(const Frame& frame, std::string& out) {
+  const bool full = !valid_;
+  if (full) {
+    // Default colours for the clear, so any area beyond 80 x 25 is plain.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    terminal_attribute_ = -1;
+    terminal_column_ = terminal_row_ = 1;
+  }
+  // Hide the cursor before painting, so it does not flicker across the screen.
+  if (!frame.cursor_visible && (full || cursor_visible_)) out += "\x1b[?25l";
+
+  for (int row = 0; row < kScreenRows; ++row) {
+    const std::uint8_t* now = frame.cells + row * kRowBytes;
+    const std::uint8_t* was = shown_.data() + row * kRowBytes;
+    int first = 0, last = kScreenColumns - 1;
+    if (!full) {
+      while (first < kScreenColumns && CellsEqual(now + first * 2, was + first * 2)) ++first;
+      if (first == kScreenColumns) continue;
+      while (CellsEqual(now + last * 2, was + last * 2)) --last;
+    }
+    for (int column = first; column <= last; ++column) {
+      const std::uint8_t* cell = now + column * 2;
+      if (full || !CellsEqual(cell, was + column * 2)) {
+        PutCell(column + 1, row + 1, cell[0], cell[1], out);
+      }
+    }
+  }
+  std::memcpy(shown_.data(), frame.cells, kScreenBytes);
+
+  if (frame.cursor_visible) {
+    MoveTo(std::clamp(frame.cursor_column, 1, kScreenColumns),
+           std::clamp(frame.cursor_row, 1, kScreenRows), out);
+    if (full || !cursor_visible_) out += "\x1b[?25h";
+  }
+  cursor_visible_ = frame.cursor_visible;
+  valid_ = true;
+}
+
+}  // namespace platform
