@@ -1,0 +1,29 @@
+#include "shell/data_files.h"
+
+#include "platform/platform.h"
+#include "screen/falling_tone.h"
+#include "screen/toolkit.h"
+
+namespace {
+constexpr const char* kDataFiles[] = {"DOGINFO.DAT", "DOGINDEX.DAT", "PPSCREEN.DAT", "MENUSCRN.DAT",
+                                      "TKREC.DAT"};
+}
+
+std::string CheckDataFiles() {
+  for (const char* name : kDataFiles) {
+    if (!platform::Current().files.CanOpen(name)) return name;
+  }
+  return kAllDataFilesPresent;
+}
+
+void ReportMissingFile(const std::string& name) {
+  FallingTone();
+  GotoXY(1, 1);
+  WriteLn(name + " is missing...");
+  WriteLn("Make sure the following files are in this directory: ");
+  WriteLn("DOGINFO.DAT   DOGINDEX.DAT   TKREC.DAT");
+  WriteLn("PPSCREEN.DAT   MENUSCRN.DAT");
+  WriteLn();
+  WriteLn("Hit ENTER to end program...");
+  ReadLn();
+}

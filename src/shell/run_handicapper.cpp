@@ -1,0 +1,79 @@
+#include "shell/run_handicapper.h"
+
+#include "entry/run_state.h"
+#include "platform/heap_usage.h"
+#include "screen/boxes.h"
+#include "screen/toolkit.h"
+#include "shell/data_files.h"
+#include "shell/exit_program.h"
+#include "shell/init_all.h"
+#include "shell/main_menu.h"
+
+namespace {
+
+// Acts on one menu item; false once the user has confirmed Exit.
+bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures& memory) {
+  switch (choice) {
+    case kMenuEnterData:
+      actions.EnterData();
+      DataInMemory = true;
+      DataSaved = false;
+      break;
+    case kMenuPredict:
+      if (DataInMemory) {
+        actions.Predict();
+      } else {
+        NoticeBox("No data in memory...");
+      }
+      break;
+    case kMenuSaveData:
+      if (!DataInMemory) {
+        NoticeBox("No data in memory...");
+      } else if (DataSaved) {
+        NoticeBox("Data already saved...");
+      } else if (ConfirmBox("", "", "Write current data", "to disk?", "")) {
+        NoticeBox("Saving to disk...");
+        actions.SaveRaceDogs();
+      }
+      break;
+    case kMenuClearData:
+      if (!DataInMemory) {
+        NoticeBox("No data in memory...");
+      } else if (ConfirmBox("Are you sure you want", "to clear all data", "in memory?", "", "")) {
+        NoticeBox("Clearing memory...");
+        actions.ClearRaceData();
+        actions.ClearEntryForms();
+        DataInMemory = false;
+      }
+      break;
+    case kMenuExit:
+      if (ConfirmBox("", "", "Are you sure you want", "to EXIT the program?", "")) {
+        ExitProgram(actions, memory);
+        return false;
+      }
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
+  return platform::RunProgram(platform, [&actions] {
+    ResetRunState();
+    StartToolkit();
+    ClrScr();
+    const std::string check = CheckDataFiles();
+    if (check != kAllDataFilesPresent) {
+      ReportMissingFile(check);
+      return 0;
+    }
+    MemoryFigures memory{};
+    memory.early = platform::FreeMemory();
+    InitAll();
+    memory.init = platform::FreeMemory();
+    while (ActOn(MainMenu(), actions, memory)) {
+    }
+    return 0;
+  });
+}
