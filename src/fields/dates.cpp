@@ -1,32 +1,14 @@
 #include "fields/dates.h"
 
+#include "fields/number_text.h"
 #include "screen/toolkit.h"
 
-namespace {
-
-// A number read from text: leading blanks skipped, the rest must be a whole number, anything
-// else reads as 0. Date fields always hold two digits per part, so this never overflows.
-std::int32_t DecimalValue(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return 0;
-  std::int32_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    value = value * 10 + (text[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
 
 std::int32_t DayNumber(std::string_view date) {
   if (date == kBlankDate) return 0;
-  const std::int32_t m = DecimalValue(MidStr(date, 1, 2));
-  const std::int32_t d = DecimalValue(MidStr(date, 4, 2));
-  std::int32_t y = DecimalValue(RightStr(date, 2));
+  const std::int32_t m = IntegerValue(MidStr(date, 1, 2));
+  const std::int32_t d = IntegerValue(MidStr(date, 4, 2));
+  std::int32_t y = IntegerValue(RightStr(date, 2));
   y += (y >= 21 && y <= 99) ? 1900 : 2000;
   // Fliegel and Van Flandern; C++ division truncates towards zero, so a is -1 for January and
   // February and 0 otherwise.
@@ -42,9 +24,9 @@ std::int32_t DaysBetween(std::string_view first, std::string_view second) {
 }
 
 bool IsValidDate(std::string_view date) {
-  const std::int32_t m = DecimalValue(MidStr(date, 1, 2));
-  const std::int32_t d = DecimalValue(MidStr(date, 4, 2));
-  const std::int32_t y = DecimalValue(MidStr(date, 7, 2));
+  const std::int32_t m = IntegerValue(MidStr(date, 1, 2));
+  const std::int32_t d = IntegerValue(MidStr(date, 4, 2));
+  const std::int32_t y = IntegerValue(MidStr(date, 7, 2));
   if (m == 0 && d == 0 && y == 0) return true;
   if (m < 1 || m > 12 || d < 1 || d > 31 || y < 0 || y > 99) return false;
   if ((m == 4 || m == 6 || m == 9 || m == 11) && d > 30) return false;
@@ -54,8 +36,8 @@ bool IsValidDate(std::string_view date) {
 }
 
 bool IsValidMonthYear(std::string_view month_year) {
-  const std::int32_t m = DecimalValue(MidStr(month_year, 1, 2));
-  const std::int32_t y = DecimalValue(MidStr(month_year, 4, 2));
+  const std::int32_t m = IntegerValue(MidStr(month_year, 1, 2));
+  const std::int32_t y = IntegerValue(MidStr(month_year, 4, 2));
   if (m == 0 && y == 0) return true;
   return m >= 1 && m <= 12 && y >= 0 && y <= 99;
 }

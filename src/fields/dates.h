@@ -2,11 +2,11 @@
 // years 21..99 are 19YY, 00..20 are 20YY.
 #pragma once
 
+#include "fields/templates.h"
+
 #include <cstdint>
 #include <string_view>
 
-inline constexpr std::string_view kBlankDate = "00/00/00";
-inline constexpr std::string_view kBlankMonthYear = "00/00";
 
 // The Julian Day Number of the date; 0 for the blank date. No check is made.
 std::int32_t DayNumber(std::string_view date);

@@ -6,6 +6,7 @@
 
 #include "fields/dates.h"
 #include "fields/objects.h"
+#include "fields/templates.h"
 #include "screen/boxes.h"
 #include "screen/toolkit.h"
 
@@ -36,11 +37,11 @@ struct KindRule {
 
 // Indexed by FieldKind.
 constexpr std::array<KindRule, 7> kRules = {{
-    {"00.00", Accepts::Digits, false, 4, nullptr},               // KindDecimal2
+    {kBlankDecimal2, Accepts::Digits, false, 4, nullptr},        // KindDecimal2
     {"", Accepts::Printable, true, 0, nullptr},                  // KindText
-    {"00/00/00", Accepts::Digits, false, 6, &kDateCheck},        // KindDate
-    {"00.0", Accepts::Digits, false, 3, nullptr},                // KindDecimal1
-    {"00/00", Accepts::Digits, false, 4, &kMonthYearCheck},      // KindMonthYear
+    {kBlankDate, Accepts::Digits, false, 6, &kDateCheck},        // KindDate
+    {kBlankDecimal1, Accepts::Digits, false, 3, nullptr},        // KindDecimal1
+    {kBlankMonthYear, Accepts::Digits, false, 4, &kMonthYearCheck},  // KindMonthYear
     {"", Accepts::Digits, false, 0, nullptr},                    // KindDigits
     {"", Accepts::Letters, true, 0, nullptr},                    // KindLetters
 }};

@@ -1,0 +1,7 @@
+#include "entry/form_tables.h"
+
+FormTable<8> RaceFields;
+FormTable<kDogFormRows * kDogFormColumns> DogFields;
+FormTable<kPPFormRows * kPPFormColumns> PPFields;
+
+static_assert(decltype(DogFields)::kItems == 90 && decltype(PPFields)::kItems == 114);
