@@ -2,11 +2,10 @@
 // years 21..99 are 19YY, 00..20 are 20YY.
 #pragma once
 
-#include "fields/templates.h"
-
 #include <cstdint>
 #include <string_view>
 
+#include "fields/templates.h"
 
 // The Julian Day Number of the date; 0 for the blank date. No check is made.
 std::int32_t DayNumber(std::string_view date);

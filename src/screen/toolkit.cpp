@@ -39,7 +39,7 @@ constexpr std::uint8_t kIoError = 0x08;
 void StartToolkit() {
   SavedCursorStart = TheConsole().CursorStart();
   SavedCursorEnd = TheConsole().CursorEnd();
-  image_store.ready = false;
+  FreeImageStore();  // a store left by a run that stopped on a run-time error
 }
 
 void SetCursorShape(std::uint8_t start, std::uint8_t end) { TheConsole().SetCursorShape(start, end); }

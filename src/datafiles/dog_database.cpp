@@ -1,0 +1,325 @@
+#include "datafiles/dog_database.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "datafiles/form_columns.h"
+#include "entry/dog_entry_image.h"
+#include "entry/form_tables.h"
+#include "entry/race_data.h"
+#include "entry/run_state.h"
+#include "platform/platform.h"
+#include "platform/runtime_error.h"
+#include "screen/boxes.h"
+#include "screen/toolkit.h"
+
+namespace {
+
+using platform::DataDirectory;
+using platform::RecordFile;
+
+using DogName = Text<17>;
+
+constexpr std::size_t kIndexNameAt = 0;
+constexpr std::size_t kIndexRecordNumberAt = 18;
+static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
+static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
+
+// The merge moves the index in blocks of this many entries each way, so a save costs a few
+// large reads and writes however many dogs the index holds.
+constexpr std::size_t kIndexBlockEntries = 4096;
+constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
+
+void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::int32_t GetI32LE(std::span<const std::uint8_t, 4> in) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return static_cast<std::int32_t>(bits);
+}
+
+using IndexImage = std::array<std::uint8_t, kDogIndexEntryBytes>;
+using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
+
+RecordFile DogInfoFile() {
+  return RecordFile(platform::Current().files, std::string(kDogInfoFileName), kDogEntryBytes);
+}
+
+RecordFile DogIndexFile(std::string_view name) {
+  return RecordFile(platform::Current().files, std::string(name), kDogIndexEntryBytes);
+}
+
+// ---- The save's working list ----------------------------------------------------------------
+
+// A dog of the race and the index entry it will have.
+struct WorkingPair {
+  DogIndexEntry entry;
+  DogEntry dog;
+};
+
+// Bubble passes by the entries' names. Of two neighbours with the same name the lower one is
+// renamed "dupe" first, which sorts after every typed name, so of several dogs with one name the
+// one from the highest slot keeps it and the others' entries end up behind the named ones.
+void SortWorkingList(std::span<WorkingPair> pairs) {
+  bool swapped;
+  do {
+    swapped = false;
+    for (std::size_t i = 1; i < pairs.size(); ++i) {
+      DogName& before = pairs[i - 1].entry.Name;
+      const DogName& at = pairs[i].entry.Name;
+      if (at.view() == before.view()) before = DogName(kDupeName);
+      if (CompareDogNames(at.view(), before.view()) < 0) {
+        std::swap(pairs[i - 1], pairs[i]);
+        swapped = true;
+      }
+    }
+  } while (swapped);
+}
+
+// Settles every record number first and only then writes, so a damaged index stops the save
+// before DOGINFO.DAT has changed. A known dog keeps its record; a new one goes to the end. The
+// index does not change meanwhile, so two new dogs of one name are both appended, and two known
+// ones of one name both go to its record, the later in sorted order last.
+void WriteRecords(RecordFile& index, std::span<WorkingPair> pairs) {
+  RecordFile info = DogInfoFile();
+  info.Open(RecordFile::Access::kReadWrite);
+  const std::int64_t stored = info.Count();
+  std::int64_t end = stored;
+  for (WorkingPair& pair : pairs) {
+    if (const auto found = FindDogIndexEntry(index, pair.dog.Name.view())) {
+      // Writing at the end would append: an entry naming no record is a damaged index.
+      if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
+        throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+      }
+      pair.entry.RecordNumber = found->RecordNumber;
+    } else {
+      pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
+    }
+  }
+  DogImage image;
+  for (const WorkingPair& pair : pairs) {
+    EncodeDogEntry(pair.dog, image);
+    info.Write(pair.entry.RecordNumber, image);
+  }
+  // On disk before any index names them.
+  info.Flush();
+  info.Close();
+}
+
+// ---- The merge ------------------------------------------------------------------------------
+
+// The old index from its first entry, read a block at a time.
+class OldIndexReader {
+ public:
+  explicit OldIndexReader(RecordFile& file) : file_(file), left_(file.Count()) { Fill(); }
+
+  bool Done() const { return at_ == filled_; }
+  std::span<const std::uint8_t, kDogIndexEntryBytes> Entry() const {
+    return std::span(block_).subspan(at_ * kDogIndexEntryBytes).first<kDogIndexEntryBytes>();
+  }
+  std::string_view Name() const { return name_.view(); }
+  void Next() {
+    if (++at_ == filled_) {
+      Fill();
+    } else {
+      Decode();
+    }
+  }
+
+ private:
+  void Fill() {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(left_, static_cast<std::int64_t>(kIndexBlockEntries)));
+    block_.resize(count * kDogIndexEntryBytes);
+    if (count > 0) file_.Read(next_, block_);
+    next_ += static_cast<std::int64_t>(count);
+    left_ -= static_cast<std::int64_t>(count);
+    filled_ = count;
+    at_ = 0;
+    Decode();
+  }
+  void Decode() {
+    if (!Done()) name_.Decode(Entry().subspan<kIndexNameAt, DogName::kBytes>());
+  }
+
+  RecordFile& file_;
+  std::int64_t left_;
+  std::int64_t next_ = 0;
+  std::vector<std::uint8_t> block_;
+  std::size_t filled_ = 0;
+  std::size_t at_ = 0;
+  DogName name_;
+};
+
+// The new index, written a block at a time.
+class NewIndexWriter {
+ public:
+  explicit NewIndexWriter(RecordFile& file) : file_(file) {
+    block_.reserve(kIndexBlockBytes);
+  }
+  void Put(std::span<const std::uint8_t, kDogIndexEntryBytes> entry) {
+    block_.insert(block_.end(), entry.begin(), entry.end());
+    if (block_.size() == kIndexBlockBytes) WriteBlock();
+  }
+  void Finish() { WriteBlock(); }
+
+ private:
+  void WriteBlock() {
+    if (block_.empty()) return;
+    file_.Write(written_, block_);
+    written_ += static_cast<std::int64_t>(block_.size() / kDogIndexEntryBytes);
+    block_.clear();
+  }
+
+  RecordFile& file_;
+  std::vector<std::uint8_t> block_;
+  std::int64_t written_ = 0;
+};
+
+// Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
+// keeps one entry, carrying the record just written. Old entries are copied byte for byte.
+void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index) {
+  OldIndexReader old(old_index);
+  NewIndexWriter out(new_index);
+  IndexImage image;
+  const auto put_working = [&](const DogIndexEntry& entry) {
+    EncodeDogIndexEntry(entry, image);
+    out.Put(image);
+  };
+  std::size_t w = 0;
+  while (w < pairs.size() && !old.Done()) {
+    const int order = CompareDogNames(pairs[w].entry.Name.view(), old.Name());
+    if (order <= 0) {
+      put_working(pairs[w++].entry);
+      if (order == 0) old.Next();
+    } else {
+      out.Put(old.Entry());
+      old.Next();
+    }
+  }
+  for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
+  for (; !old.Done(); old.Next()) out.Put(old.Entry());
+  out.Finish();
+}
+
+// After a failure: the old index is still in place, and nothing may be left to look like a
+// second one. A file already gone, or one that cannot be removed, changes neither.
+void RemoveTemporaryIndex(DataDirectory& files) {
+  try {
+    if (!files.ActualName(kDogIndexTempName).empty()) files.Delete(kDogIndexTempName);
+  } catch (const platform::RuntimeError&) {
+  }
+}
+
+// The new index is complete and on disk before it takes the old one's name in one rename, so
+// there is always exactly one DOGINDEX.DAT.
+void ReplaceIndex(DataDirectory& files, RecordFile& old_index, std::span<const WorkingPair> pairs) {
+  try {
+    RecordFile temp = DogIndexFile(kDogIndexTempName);
+    temp.Create();
+    MergeIndex(old_index, pairs, temp);
+    temp.Flush();
+    temp.Close();
+    old_index.Close();
+    files.Rename(kDogIndexTempName, kDogIndexFileName);
+  } catch (...) {
+    RemoveTemporaryIndex(files);
+    throw;
+  }
+  files.Sync();
+}
+
+void ShowIdentity(std::int16_t slot) {
+  ForEachIdentityText(DogTable[slot], CaptionsFromTexts(DogFields, DogFieldItem(slot, 0)));
+}
+
+}  // namespace
+
+void EncodeDogIndexEntry(const DogIndexEntry& entry,
+                         std::span<std::uint8_t, kDogIndexEntryBytes> image) {
+  entry.Name.Encode(image.subspan<kIndexNameAt, DogName::kBytes>());
+  PutI32LE(image.subspan<kIndexRecordNumberAt, 4>(), entry.RecordNumber);
+}
+
+DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBytes> image) {
+  DogIndexEntry entry;
+  entry.Name.Decode(image.subspan<kIndexNameAt, DogName::kBytes>());
+  entry.RecordNumber = GetI32LE(image.subspan<kIndexRecordNumberAt, 4>());
+  return entry;
+}
+
+// char_traits<char> compares as unsigned char, and a prefix first.
+int CompareDogNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
+std::optional<DogIndexEntry> FindDogIndexEntry(RecordFile& index, std::string_view name) {
+  const std::int64_t count = index.Count();
+  if (count == 0) return std::nullopt;
+  std::int64_t lo = 1;
+  std::int64_t hi = count;
+  IndexImage image;
+  DogIndexEntry entry;
+  int order;
+  do {
+    const std::int64_t mid = (lo + hi) / 2;
+    index.Read(mid - 1, image);
+    entry = DecodeDogIndexEntry(image);
+    order = CompareDogNames(name, entry.Name.view());
+    if (order < 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  } while (order != 0 && lo <= hi);
+  if (order != 0) return std::nullopt;
+  return entry;
+}
+
+std::optional<DogIndexEntry> FindDogIndexEntry(std::string_view name) {
+  RecordFile index = DogIndexFile(kDogIndexFileName);
+  index.Open(RecordFile::Access::kRead);
+  const std::optional<DogIndexEntry> found = FindDogIndexEntry(index, name);
+  index.Close();
+  return found;
+}
+
+bool LoadDogByName(std::string_view name, std::int16_t slot) {
+  assert(slot >= 1 && slot <= kDogSlots);
+  const std::optional<DogIndexEntry> found = FindDogIndexEntry(name);
+  if (!found) {
+    Beep();
+    NoticeBox("Not found...");
+    return false;
+  }
+  DogImage image;
+  RecordFile info = DogInfoFile();
+  info.Open(RecordFile::Access::kRead);
+  info.Read(found->RecordNumber, image);
+  info.Close();
+  DogTable[slot] = DecodeDogEntry(image);
+  ShowIdentity(slot);
+  return true;
+}
+
+void SaveRaceDogs() {
+  DataSaved = true;
+  assert(DogCount >= 0 && DogCount <= kDogSlots);
+  std::array<WorkingPair, kDogSlots> all;
+  const std::span<WorkingPair> pairs = std::span(all).first(static_cast<std::size_t>(DogCount));
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const DogEntry& dog = DogTable[static_cast<int>(i) + 1];
+    pairs[i] = {DogIndexEntry{DogName(dog.Name.view()), 0}, dog};
+  }
+  SortWorkingList(pairs);
+
+  RecordFile index = DogIndexFile(kDogIndexFileName);
+  index.Open(RecordFile::Access::kRead);
+  WriteRecords(index, pairs);
+  ReplaceIndex(platform::Current().files, index, pairs);
+}

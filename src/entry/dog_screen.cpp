@@ -1,0 +1,172 @@
+#include "entry/dog_screen.h"
+
+#include "datafiles/dog_database.h"
+#include "entry/edit_pass.h"
+#include "entry/form_tables.h"
+#include "entry/race_data.h"
+#include "entry/run_state.h"
+#include "fields/number_text.h"
+#include "fields/objects.h"
+#include "screen/toolkit.h"
+
+Panel* DogsTitle = nullptr;
+std::array<Label*, 10> DogLabels{};
+
+namespace {
+
+constexpr std::int16_t kLabelRow = 5;
+constexpr std::uint8_t kMarkGreen = 0, kMarkRed = 1;
+constexpr std::uint8_t kStatusKeys = 99;
+
+// The screen row of dog `dog`'s boxes.
+constexpr std::int16_t FieldRow(int dog) { return static_cast<std::int16_t>(2 * dog + 5); }
+
+struct DogColumn {
+  std::string_view label;
+  std::int16_t x, width;  // of the label and of the boxes under it
+  std::uint8_t mark;
+  FieldKind kind;
+};
+
+// In the order of DogEntry's identity fields.
+constexpr std::array<DogColumn, kDogFormColumns> kDogColumns = {{
+    {"     DOGNAME     ", 1, 17, kMarkRed, KindText},
+    {"K#", 19, 2, kMarkGreen, KindDigits},
+    {"ST", 22, 2, kMarkRed, KindDigits},
+    {"#1", 25, 2, kMarkRed, KindDigits},
+    {"#2", 28, 2, kMarkRed, KindDigits},
+    {"#3", 31, 2, kMarkRed, KindDigits},
+    {"S", 34, 1, kMarkGreen, KindLetters},
+    {"WHELP", 36, 5, kMarkGreen, KindMonthYear},
+    {"      SIRE       ", 42, 17, kMarkGreen, KindText},
+    {"        DAM      ", 60, 17, kMarkGreen, KindText},
+}};
+
+constexpr std::int16_t kNameColumn = 1;
+constexpr std::int16_t kStartsColumn = 3;  // then wins, places and shows
+
+int DogOfItem(std::int16_t item) { return (item - 1) / kDogFormColumns + 1; }
+bool IsNameBox(std::int16_t item) { return item % kDogFormColumns == kNameColumn; }
+
+std::int32_t NumberIn(const EntryScreen& screen, std::int16_t item) {
+  return IntegerValue(screen.Box(item).GetCaption().view());
+}
+
+// Tested on the ST box of a row; wins, places and shows stand in the three boxes after it.
+bool StartsCoverPlacings(const EntryScreen& screen, std::int16_t starts) {
+  std::int32_t placings = 0;
+  for (std::int16_t i = 1; i <= 3; ++i) {
+    placings += NumberIn(screen, static_cast<std::int16_t>(starts + i));
+  }
+  return NumberIn(screen, starts) >= placings;
+}
+
+// A name box holding its blank value has no name; a scratched dog's "*" counts as one.
+bool HasName(std::string_view name) {
+  return name.size() != kCaptionLength || name.find_first_not_of(' ') != std::string_view::npos;
+}
+
+constexpr std::array<BoxCheck, 2> kChecks = {{
+    {kStartsColumn, StartsCoverPlacings,
+     {"W P S total exceeds", "the number of starts.", "ANY KEY to continue..."}, 4, true},
+    {kNameColumn, CaptionPasses<HasName>,
+     {"Missing dog name(s).", "ENTER * for scratch.", "ANY KEY to continue..."}, 0},
+}};
+
+constexpr KeyMove kMoves[] = {
+    {KeyFilled, Goes::By, 1},
+    {KeyRight, Goes::By, 1},
+    {KeyEnter, Goes::By, 1},
+    {KeyLeft, Goes::By, -1},
+    {KeyUp, Goes::By, -kDogFormColumns},
+    {KeyDown, Goes::By, kDogFormColumns},
+    {KeyHome, Goes::To, 1},
+    {KeyEnd, Goes::ToLast},
+    {KeyF10, Goes::Leaves},
+};
+
+constexpr HelpPage kHelp[] = {
+    {"Hit F3 key or ENTER while in", "DOGNAME box to load dog's", "past performance data.", "",
+     "K# = kennel #   ST = starts", "#1 #2 #3 = wins, places, shows", "",
+     "S = sex  WHELP = whelp date"},
+    LabelColoursHelp("Hit the F10 key when done", "with this screen."),
+};
+
+class DogPass : public EntryScreen {
+ public:
+  std::int16_t Items() const override {
+    return static_cast<std::int16_t>(kDogFormColumns * DogCount);
+  }
+  Field& Box(std::int16_t item) const override { return *DogFields[item]; }
+
+ protected:
+  void Draw() override {
+    NormalScreen();
+    DogsTitle->Draw();
+    TheStatusLine->Show(kStatusKeys);
+    for (std::size_t j = 0; j < kDogColumns.size(); ++j) {
+      DogLabels[j]->DrawMarked(kDogColumns[j].mark);
+    }
+    for (std::int16_t item = 1; item <= Items(); ++item) DogFields[item]->Draw();
+  }
+  std::span<const KeyMove> Moves() const override { return kMoves; }
+  std::span<const HelpPage> Help() const override { return kHelp; }
+
+  // Enter or F3 in a name box asks the database; a dog found fills its row, and Enter then
+  // passes over K# to ST.
+  std::int16_t Act(EditKey key, std::int16_t from, std::int16_t to) override {
+    if ((key != KeyEnter && key != KeyF3) || !IsNameBox(from)) return to;
+    const int dog = DogOfItem(from);
+    if (!LoadDogByName(Box(from).GetCaption().view(), static_cast<std::int16_t>(dog))) return to;
+    for (int column = 1; column <= kDogFormColumns; ++column) {
+      DogFields[DogFieldItem(dog, column)]->Draw();
+    }
+    return key == KeyEnter ? static_cast<std::int16_t>(to + 1) : to;
+  }
+
+  std::span<const BoxCheck> Checks() const override { return kChecks; }
+  std::int16_t CheckedRows() const override { return DogCount; }
+  std::int16_t RowLength() const override { return kDogFormColumns; }
+};
+
+}  // namespace
+
+void BuildDogForm() {
+  DogsTitle = new Panel(35, 1, 6, 1, " DOGS ");
+  for (std::size_t j = 0; j < kDogColumns.size(); ++j) {
+    const DogColumn& column = kDogColumns[j];
+    DogLabels[j] = new Label(column.x, kLabelRow, column.width, 1, column.label);
+  }
+  for (int dog = 1; dog <= kDogFormRows; ++dog) {
+    for (int j = 1; j <= kDogFormColumns; ++j) {
+      const DogColumn& column = kDogColumns[static_cast<std::size_t>(j - 1)];
+      DogFields[DogFieldItem(dog, j)] =
+          new Field(column.x, FieldRow(dog), column.width, 1,
+                    BlankCaption(column.kind, column.width), column.kind);
+    }
+  }
+}
+
+void DestroyDogsTitle() {
+  delete DogsTitle;
+  DogsTitle = nullptr;
+}
+
+void DestroyDogLabels() {
+  for (Label*& label : DogLabels) {
+    delete label;
+    label = nullptr;
+  }
+}
+
+void DestroyDogFields() {
+  for (int item = 1; item <= decltype(DogFields)::kItems; ++item) {
+    delete DogFields[item];
+    DogFields[item] = nullptr;
+  }
+}
+
+void DogScreen() {
+  DogPass pass;
+  pass.Run();
+}

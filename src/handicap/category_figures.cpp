@@ -1,0 +1,79 @@
+#include "handicap/category_figures.h"
+
+#include <string_view>
+
+#include "datafiles/track_codes.h"
+#include "datafiles/track_records.h"
+#include "entry/race_data.h"
+#include "entry/run_state.h"
+#include "fields/number_text.h"
+#include "handicap/grade_classes.h"
+
+namespace {
+
+constexpr std::string_view kBlankDate = "00/00/00";
+
+// Every count text is at most four characters, so it fits.
+std::int16_t Count(std::string_view text) { return static_cast<std::int16_t>(IntegerValue(text)); }
+
+double Percent(std::int16_t count, std::int16_t starts) {
+  return static_cast<double>(count * 100) / starts;
+}
+
+// A record time of 0 (a 00.00 stored in TKREC.DAT, or a blank distance) would make the adjusted
+// time infinite: the row is rated at the default pace instead, and adjusts to 0 when that is 0
+// too.
+double AdjustedTime(double time, std::int16_t track_number, std::int16_t distance) {
+  double record = LookupTrackRecord(track_number, distance);
+  if (record == 0) record = distance * DefaultRecordPace;
+  if (record == 0) return 0;
+  return (time / record) * TrackRecordValue;
+}
+
+DogFigures FiguresOf(const DogEntry& dog) {
+  DogFigures figures;
+  figures.StartsCount = Count(dog.Starts);
+  figures.WinsCount = Count(dog.Wins);
+  figures.PlacesCount = Count(dog.Places);
+  figures.ShowsCount = Count(dog.Shows);
+  if (figures.StartsCount == 0) figures.StartsCount = 1;
+  figures.WinPct = Percent(figures.WinsCount, figures.StartsCount);
+  figures.PlacePct = Percent(figures.PlacesCount, figures.StartsCount);
+  figures.ShowPct = Percent(figures.ShowsCount, figures.StartsCount);
+
+  for (const PPLine& row : dog.PP) {
+    if (row.RaceDate == kBlankDate) continue;
+    const std::int16_t track_number = LookupTrackNumber(row.TrackCode);
+    const std::int16_t distance = Count(row.Distance);
+    const std::int16_t off = Count(row.OffCall);
+    const std::int16_t finish = Count(row.FinishPosition);
+    const double time = DecimalValue(row.ActualTime);
+
+    figures.SumOffCall = static_cast<std::int16_t>(figures.SumOffCall + off);
+    figures.SumFinishPosition = static_cast<std::int16_t>(figures.SumFinishPosition + finish);
+    const double adjusted = AdjustedTime(time, track_number, distance);
+    figures.SumAdjustedTime += adjusted;
+    if (adjusted < figures.BestTime) figures.BestTime = adjusted;
+    const std::int16_t points = FinishPoints(GradeClass(row.Grade), finish);
+    figures.SumFinishPoints = static_cast<std::int16_t>(figures.SumFinishPoints + points);
+    ++figures.LinesUsed;
+    ++PPLinesEvaluated;
+  }
+
+  if (figures.LinesUsed == 0) figures.LinesUsed = 1;
+  if (figures.SumAdjustedTime < 1.0) figures.SumAdjustedTime = kNoTime;
+  const double lines = figures.LinesUsed;
+  figures.AvgTime = figures.SumAdjustedTime / lines;
+  figures.ClassRating = figures.SumFinishPoints / lines;
+  figures.PositionGain = figures.SumOffCall / lines - figures.SumFinishPosition / lines;
+  return figures;
+}
+
+}  // namespace
+
+DogFigureTable ComputeCategoryFigures() {
+  PPLinesEvaluated = 0;
+  DogFigureTable table;
+  for (int slot = 1; slot <= DogCount; ++slot) table[slot] = FiguresOf(DogTable[slot]);
+  return table;
+}
