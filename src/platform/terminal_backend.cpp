@@ -485,8 +485,12 @@ bool TerminalBackend::PrinterWrite(std::string_view bytes) {
   return true;
 }
 
-std::unique_ptr<Backend> MakeTerminalBackend() {
+std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer) {
   TerminalBackend::Options options;
+  if (!with_printer) {
+    options.printer_devices.clear();
+    options.printer_file.clear();
+  }
   const char* term = std::getenv("TERM");
   options.linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
   return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, std::move(options));

@@ -153,7 +153,8 @@ class TerminalBackend : public Backend {
   bool printer_is_file_ = false;
 };
 
-// The terminal backend on standard input and output, for the programs' main().
-std::unique_ptr<Backend> MakeTerminalBackend();
+// The terminal backend on standard input and output, for the programs' main(); without a
+// printer no device is opened and no printer file is ever made.
+std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer = true);
 
 }  // namespace platform

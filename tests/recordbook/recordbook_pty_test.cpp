@@ -1,0 +1,86 @@
+// The real recordbook binary on a pseudo-terminal: one track edited with keys as xterm sends
+// them, the record written on Y, and the terminal given back at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "data_layout.h"
+#include "support/pty_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::PtyRun;
+using testing_support::Terminal;
+
+constexpr int kHighlight = 0 + 16 * 7;
+constexpr std::size_t kRecordBytes = 78;
+constexpr std::size_t kTrackPL = 37;
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until the cell at column, row is drawn highlighted.
+void WaitForHighlight(PtyRun& run, int column, int row) {
+  ASSERT_TRUE(run.ReadUntil([column, row](const Terminal& terminal) {
+    return terminal.Attribute(column, row) == kHighlight;
+  })) << column << "," << row;
+}
+
+TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
+  testing_support::TempDir data;
+  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  const std::filesystem::path track_file = data.path() / "TKREC.DAT";
+  const std::string before = FileBytes(track_file);
+  ASSERT_EQ(before.size(), 64 * kRecordBytes);
+
+  PtyRun run(PtyRun::Setup{RECORDBOOK_PATH, {}, data.path().string()});
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& terminal) {
+    return terminal.alternate_screen() && terminal.Shows("Track code:") &&
+           terminal.Shows("hit the F10 key") && terminal.Attribute(57, 1) == kHighlight;
+  }));
+  EXPECT_TRUE(run.terminal().unknown().empty());
+
+  run.Send("pl");
+  WaitForHighlight(run, 45, 5);  // box 1
+  EXPECT_EQ(run.terminal().RowText(1).substr(56, 2), "PL");
+  run.Send("1650");  // fills box 1, on to box 2
+  WaitForHighlight(run, 45, 7);
+  run.Send("\x1b[A");  // Up
+  WaitForHighlight(run, 45, 5);
+  run.Send("\x1b[C");  // Right, to the record of row 1
+  WaitForHighlight(run, 54, 5);
+  run.Send("2975");
+  WaitForHighlight(run, 54, 7);
+  run.Send("\x1b[21~");  // F10
+  ASSERT_TRUE(
+      run.ReadUntil([](const Terminal& terminal) { return terminal.Shows("Change them?"); }));
+  run.Send("y");
+
+  int status = -1;
+  ASSERT_TRUE(run.WaitForExit(status));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.ErrorOutput(), "");
+  EXPECT_FALSE(run.terminal().alternate_screen());
+  EXPECT_TRUE(run.terminal().cursor_visible());
+  EXPECT_TRUE(testing_support::SameSettings(run.settings(), run.initial_settings()));
+
+  std::string expected = before;
+  std::string record(kRecordBytes, '\0');
+  record[0] = 12;
+  record.replace(1, 12, "1650   29.75");
+  expected.replace((kTrackPL - 1) * kRecordBytes, kRecordBytes, record);
+  EXPECT_EQ(FileBytes(track_file), expected);
+
+  // recordbook opens no printer, so no printer file appears.
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "LPT1.PRN"));
+  EXPECT_FALSE(std::filesystem::exists(data.path() / "lpt1.prn"));
+}
+
+}  // namespace
