@@ -1,8 +1,13 @@
 #include "shell/init_all.h"
 
+#include "datafiles/pp_form.h"
+#include "entry/dog_screen.h"
+#include "entry/pp_screen.h"
+#include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "screen/toolkit.h"
+#include "shell/enter_data.h"
 #include "shell/main_menu.h"
 #include "shell/screen_images.h"
 
@@ -15,11 +20,25 @@ void InitAll() {
   LoadScreenImages();
   TheStatusLine = new StatusLine();
   BuildMenuButtons();
+  BuildRaceInfoForm();
+  BuildDogForm();
+  BuildSummaryLabels();
+  BuildPPForm();
+  BuildPostPanel();
 }
 
 void DisposeAll() {
   FreeImageStore();
+  DestroyPostPanel();
   delete TheStatusLine;
   TheStatusLine = nullptr;
+  DestroyRaceTitle();
+  DestroyDogsTitle();
+  DestroyRaceInfoLabelsAndFields();
+  DestroyDogLabels();
+  DestroySummaryLabels();
+  DestroyDogFields();
+  DestroyPPLabels();
+  DestroyPPFields();
   DestroyMenuButtons();
 }
