@@ -137,8 +137,8 @@ class PtyRun {
   }
 
   // Reads output until the child ends; true with its wait status, false on timeout.
-  bool WaitForExit(int& status) {
-    const auto deadline = Clock::now() + kPatience;
+  bool WaitForExit(int& status, std::chrono::milliseconds timeout = kPatience) {
+    const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
       if (Exited(status)) {
         while (Pump(100)) {

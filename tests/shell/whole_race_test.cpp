@@ -1,0 +1,181 @@
+// A whole race typed from the keyboard through the real menu: Enter Data, Predict (both screens
+// and the printout), Save, Exit with the statistics; then a second run that recalls the dogs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "entry/dog_entry_image.h"
+#include "entry/race_data.h"
+#include "platform/key_decoder.h"
+#include "shell/run_handicapper.h"
+#include "support/handicapper_session.h"
+#include "support/race_script.h"
+
+namespace {
+
+using testing_support::CellsText;
+using testing_support::DataDirectorySession;
+using testing_support::KeyScript;
+namespace scan = platform::scan;
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// SO (track 47) holds 1650 feet in 30.00, so every adjusted time equals its running time.
+void WriteSampleTrackRecord(const std::filesystem::path& tkrec) {
+  std::string bytes = FileBytes(tkrec);
+  std::string record(78, '\0');
+  record[0] = 12;
+  record.replace(1, 12, "1650   30.00");
+  bytes.replace((testing_support::kSampleTrack - 1) * 78u, 78, record);
+  std::ofstream(tkrec, std::ios::binary) << bytes;
+}
+
+// The frame that shows `text` on `row`; fails the test when there is none.
+const testing_support::ScreenCells* FrameShowing(const DataDirectorySession& run, int row,
+                                                 const std::string& text) {
+  for (const auto& frame : run.session.backend.Frames()) {
+    if (testing_support::RowShows(frame.cells, row, text)) return &frame.cells;
+  }
+  ADD_FAILURE() << "no frame shows \"" << text << "\" on row " << row;
+  return nullptr;
+}
+
+long long Statistic(const DataDirectorySession& run, const std::string& prefix) {
+  for (const auto& frame : run.session.backend.Frames()) {
+    for (int row = 1; row <= 25; ++row) {
+      const std::string text = CellsText(frame.cells, row);
+      if (text.rfind(prefix, 0) == 0) return std::stoll(text.substr(prefix.size()));
+    }
+  }
+  ADD_FAILURE() << "no line " << prefix;
+  return -1;
+}
+
+std::array<std::uint8_t, kDogEntryBytes> Image(const DogEntry& dog) {
+  std::array<std::uint8_t, kDogEntryBytes> image{};
+  EncodeDogEntry(dog, image);
+  return image;
+}
+
+TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
+  const testing_support::TypedRace race = testing_support::SampleRace();
+  DataDirectorySession first;
+  WriteSampleTrackRecord(first.File("TKREC.DAT"));
+
+  KeyScript keys = testing_support::EnterNewRaceKeys(race);
+  keys.Press(scan::kRight).Enter();  // Predict
+  keys.Enter().Enter();              // past both screens
+  keys.Type("y");                    // print the picks
+  keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");  // Save Data
+  keys.Press(scan::kLeft).Enter().Type("y").Enter();               // Exit
+  keys.To(first.keys());
+  ASSERT_EQ(RunHandicapper(first.session.machine), 0);
+  EXPECT_EQ(first.keys().KeysLeft(), 0u);
+
+  // The category figures, worked out by hand: every adjusted time is its running time.
+  const auto* figures = FrameShowing(first, 21, " ADJUSTED CATEGORY FIGURES ");
+  ASSERT_NE(figures, nullptr);
+  const std::string expected_figures[] = {
+      " 30.50  30.40   7.50   2.00  40.00  20.00  10.00",
+      " 30.75  30.70   6.00  -1.00  12.50  37.50  25.00",
+      " 30.95  30.90   4.50   3.00  33.33  33.33   0.00",
+  };
+  const char* names[] = {"ALPHA ARROW", "BRAVO BELLE", "CHARLIE CHASE"};
+  for (int dog = 0; dog < 3; ++dog) {
+    EXPECT_EQ(CellsText(*figures, dog + 3, 2, 2), std::to_string(dog + 1));
+    EXPECT_EQ(CellsText(*figures, dog + 3, 6, 5 + static_cast<int>(std::string(names[dog]).size())),
+              names[dog]);
+    EXPECT_EQ(CellsText(*figures, dog + 3, 28, 75), expected_figures[dog]) << names[dog];
+  }
+
+  // Final scores by hand: 958.75, 778.75, 693.75; the top dog leads by 180 (keyed), the spread
+  // to the last is 265 (no boxes).
+  const auto* scores = FrameShowing(first, 21, " ADJUSTED FINAL SCORES ");
+  ASSERT_NE(scores, nullptr);
+  const std::string header =
+      " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ";
+  EXPECT_EQ(CellsText(*scores, 2, 1, static_cast<int>(header.size())), header);
+  const struct {
+    const char* post;
+    const char* name;
+    const char* score;
+  } places[] = {{"1", "ALPHA ARROW", " 958.75"}, {"3", "CHARLIE CHASE", " 778.75"},
+                {"2", "BRAVO BELLE", " 693.75"}};
+  for (int p = 0; p < 3; ++p) {
+    EXPECT_EQ(CellsText(*scores, p + 7, 2, 2), places[p].post);
+    EXPECT_EQ(CellsText(*scores, p + 7, 28, 34), places[p].score);
+  }
+  const std::string picks[] = {"Quiniela Key: 1 /ALL", "Perfecta Key: 1 /ALL   ALL /1",
+                               "Quiniela Box: No Bet", "Perfecta Box: No Bet",
+                               "Trifecta Box: No Bet"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(CellsText(*scores, 18 + i, 2, 1 + static_cast<int>(picks[i].size())), picks[i]);
+  }
+
+  // The printout, byte for byte.
+  // (Built by appending: g++ 12 warns falsely on long chains of string additions.)
+  std::string printout = header;
+  printout += "\r\n \r\n \r\n \r\n Post      Dog           Score\r\n \r\n \r\n";
+  for (const auto& place : places) {
+    const std::string name = place.name;
+    printout += " ";
+    printout += place.post;
+    printout += "   ";
+    printout += name;
+    printout.append(20 - name.size(), ' ');
+    printout += place.score;
+    printout += "\r\n";
+  }
+  printout += " \r\n \r\n \r\n";
+  for (const std::string& pick : picks) {
+    printout += pick;
+    printout += "\r\n";
+  }
+  printout += " \r\n \r\n";
+  EXPECT_EQ(first.keys().Printed(), printout);
+
+  // The exit's statistics: everything given back, six rated lines.
+  const long long early = Statistic(first, "Early memory was: ");
+  EXPECT_LT(Statistic(first, "After InitAll it was: "), early);
+  EXPECT_EQ(Statistic(first, "Memory now: "), early);
+  EXPECT_EQ(Statistic(first, "Total PP lines eval = "), 6);
+
+  // The database: three entries in name order pointing at the three records.
+  const std::string index = FileBytes(first.File("DOGINDEX.DAT"));
+  ASSERT_EQ(index.size(), 3u * 22u);
+  EXPECT_EQ(FileBytes(first.File("DOGINFO.DAT")).size(), 3u * kDogEntryBytes);
+  for (int i = 0; i < 3; ++i) {
+    const std::string name = names[i];
+    EXPECT_EQ(static_cast<std::size_t>(index[i * 22u]), name.size());
+    EXPECT_EQ(index.substr(i * 22u + 1, name.size()), name);
+  }
+  std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> entered{};
+  for (int slot = 1; slot <= 3; ++slot) entered[slot - 1] = Image(DogTable[slot]);
+  EXPECT_EQ(DogTable[1].PP[0].RaceDate.view(), "12/15/26");
+  EXPECT_EQ(DogTable[1].PP[0].ActualTime.view(), "30.40");
+  EXPECT_EQ(DogTable[3].Whelp.view(), "01/24");
+
+  // Next time: the same header, and each dog recalled by its name alone.
+  DataDirectorySession second;
+  for (const char* name : {"DOGINFO.DAT", "DOGINDEX.DAT", "TKREC.DAT"}) {
+    std::filesystem::copy_file(first.File(name), second.File(name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  KeyScript recall;
+  recall.Enter().Then(testing_support::RaceInfoKeys(race)).Then(testing_support::RecallDogKeys(race));
+  recall.Press(scan::kCtrlF10).Enter();                       // leave the pages, the summary
+  recall.Press(scan::kLeft).Enter().Type("y").Type("n").Enter();  // Exit without saving
+  recall.To(second.keys());
+  ASSERT_EQ(RunHandicapper(second.session.machine), 0);
+  EXPECT_EQ(second.keys().KeysLeft(), 0u);
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(Image(DogTable[slot]), entered[slot - 1]) << names[slot - 1];
+  }
+}
+
+}  // namespace

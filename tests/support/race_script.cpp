@@ -1,0 +1,116 @@
+#include "support/race_script.h"
+
+#include "platform/key_decoder.h"
+
+namespace testing_support {
+
+namespace {
+
+namespace scan = platform::scan;
+
+// A value and the number of characters after which its box ends the edit by itself.
+struct Entry {
+  const std::string& value;
+  std::size_t limit;
+};
+
+// Types each value; a value shorter than its box's limit is ended with Enter.
+void TypeEntries(KeyScript& keys, std::initializer_list<Entry> entries) {
+  for (const Entry& entry : entries) {
+    keys.Type(entry.value);
+    if (entry.value.size() < entry.limit) keys.Enter();
+  }
+}
+
+// A race at SO over 1650 feet; only the rated columns differ between the sample lines.
+TypedLine Line(std::string date, std::string off, std::string finish, std::string art,
+               std::string grade) {
+  return TypedLine{std::move(date), "E",   "SO", "1650", "3030",        "720",  "4",
+                   std::move(off),  "3",   "2",  "2",    "1",           std::move(finish),
+                   "015",           std::move(art), "0350", std::move(grade), "GOOD TRIP", "I"};
+}
+
+}  // namespace
+
+std::string Template(const std::string& blank, const std::string& digits) {
+  std::string shown = blank;
+  std::size_t next = digits.size();
+  for (std::size_t i = shown.size(); i > 0 && next > 0; --i) {
+    if (shown[i - 1] == '0') shown[i - 1] = digits[--next];
+  }
+  return shown;
+}
+
+TypedRace SampleRace() {
+  TypedRace race{"122226", "E", "5", "SO", "1650", "3000", "A", "3", {}};
+  race.dogs.push_back({"ALPHA ARROW", "12", "10", "4", "2", "1", "M", "0323", "SIRE ONE",
+                       "DAM ONE",
+                       {Line("121526", "3", "1", "3040", "A"), Line("120826", "4", "2", "3060", "A")}});
+  race.dogs.push_back({"BRAVO BELLE", "07", "8", "1", "3", "2", "F", "0623", "SIRE TWO",
+                       "DAM TWO",
+                       {Line("121626", "1", "3", "3080", "A"), Line("120926", "2", "2", "3070", "B")}});
+  race.dogs.push_back({"CHARLIE CHASE", "03", "3", "1", "1", "0", "M", "0124", "SIRE THREE",
+                       "DAM THREE",
+                       {Line("121426", "5", "4", "3100", "C"), Line("120726", "6", "1", "3090", "C")}});
+  return race;
+}
+
+KeyScript RaceInfoKeys(const TypedRace& race) {
+  KeyScript keys;
+  TypeEntries(keys, {{race.date, 6}, {race.time_code, 1}, {race.race_number, 2}, {race.track, 2},
+                     {race.distance, 4}, {race.record, 4}, {race.grade, 2}, {race.dog_count, 2}});
+  keys.Press(scan::kF10);
+  return keys;
+}
+
+KeyScript NewDogKeys(const TypedRace& race) {
+  KeyScript keys;
+  for (const TypedDog& dog : race.dogs) {
+    // Enter in the name box asks the database: "Not found..." and on to K#.
+    TypeEntries(keys, {{dog.name, 17}, {dog.kennel, 2}, {dog.starts, 2}, {dog.wins, 2},
+                       {dog.places, 2}, {dog.shows, 2}, {dog.sex, 1}, {dog.whelp, 4},
+                       {dog.sire, 17}, {dog.dam, 17}});
+  }
+  keys.Press(scan::kF10);
+  return keys;
+}
+
+KeyScript RecallDogKeys(const TypedRace& race) {
+  KeyScript keys;
+  for (std::size_t i = 0; i < race.dogs.size(); ++i) {
+    // A found dog fills its row and the cursor lands on ST; Down goes to the next row's ST
+    // box, so go back to its name box with Left twice.
+    keys.Type(race.dogs[i].name).Enter();
+    if (i + 1 < race.dogs.size()) keys.Press(scan::kDown).Press(scan::kLeft).Press(scan::kLeft);
+  }
+  keys.Press(scan::kF10);
+  return keys;
+}
+
+KeyScript PastPerformanceKeys(const TypedRace& race) {
+  KeyScript keys;
+  for (std::size_t i = 0; i < race.dogs.size(); ++i) {
+    keys.Press(scan::kF9);  // along the lines
+    for (const TypedLine& line : race.dogs[i].lines) {
+      TypeEntries(keys, {{line.date, 6},           {line.time_code, 1},  {line.track, 2},
+                         {line.distance, 4},       {line.winner_time, 4}, {line.weight, 3},
+                         {line.post, 1},           {line.off, 1},        {line.eighth, 1},
+                         {line.eighth_lengths, 2}, {line.stretch, 1},    {line.stretch_lengths, 2},
+                         {line.finish, 1},         {line.finish_lengths, 3},
+                         {line.actual_time, 4},    {line.odds, 4},       {line.grade, 2},
+                         {line.comment, 12},       {line.position, 1}});
+    }
+    keys.Press(i + 1 < race.dogs.size() ? scan::kPgDn : scan::kCtrlF10);
+  }
+  return keys;
+}
+
+KeyScript EnterNewRaceKeys(const TypedRace& race) {
+  KeyScript keys;
+  keys.Enter();  // " Enter Data " is selected when the menu shows
+  keys.Then(RaceInfoKeys(race)).Then(NewDogKeys(race)).Then(PastPerformanceKeys(race));
+  keys.Enter();  // the summary waits for Enter
+  return keys;
+}
+
+}  // namespace testing_support

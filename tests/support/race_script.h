@@ -1,0 +1,49 @@
+// A whole race as a user types it: the race header, the dogs and their past-performance lines,
+// turned into the keys of " Enter Data ", and what the race data must hold afterwards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/key_script.h"
+
+namespace testing_support {
+
+struct TypedLine {
+  // As typed: digits only for the date and the template boxes.
+  std::string date, time_code, track, distance, winner_time, weight, post, off, eighth,
+      eighth_lengths, stretch, stretch_lengths, finish, finish_lengths, actual_time, odds,
+      grade, comment, position;
+};
+
+struct TypedDog {
+  std::string name, kennel, starts, wins, places, shows, sex, whelp, sire, dam;
+  std::vector<TypedLine> lines;
+};
+
+struct TypedRace {
+  std::string date, time_code, race_number, track, distance, record, grade, dog_count;
+  std::vector<TypedDog> dogs;
+};
+
+// Three dogs with two past races each at SO over 1650 feet; today's record 30.00.
+TypedRace SampleRace();
+// The TKREC.DAT record for SO (track 47) that the sample race is rated against: 1650 in 30.00.
+inline constexpr int kSampleTrack = 47;
+
+// The keys of the race info screen, ended by F10.
+KeyScript RaceInfoKeys(const TypedRace& race);
+// The keys of the dog screen for new dogs (each name asks the database and is not found),
+// ended by F10.
+KeyScript NewDogKeys(const TypedRace& race);
+// The keys of the dog screen recalling each dog by its name, ended by F10.
+KeyScript RecallDogKeys(const TypedRace& race);
+// The past-performance pages along the lines (F9), PgDn to the next dog, Ctrl+F10 on the last.
+KeyScript PastPerformanceKeys(const TypedRace& race);
+// " Enter Data " from the menu with nothing in memory, through the summary's Enter.
+KeyScript EnterNewRaceKeys(const TypedRace& race);
+
+// How a template box shows its typed digits ("121526" in a date box is "12/15/26").
+std::string Template(const std::string& blank, const std::string& digits);
+
+}  // namespace testing_support
