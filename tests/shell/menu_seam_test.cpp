@@ -1,0 +1,154 @@
+// The menu's operations on a race set up through the Enter Data seam: Predict's screens, the
+// printout and the count of rated lines; Save Data and Clear Data; a second run recalling the
+// saved dogs on the dog screen.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+
+#include "datafiles/form_transfers.h"
+#include "entry/dog_entry_image.h"
+#include "entry/dog_screen.h"
+#include "entry/form_tables.h"
+#include "entry/race_data.h"
+#include "entry/race_info_screen.h"
+#include "entry/run_state.h"
+#include "fields/objects.h"
+#include "platform/key_decoder.h"
+#include "shell/run_handicapper.h"
+#include "support/handicapper_session.h"
+#include "support/race_script.h"
+
+namespace {
+
+using testing_support::CellsText;
+using testing_support::DataDirectorySession;
+using testing_support::KeyScript;
+using testing_support::Template;
+using testing_support::TypedRace;
+namespace scan = platform::scan;
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The dogs of the sample race put straight into slots 1..3, as the screens would store them.
+void PutDogs(const TypedRace& race) {
+  DogCount = static_cast<std::int16_t>(race.dogs.size());
+  for (std::int16_t slot = 1; slot <= DogCount; ++slot) {
+    const auto& typed = race.dogs[static_cast<std::size_t>(slot - 1)];
+    DogEntry dog = BlankDogEntry();
+    dog.Name = typed.name;
+    dog.Kennel = typed.kennel;
+    dog.Starts = typed.starts;
+    dog.Wins = typed.wins;
+    dog.Places = typed.places;
+    dog.Shows = typed.shows;
+    dog.Sex = typed.sex;
+    dog.Whelp = Template("00/00", typed.whelp);
+    dog.Sire = typed.sire;
+    dog.Dam = typed.dam;
+    dog.Post = std::to_string(slot);
+    for (std::size_t k = 0; k < typed.lines.size(); ++k) {
+      const auto& line = typed.lines[k];
+      PPLine& row = dog.PP[k];
+      row.RaceDate = Template("00/00/00", line.date);
+      row.TrackCode = line.track;
+      row.Distance = line.distance;
+      row.OffCall = line.off;
+      row.FinishPosition = line.finish;
+      row.ActualTime = Template("00.00", line.actual_time);
+      row.Grade = line.grade;
+    }
+    DogTable[slot] = dog;
+  }
+}
+
+TEST(MenuSeam, PredictShowsBothScreensPrintsAndCountsTheRatedLines) {
+  const TypedRace race = testing_support::SampleRace();
+  DataDirectorySession run;
+  MenuActions actions = DefaultMenuActions();
+  actions.EnterData = [&race] {
+    RaceInfoScreen();
+    StoreRaceInfoForm();
+    PutDogs(race);
+  };
+  KeyScript keys;
+  keys.Enter().Then(testing_support::RaceInfoKeys(race));
+  keys.Press(scan::kRight).Enter().Enter().Enter().Type("y");  // Predict, print
+  keys.Press(scan::kLeft).Enter().Type("y").Type("n").Enter();  // Exit, not saved
+  keys.To(run.keys());
+  ASSERT_EQ(RunHandicapper(run.session.machine, actions), 0);
+  EXPECT_TRUE(run.Showed(21, " ADJUSTED CATEGORY FIGURES "));
+  EXPECT_TRUE(run.Showed(21, " ADJUSTED FINAL SCORES "));
+  EXPECT_TRUE(run.Showed(7, "ALPHA ARROW"));
+  EXPECT_NE(run.keys().Printed().find("Perfecta Key: 1 /ALL   ALL /1\r\n"), std::string::npos);
+  // TKREC.DAT knows no 1650 at SO here: the default record applies, so the rows are still rated.
+  bool counted = false;
+  for (const auto& frame : run.keys().Frames()) {
+    counted |= CellsText(frame.cells, 4, 1, 23) == "Total PP lines eval = 6";
+  }
+  EXPECT_TRUE(counted);
+}
+
+TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
+  const TypedRace race = testing_support::SampleRace();
+  DataDirectorySession first;
+  MenuActions actions = DefaultMenuActions();
+  actions.EnterData = [&race] { PutDogs(race); };
+  KeyScript keys;
+  keys.Enter();                                                     // Enter Data
+  keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");   // Save Data
+  keys.Press(scan::kRight).Press(scan::kRight).Press(scan::kRight).Enter().Type("y");  // Clear
+  keys.Press(scan::kLeft).Enter().Type("y").Enter();                // Exit
+  keys.To(first.keys());
+  std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> saved{};
+  actions.ClearRaceData = [&saved] {
+    for (int slot = 1; slot <= 3; ++slot) EncodeDogEntry(DogTable[slot], saved[slot - 1]);
+    ClearRaceData();
+  };
+  ASSERT_EQ(RunHandicapper(first.session.machine, actions), 0);
+
+  // Saved: three records in slot order, the index in name order.
+  const std::string info = FileBytes(first.File("DOGINFO.DAT"));
+  ASSERT_EQ(info.size(), 3u * kDogEntryBytes);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(info.substr(i * kDogEntryBytes, kDogEntryBytes),
+              std::string(saved[i].begin(), saved[i].end()));
+  }
+  const std::string index = FileBytes(first.File("DOGINDEX.DAT"));
+  ASSERT_EQ(index.size(), 66u);
+  EXPECT_EQ(index.substr(1, 11), "ALPHA ARROW");
+  // Cleared: every slot blank and the forms at their blank values.
+  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(DogTable[slot], BlankDogEntry()) << slot;
+  EXPECT_EQ(RaceInfo, BlankRaceInfo());
+  EXPECT_TRUE(first.Showed(13, "Clearing memory..."));
+
+  // A second run in the same directory: the dog screen finds each dog by its name.
+  DataDirectorySession second;
+  for (const char* name : {"DOGINFO.DAT", "DOGINDEX.DAT"}) {
+    std::filesystem::copy_file(first.File(name), second.File(name),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  MenuActions recall = DefaultMenuActions();
+  recall.EnterData = [] {
+    DogCount = 3;
+    DogScreen();
+    StoreDogForm();
+  };
+  KeyScript names;
+  names.Enter().Then(testing_support::RecallDogKeys(race));
+  names.Press(scan::kLeft).Enter().Type("y").Type("n").Enter();
+  names.To(second.keys());
+  ASSERT_EQ(RunHandicapper(second.session.machine, recall), 0);
+  for (int slot = 1; slot <= 3; ++slot) {
+    std::array<std::uint8_t, kDogEntryBytes> image{};
+    EncodeDogEntry(DogTable[slot], image);
+    EXPECT_EQ(image, saved[slot - 1]) << slot;
+  }
+  EXPECT_FALSE(second.Showed(13, "Not found..."));
+}
+
+}  // namespace
