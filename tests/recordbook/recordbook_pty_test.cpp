@@ -8,7 +8,12 @@
 #include <string>
 
 #include "data_layout.h"
+#include "platform/key_decoder.h"
+#include "shell/run_handicapper.h"
+#include "support/frames.h"
+#include "support/headless_session.h"
 #include "support/pty_run.h"
+#include "support/race_script.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -81,6 +86,29 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
   // recordbook opens no printer, so no printer file appears.
   EXPECT_FALSE(std::filesystem::exists(data.path() / "LPT1.PRN"));
   EXPECT_FALSE(std::filesystem::exists(data.path() / "lpt1.prn"));
+
+  // handicapper reads the new record at its next lookup: F3 in a DIST box of a line at PI
+  // (which shares PL's record) lists the new distance.
+  namespace scan = platform::scan;
+  testing_support::TypedRace race{"122226", "E", "1", "PL", "1650", "2975", "A", "2", {}};
+  race.dogs.resize(2);
+  race.dogs[0].name = "FIRST DOG";
+  race.dogs[1].name = "SECOND DOG";
+  testing_support::KeyScript keys;
+  keys.Enter().Then(testing_support::RaceInfoKeys(race)).Then(testing_support::NewDogKeys(race));
+  keys.Press(scan::kRight).Press(scan::kRight).Type("PI");  // TK of line 1, then down a line
+  keys.Press(scan::kUp).Press(scan::kRight).Press(scan::kF3).Enter();  // DIST of line 1: F3
+  keys.Press(scan::kCtrlF10).Enter();                                  // the summary
+  keys.Press(scan::kLeft).Enter().Type("y").Type("n").Enter();         // Exit, not saved
+  testing_support::HeadlessSession session(data.path().string());
+  session.backend.record_frames = true;
+  keys.To(session.backend);
+  ASSERT_EQ(RunHandicapper(session.machine), 0);
+  bool listed = false;
+  for (const auto& frame : session.backend.Frames()) {
+    listed |= testing_support::CellsText(frame.cells, 12, 42, 53) == "1650   29.75";
+  }
+  EXPECT_TRUE(listed);
 }
 
 }  // namespace
