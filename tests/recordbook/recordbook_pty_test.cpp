@@ -10,6 +10,7 @@
 #include "data_layout.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
+#include "support/file_bytes.h"
 #include "support/frames.h"
 #include "support/headless_session.h"
 #include "support/pty_run.h"
@@ -18,17 +19,14 @@
 
 namespace {
 
+using testing_support::FileBytes;
+
 using testing_support::PtyRun;
 using testing_support::Terminal;
 
 constexpr int kHighlight = 0 + 16 * 7;
 constexpr std::size_t kRecordBytes = 78;
 constexpr std::size_t kTrackPL = 37;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Waits until the cell at column, row is drawn highlighted.
 void WaitForHighlight(PtyRun& run, int column, int row) {
@@ -67,14 +65,8 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
       run.ReadUntil([](const Terminal& terminal) { return terminal.Shows("Change them?"); }));
   run.Send("y");
 
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  testing_support::ExpectEndedAndRestored(run);
   EXPECT_EQ(run.ErrorOutput(), "");
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().cursor_visible());
-  EXPECT_TRUE(testing_support::SameSettings(run.settings(), run.initial_settings()));
 
   std::string expected = before;
   std::string record(kRecordBytes, '\0');

@@ -20,15 +20,6 @@ bool ShowsMenu(const Terminal& terminal) {
   return terminal.alternate_screen() && terminal.RowText(2).find(" Exit ") != std::string::npos;
 }
 
-void ExpectCleanExit(PtyRun& run) {
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status, std::chrono::seconds(60)));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(testing_support::SameSettings(run.settings(), run.initial_settings()));
-}
-
 TEST(Demo, TheSampleDogsRecallByNameAndPredict) {
   testing_support::TempDir parent;
   const std::filesystem::path demo = parent.path() / "demo";
@@ -64,7 +55,7 @@ TEST(Demo, TheSampleDogsRecallByNameAndPredict) {
   ASSERT_TRUE(run.ReadUntil([](const Terminal& t) { return t.Shows(" ADJUSTED FINAL SCORES "); }));
   EXPECT_TRUE(run.terminal().Shows("Quiniela Key: "));
   run.Send(KeyScript().Enter().Type("n").Press(scan::kLeft).Enter().Type("y").Type("n").Enter().Xterm());
-  ExpectCleanExit(run);
+  testing_support::ExpectEndedAndRestored(run, 0, std::chrono::seconds(60));
 }
 
 TEST(Install, AnInstalledCopyLaysOutADirectoryAndStartsThere) {
@@ -86,7 +77,7 @@ TEST(Install, AnInstalledCopyLaysOutADirectoryAndStartsThere) {
   PtyRun run(PtyRun::Setup{(prefix.path() / "bin/handicapper").string(), {}, data.string()});
   ASSERT_TRUE(run.ReadUntil(ShowsMenu));
   run.Send(KeyScript().Press(scan::kLeft).Enter().Type("y").Enter().Xterm());
-  ExpectCleanExit(run);
+  testing_support::ExpectEndedAndRestored(run, 0, std::chrono::seconds(60));
 }
 
 }  // namespace

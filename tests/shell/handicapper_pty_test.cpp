@@ -47,17 +47,6 @@ void ExitThroughTheMenu(PtyRun& run) {
   run.Send("\r");
 }
 
-void ExpectEndedAndRestored(PtyRun& run) {
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(run.ErrorOutput(), "");
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().cursor_visible());
-  EXPECT_TRUE(testing_support::SameSettings(run.settings(), run.initial_settings()));
-}
-
 TEST(HandicapperOnPty, ShowsTheMenuAndEndsThroughExit) {
   testing_support::TempDir data;
   ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
@@ -66,7 +55,8 @@ TEST(HandicapperOnPty, ShowsTheMenuAndEndsThroughExit) {
   ExpectMenuBar(run.terminal());
   EXPECT_TRUE(run.terminal().unknown().empty());
   ExitThroughTheMenu(run);
-  ExpectEndedAndRestored(run);
+  testing_support::ExpectEndedAndRestored(run);
+  EXPECT_EQ(run.ErrorOutput(), "");
 }
 
 TEST(HandicapperOnPty, MakeRunLaysOutAFreshDirectoryAndStartsThere) {
@@ -82,7 +72,8 @@ TEST(HandicapperOnPty, MakeRunLaysOutAFreshDirectoryAndStartsThere) {
     EXPECT_TRUE(std::filesystem::exists(data / name)) << name;
   }
   ExitThroughTheMenu(run);
-  ExpectEndedAndRestored(run);
+  testing_support::ExpectEndedAndRestored(run);
+  EXPECT_EQ(run.ErrorOutput(), "");
 }
 
 }  // namespace

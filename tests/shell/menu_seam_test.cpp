@@ -17,10 +17,13 @@
 #include "fields/objects.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
+#include "support/file_bytes.h"
 #include "support/handicapper_session.h"
 #include "support/race_script.h"
 
 namespace {
+
+using testing_support::FileBytes;
 
 using testing_support::CellsText;
 using testing_support::DataDirectorySession;
@@ -28,11 +31,6 @@ using testing_support::KeyScript;
 using testing_support::Template;
 using testing_support::TypedRace;
 namespace scan = platform::scan;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The dogs of the sample race put straight into slots 1..3, as the screens would store them.
 void PutDogs(const TypedRace& race) {

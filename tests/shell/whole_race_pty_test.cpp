@@ -8,20 +8,18 @@
 
 #include "data_layout.h"
 #include "platform/key_decoder.h"
+#include "support/file_bytes.h"
 #include "support/pty_run.h"
 #include "support/race_script.h"
 #include "support/temp_dir.h"
 
 namespace {
 
+using testing_support::FileBytes;
+
 using testing_support::KeyScript;
 using testing_support::PtyRun;
 namespace scan = platform::scan;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TEST(WholeRaceOnPty, TypedPrintedAndSavedThroughTheTerminal) {
   if (std::filesystem::exists("/dev/lp0") || std::filesystem::exists("/dev/usb/lp0")) {
@@ -39,14 +37,8 @@ TEST(WholeRaceOnPty, TypedPrintedAndSavedThroughTheTerminal) {
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string()});
   ASSERT_TRUE(run.ReadUntil([](const testing_support::Terminal& t) { return t.Shows(" Exit "); }));
   run.Send(keys.Xterm());
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status, std::chrono::seconds(60)));
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  testing_support::ExpectEndedAndRestored(run, 0, std::chrono::seconds(60));
   EXPECT_EQ(run.ErrorOutput(), "");
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().cursor_visible());
-  EXPECT_TRUE(testing_support::SameSettings(run.settings(), run.initial_settings()));
 
   const std::string printout = FileBytes(data.path() / "LPT1.PRN");
   EXPECT_EQ(printout.rfind(" Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650", 0), 0u);

@@ -10,20 +10,18 @@
 #include "entry/race_data.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
+#include "support/file_bytes.h"
 #include "support/handicapper_session.h"
 #include "support/race_script.h"
 
 namespace {
 
+using testing_support::FileBytes;
+
 using testing_support::CellsText;
 using testing_support::DataDirectorySession;
 using testing_support::KeyScript;
 namespace scan = platform::scan;
-
-std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // SO (track 47) holds 1650 feet in 30.00, so every adjusted time equals its running time.
 void WriteSampleTrackRecord(const std::filesystem::path& tkrec) {

@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -259,5 +261,18 @@ class PtyRun {
   Terminal terminal_;
 };
 
+
+// Waits for the program to end and checks that it ended with `exit_status` and gave the
+// terminal back: the normal screen, the cursor shown, the settings as they were.
+inline void ExpectEndedAndRestored(PtyRun& run, int exit_status = 0,
+                                   std::chrono::milliseconds timeout = kPatience) {
+  int status = -1;
+  ASSERT_TRUE(run.WaitForExit(status, timeout));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), exit_status);
+  EXPECT_FALSE(run.terminal().alternate_screen());
+  EXPECT_TRUE(run.terminal().cursor_visible());
+  EXPECT_TRUE(SameSettings(run.settings(), run.initial_settings()));
+}
 
 }  // namespace testing_support
