@@ -115,38 +115,105 @@ void WriteRecords(RecordFile& index, std::span<WorkingPair> pairs) {
 
 // ---- The merge ------------------------------------------------------------------------------
 
-// The old index from its first entry, read a block at a time.
-class OldIndexReader {
+// A name set against the raw entries of the old index, for the merge's long runs of
+// comparisons: its characters padded with zeros, as two big-endian words and a byte. Padded so,
+// one name sorts before another exactly when its padded characters are smaller, or the same and
+// it is shorter (a name that is the beginning of the other differs from it, if at all, where
+// the other has a character and it has a zero).
+class NameKey {
  public:
-  explicit OldIndexReader(RecordFile& file) : file_(file), left_(file.Count()) { Fill(); }
-
-  bool Done() const { return at_ == filled_; }
-  std::span<const std::uint8_t, kDogIndexEntryBytes> Entry() const {
-    return std::span(block_).subspan(at_ * kDogIndexEntryBytes).first<kDogIndexEntryBytes>();
+  explicit NameKey(std::string_view name) : size_(name.size()) {
+    std::array<std::uint8_t, DogName::kCapacity> padded{};
+    std::copy(name.begin(), name.end(), padded.begin());
+    high_ = BigEndian64(padded.data());
+    low_ = BigEndian64(padded.data() + 8);
+    last_ = padded[16];
   }
-  std::string_view Name() const { return name_.view(); }
-  void Next() {
-    if (++at_ == filled_) {
-      Fill();
-    } else {
-      Decode();
-    }
+
+  // Whether the name of the raw entry (its length cut to 17, as the codec cuts it) sorts
+  // before this one.
+  bool FollowsEntry(const std::uint8_t* entry) const {
+    const std::size_t size = std::min<std::size_t>(entry[kIndexNameAt], DogName::kCapacity);
+    const std::uint8_t* name = entry + kIndexNameAt + 1;
+    const std::uint64_t high = BigEndian64(name) & Mask(size);
+    if (high != high_) return high < high_;
+    const std::uint64_t low = BigEndian64(name + 8) & Mask(size > 8 ? size - 8 : 0);
+    if (low != low_) return low < low_;
+    const std::uint8_t last = size == DogName::kCapacity ? name[16] : 0;
+    if (last != last_) return last < last_;
+    return size < size_;
   }
 
  private:
+  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
+    return word;
+  }
+  // The first `count` bytes of a big-endian word.
+  static std::uint64_t Mask(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : count == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * count);
+  }
+
+  std::size_t size_;
+  std::uint64_t high_, low_;
+  std::uint8_t last_;
+};
+
+// The old index from its first entry, read a block at a time; the next block is read once the
+// current one is used up and Done is asked. Names are read in place, cut to 17 characters as
+// the codec cuts them.
+class OldIndexReader {
+ public:
+  explicit OldIndexReader(RecordFile& file) : file_(file), left_(file.Count()) {}
+
+  bool Done() {
+    if (at_ == filled_ && left_ > 0) Fill();
+    return at_ == filled_;
+  }
+  // The current entry's name; only after Done has said no.
+  std::string_view Name() const { return NameAt(at_); }
+  void Next() { ++at_; }
+
+  // The current entry and those after it in the block, up to the first that does not sort
+  // before `name`: what the merge would copy one at a time, in one piece. Good until Done.
+  std::span<const std::uint8_t> TakeBefore(std::string_view name) {
+    const NameKey key(name);
+    std::size_t end = at_ + 1;
+    while (end < filled_ && key.FollowsEntry(EntryAt(end))) {
+      assert(CompareDogNames(NameAt(end), name) < 0);
+      ++end;
+    }
+    assert(end == filled_ || CompareDogNames(NameAt(end), name) >= 0);
+    return Take(end);
+  }
+  // The rest of the block.
+  std::span<const std::uint8_t> TakeRest() { return Take(filled_); }
+
+ private:
+  const std::uint8_t* EntryAt(std::size_t entry) const {
+    return block_.data() + entry * kDogIndexEntryBytes;
+  }
+  std::string_view NameAt(std::size_t entry) const {
+    const std::uint8_t* name = EntryAt(entry) + kIndexNameAt;
+    return std::string_view(reinterpret_cast<const char*>(name + 1),
+                            std::min<std::size_t>(name[0], DogName::kCapacity));
+  }
+  std::span<const std::uint8_t> Take(std::size_t end) {
+    const std::span<const std::uint8_t> taken =
+        std::span(block_).subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
+    at_ = end;
+    return taken;
+  }
   void Fill() {
     const auto count = static_cast<std::size_t>(
         std::min<std::int64_t>(left_, static_cast<std::int64_t>(kIndexBlockEntries)));
     block_.resize(count * kDogIndexEntryBytes);
-    if (count > 0) file_.Read(next_, block_);
+    file_.Read(next_, block_);
     next_ += static_cast<std::int64_t>(count);
     left_ -= static_cast<std::int64_t>(count);
     filled_ = count;
     at_ = 0;
-    Decode();
-  }
-  void Decode() {
-    if (!Done()) name_.Decode(Entry().subspan<kIndexNameAt, DogName::kBytes>());
   }
 
   RecordFile& file_;
@@ -155,36 +222,46 @@ class OldIndexReader {
   std::vector<std::uint8_t> block_;
   std::size_t filled_ = 0;
   std::size_t at_ = 0;
-  DogName name_;
 };
 
-// The new index, written a block at a time.
+// The new index. A run of old entries a block long is written straight from the block it was
+// read into; shorter runs and the working entries gather until they make a block.
 class NewIndexWriter {
  public:
   explicit NewIndexWriter(RecordFile& file) : file_(file) {
-    block_.reserve(kIndexBlockBytes);
+    pending_.reserve(2 * kIndexBlockBytes);
   }
-  void Put(std::span<const std::uint8_t, kDogIndexEntryBytes> entry) {
-    block_.insert(block_.end(), entry.begin(), entry.end());
-    if (block_.size() == kIndexBlockBytes) WriteBlock();
+  // Whole entries.
+  void Put(std::span<const std::uint8_t> entries) {
+    if (entries.size() >= kIndexBlockBytes) {
+      WritePending();
+      WriteOut(entries);
+      return;
+    }
+    pending_.insert(pending_.end(), entries.begin(), entries.end());
+    if (pending_.size() >= kIndexBlockBytes) WritePending();
   }
-  void Finish() { WriteBlock(); }
+  void Finish() { WritePending(); }
 
  private:
-  void WriteBlock() {
-    if (block_.empty()) return;
-    file_.Write(written_, block_);
-    written_ += static_cast<std::int64_t>(block_.size() / kDogIndexEntryBytes);
-    block_.clear();
+  void WritePending() {
+    WriteOut(pending_);
+    pending_.clear();
+  }
+  void WriteOut(std::span<const std::uint8_t> entries) {
+    if (entries.empty()) return;
+    file_.Write(written_, entries);
+    written_ += static_cast<std::int64_t>(entries.size() / kDogIndexEntryBytes);
   }
 
   RecordFile& file_;
-  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t> pending_;
   std::int64_t written_ = 0;
 };
 
 // Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
-// keeps one entry, carrying the record just written. Old entries are copied byte for byte.
+// keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
+// run at a time: the run of those before the next working entry, then the rest block by block.
 void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index) {
   OldIndexReader old(old_index);
   NewIndexWriter out(new_index);
@@ -195,17 +272,17 @@ void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, Recor
   };
   std::size_t w = 0;
   while (w < pairs.size() && !old.Done()) {
-    const int order = CompareDogNames(pairs[w].entry.Name.view(), old.Name());
+    const std::string_view name = pairs[w].entry.Name.view();
+    const int order = CompareDogNames(name, old.Name());
     if (order <= 0) {
       put_working(pairs[w++].entry);
       if (order == 0) old.Next();
     } else {
-      out.Put(old.Entry());
-      old.Next();
+      out.Put(old.TakeBefore(name));
     }
   }
   for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
-  for (; !old.Done(); old.Next()) out.Put(old.Entry());
+  while (!old.Done()) out.Put(old.TakeRest());
   out.Finish();
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 
@@ -91,6 +92,45 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+std::string UpperCase(std::string_view name) {
+  std::string result(name);
+  std::transform(result.begin(), result.end(), result.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return result;
+}
+
+
+// Opens an existing file as DataDirectory::PathOf names it, mostly without reading the
+// directory: the spelling it was found under before, else the exact name, else the name in
+// capitals, which of all the spellings that match ignoring case comes first in byte order (the
+// one an installation has). Only when none of them exists is the directory read. A dangling
+// link under the exact name does not hide the capitals.
+int OpenExisting(DataDirectory& directory, const std::string& name, int flags) {
+  FileSystem& files = directory.file_system();
+  const std::string prefix = directory.path() + "/";
+  int fd;
+  if (const std::string_view found = directory.spellings().Find(directory.path(), name); !found.empty()) {
+    fd = files.Open(prefix + std::string(found), flags, 0);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    directory.spellings().Forget(directory.path(), name);
+  }
+  fd = files.Open(prefix + name, flags, 0);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  const std::string capitals = UpperCase(name);
+  if (capitals != name) {
+    fd = files.Open(prefix + capitals, flags, 0);
+    if (fd >= 0) directory.spellings().Remember(directory.path(), name, capitals);
+    if (fd >= 0 || errno != ENOENT) return fd;
+  }
+  const std::string actual = directory.ActualName(name);
+  fd = files.Open(prefix + (actual.empty() ? LowerCase(name) : actual), flags, 0);
+  if (fd >= 0 && !actual.empty() && actual != name) {
+    directory.spellings().Remember(directory.path(), name, actual);
+  }
+  return fd;
+}
+
 }  // namespace
 
 DataDirectory::DataDirectory(FileSystem& file_system, std::string path)
@@ -122,12 +162,15 @@ bool DataDirectory::CanOpen(std::string_view name) {
 }
 
 void DataDirectory::Delete(std::string_view name) {
+  spellings_.Forget(path_, name);
   if (file_system_.Unlink(PathOf(name)) != 0) {
     throw RuntimeError(RuntimeErrorNumber(errno, Operation::kDelete), std::string(name));
   }
 }
 
 void DataDirectory::Rename(std::string_view from, std::string_view to) {
+  spellings_.Forget(path_, from);
+  spellings_.Forget(path_, to);
   const std::string source = ActualName(from);
   if (source.empty()) throw RuntimeError(kErrorFileNotFound, std::string(from));
   if (file_system_.Rename(path_ + "/" + source, PathOf(to)) != 0) {
@@ -161,12 +204,13 @@ void RecordFile::RequireOpen() {
 void RecordFile::Open(Access access) {
   if (fd_ >= 0) Close();
   const int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
-  fd_ = directory_.file_system().Open(directory_.PathOf(name_), flags, 0);
+  fd_ = OpenExisting(directory_, name_, flags);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
 }
 
 void RecordFile::Create() {
   if (fd_ >= 0) Close();
+  directory_.spellings().Forget(directory_.path(), name_);
   fd_ = directory_.file_system().Open(directory_.PathOf(name_), O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
 }
@@ -185,10 +229,10 @@ std::int64_t RecordFile::Count() {
   return static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
 }
 
+// A record past the end shows as a read that comes back short, so no size is asked for first.
 void RecordFile::Read(std::int64_t position, std::span<std::uint8_t> records) {
   RequireOpen();
-  const auto wanted = static_cast<std::int64_t>(records.size() / record_size_);
-  if (position < 0 || position + wanted > Count()) throw RuntimeError(kErrorDiskRead, name_);
+  if (position < 0) throw RuntimeError(kErrorDiskRead, name_);
   std::size_t done = 0;
   while (done < records.size()) {
     const ssize_t n = directory_.file_system().PRead(

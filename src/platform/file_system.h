@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -48,6 +50,68 @@ class PosixFileSystem : public FileSystem {
   bool List(const std::string& path, std::vector<std::string>& names) override;
 };
 
+namespace detail {
+
+// A text of at most N characters in place, so the table below takes nothing from the heap
+// (whose count the exit statistics show).
+template <std::size_t N>
+class ShortText {
+ public:
+  bool Set(std::string_view text) {
+    if (text.size() > N) return false;
+    std::copy(text.begin(), text.end(), bytes_.begin());
+    size_ = text.size();
+    return true;
+  }
+  std::string_view view() const { return std::string_view(bytes_.data(), size_); }
+
+ private:
+  std::array<char, N> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// The spelling on disk of names found under another one (DOGINDEX.DAT for dogindex.dat), so
+// that the next open goes straight to the file instead of missing the name asked for first.
+// The data files keep their names while a program runs: no other program may change them
+// meanwhile, and the program itself never makes a second spelling (a new file and a rename
+// take the spelling already there). A spelling that no longer opens is looked up again.
+class Spellings {
+ public:
+  std::string_view Find(std::string_view directory, std::string_view name) const {
+    for (const Entry& entry : entries_) {
+      if (entry.used && entry.directory.view() == directory && entry.name.view() == name) {
+        return entry.actual.view();
+      }
+    }
+    return {};
+  }
+  void Remember(std::string_view directory, std::string_view name, std::string_view actual) {
+    Forget(directory, name);
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    entry.used = entry.directory.Set(directory) && entry.name.Set(name) && entry.actual.Set(actual);
+  }
+  void Forget(std::string_view directory, std::string_view name) {
+    for (Entry& entry : entries_) {
+      if (entry.used && entry.directory.view() == directory && entry.name.view() == name) {
+        entry.used = false;
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    bool used = false;
+    ShortText<255> directory;
+    ShortText<63> name, actual;
+  };
+  std::array<Entry, 8> entries_{};
+  std::size_t next_ = 0;
+};
+
+
+}  // namespace detail
+
 // The directory the data files live in. Names are matched without regard to case: the exact
 // name first, else the first file (in byte order) whose name matches ignoring case; a new file
 // takes the lower-case name.
@@ -72,9 +136,13 @@ class DataDirectory {
   // Flushes the directory's entries (after a rename).
   void Sync();
 
+  // The spellings on disk of names opened under another one, remembered for the run.
+  detail::Spellings& spellings() { return spellings_; }
+
  private:
   FileSystem& file_system_;
   std::string path_;
+  detail::Spellings spellings_;
 };
 
 class RecordFile {

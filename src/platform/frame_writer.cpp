@@ -44,6 +44,12 @@ std::string FrameWriter::AttributeSgr(std::uint8_t attribute, bool linux_console
 
 void FrameWriter::MoveTo(int column, int row, std::string& out) {
   if (column == terminal_column_ && row == terminal_row_) return;
+  // One column back on the same row: a backspace says it in one byte.
+  if (row == terminal_row_ && column == terminal_column_ - 1 && terminal_column_ <= kScreenColumns) {
+    out += '\b';
+    terminal_column_ = column;
+    return;
+  }
   out += "\x1b[";
   AppendNumber(out, row);
   out += ';';
