@@ -22,6 +22,7 @@ demo:
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory fuzz-smoke; fi
 
 test-asan:
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
@@ -30,3 +31,27 @@ test-asan:
 
 clean:
 	rm -rf $(BUILD)
+
+# Fuzzing (clang and libFuzzer): builds the fuzz targets in their own tree and runs each one for
+# FUZZ_SECONDS seconds; any crash fails. fuzz-smoke is the short run for CI.
+FUZZ_BUILD   := build/fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzz fuzz-smoke
+
+fuzz:
+	@CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
+
+fuzz-smoke:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+
+# The dog database at 10,000, 100,000 and 1,000,000 dogs against its references (Google
+# Benchmark and SQLite), in a temporary directory; prints one "ratio" line per figure.
+.PHONY: bench
+
+bench:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench
+	@$(BUILD)/bench/dogdb_bench

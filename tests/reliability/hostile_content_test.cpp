@@ -165,9 +165,9 @@ TEST(HostileContent, EveryByteOfAScreenImageIsDrawnAsItsPicture) {
 
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string()});
   ASSERT_TRUE(run.started());
-  const auto [last_column, last_row] = cell_of(0xFE);  // the last byte drawn as a picture
+  const auto last = cell_of(0xFE);  // the last byte drawn as a picture
   ASSERT_TRUE(run.ReadUntil([&](const Terminal& t) {
-    return t.Shows(" Exit ") && t.Glyph(last_column, last_row) == U'\u25a0';
+    return t.Shows(" Exit ") && t.Glyph(last.first, last.second) == U'\u25a0';
   })) << "the menu never showed";
   const Terminal& screen = run.terminal();
   const struct {

@@ -1,0 +1,70 @@
+// A whole run of recordbook on the headless platform, over a data directory laid out as mkdata
+// lays it out, with arbitrary bytes spliced into one of its files and an arbitrary key script
+// (see program_run.h). Every run ends by the program's own end or by its run-time error report,
+// with the terminal given back, or else by running out of keys. It changes nothing but
+// TKREC.DAT, and that only within one record: the one it read, so the file never grows.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "data_layout.h"
+#include "datafiles/track_records.h"
+#include "fuzz_support.h"
+#include "program_run.h"
+#include "recordbook/run_recordbook.h"
+
+namespace {
+
+constexpr char kTrackRecords[] = "TKREC.DAT";
+
+// Whether `after` differs from `before` only inside one record, with the same size.
+bool ChangedOneRecordAtMost(const fuzzing::Bytes& before, const fuzzing::Bytes& after) {
+  if (after.size() != before.size()) return false;
+  std::size_t first = 0;
+  while (first < before.size() && before[first] == after[first]) ++first;
+  if (first == before.size()) return true;
+  std::size_t last = before.size() - 1;
+  while (before[last] == after[last]) --last;
+  return first / kTrackRecordSetBytes == last / kTrackRecordSetBytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::ScratchDirectory scratch;
+  static const fuzzing::Files defaults = [] {
+    const std::filesystem::path layout = scratch.path() / "layout";
+    if (!tools::LayOutDataDirectory(layout.string())) fuzzing::Fail("mkdata", __FILE__, __LINE__);
+    fuzzing::Files files = fuzzing::ReadDirectory(layout);
+    FUZZ_CHECK(files.count(kTrackRecords) == 1);
+    return files;
+  }();
+  const std::filesystem::path run = scratch.path() / "run";
+
+  fuzzing::InputReader input(std::span(data, size));
+  fuzzing::Files files = defaults;
+  fuzzing::SpliceInput(files, input);
+  fuzzing::WriteDirectory(run, files);
+
+  fuzzing::HeadlessMachine machine(run.string());
+  fuzzing::ScriptKeys(machine.backend, input);
+  try {
+    const int status = RunRecordbook(machine.machine);
+    FUZZ_CHECK(fuzzing::IsExitStatus(status));
+    FUZZ_CHECK(machine.backend.restores() > 0);
+  } catch (const platform::KeyScriptExhausted&) {
+  }
+
+  const fuzzing::Files after = fuzzing::ReadDirectory(run);
+  FUZZ_CHECK(after.size() == files.size());
+  for (const auto& [name, contents] : files) {
+    const auto now = after.find(name);
+    FUZZ_CHECK(now != after.end());
+    if (name == kTrackRecords) {
+      FUZZ_CHECK(ChangedOneRecordAtMost(contents, now->second));
+    } else {
+      FUZZ_CHECK(now->second == contents);
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,89 @@
+// TKREC.DAT from arbitrary bytes. A record image decodes, encodes and decodes to the same six
+// entries, and comes back byte for byte but for the length bytes above 12, which are cut. Then
+// the bytes are the whole file and one track is read and looked up: a record that the file
+// holds in full is the file's bytes decoded, and one it does not ends in run-time error 100.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "datafiles/track_records.h"
+#include "fuzz_support.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+using Image = std::array<std::uint8_t, kTrackRecordSetBytes>;
+
+void CheckImage(const Image& image) {
+  const TrackRecordSet set = DecodeTrackRecordSet(image);
+  Image written{};
+  EncodeTrackRecordSet(set, written);
+  FUZZ_CHECK(DecodeTrackRecordSet(written) == set);
+  for (std::size_t i = 0; i < image.size(); ++i) {
+    const bool length_byte = i % TrackRecordEntry::kBytes == 0;
+    const std::uint8_t expected =
+        length_byte ? std::min<std::uint8_t>(image[i], TrackRecordEntry::kCapacity) : image[i];
+    FUZZ_CHECK(written[i] == expected);
+  }
+}
+
+// Whether track `track` (from 1) lies wholly inside a file of `size` bytes.
+bool Holds(std::size_t size, std::int16_t track) {
+  return static_cast<std::int64_t>(size) >=
+         static_cast<std::int64_t>(track) * static_cast<std::int64_t>(kTrackRecordSetBytes);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static fuzzing::ScratchDirectory directory;
+  static fuzzing::HeadlessMachine machine(directory.str());
+
+  FuzzedDataProvider input(data, size);
+  // Mostly the tracks near the file's end, where a record is cut short; sometimes any number.
+  const std::int16_t track = input.ConsumeBool()
+                                 ? input.ConsumeIntegral<std::int16_t>()
+                                 : input.ConsumeIntegralInRange<std::int16_t>(-1, 70);
+  const std::int16_t distance = input.ConsumeIntegral<std::int16_t>();
+  const std::vector<std::uint8_t> file = input.ConsumeRemainingBytes<std::uint8_t>();
+
+  Image image{};
+  std::copy_n(file.begin(), std::min(file.size(), image.size()), image.begin());
+  CheckImage(image);
+
+  directory.Write("TKREC.DAT", file);
+
+  if (track <= 0) {
+    // An unknown track does not read the file.
+    FUZZ_CHECK(LookupTrackRecord(track, distance) == distance * DefaultRecordPace);
+    return 0;
+  }
+
+  try {
+    const TrackRecordSet set = ReadTrackRecordSet(track);
+    FUZZ_CHECK(Holds(file.size(), track));
+    Image stored{};
+    const auto at = static_cast<std::size_t>(track - 1) * kTrackRecordSetBytes;
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), stored.size(), stored.begin());
+    FUZZ_CHECK(set == DecodeTrackRecordSet(stored));
+    for (const TrackRecordEntry& entry : set) EditorRow(entry);
+  } catch (const platform::RuntimeError& error) {
+    FUZZ_CHECK(!Holds(file.size(), track));
+    FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
+  }
+
+  try {
+    // A record time is shown and divided by: never inf or nan.
+    FUZZ_CHECK(std::isfinite(LookupTrackRecord(track, distance)));
+    FUZZ_CHECK(Holds(file.size(), track));
+  } catch (const platform::RuntimeError& error) {
+    FUZZ_CHECK(!Holds(file.size(), track));
+    FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
+  }
+  return 0;
+}
