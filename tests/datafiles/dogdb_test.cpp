@@ -69,7 +69,7 @@ constexpr std::size_t kPostOffset = 77;
 
 // The past-performance columns: heading, box, blank value, and the column's first row in the
 // image (row k at offset + (k - 1) x (width + 1)).
-struct PPColumnSpec {
+struct PPColumnLayout {
   const char* heading;
   std::int16_t x;
   std::int16_t width;
@@ -77,7 +77,7 @@ struct PPColumnSpec {
   const char* blank;
   std::size_t offset;
 };
-const PPColumnSpec kPPColumnSpecs[19] = {
+const PPColumnLayout kPPColumnLayouts[19] = {
     {"  DATE  ", 1, 8, KindDate, "00/00/00", 79},
     {"T", 10, 1, KindLetters, " ", 133},
     {"TK", 12, 2, KindLetters, "  ", 145},
@@ -100,8 +100,8 @@ const PPColumnSpec kPPColumnSpecs[19] = {
 };
 
 std::size_t PPOffset(int row, int column) {
-  const PPColumnSpec& spec = kPPColumnSpecs[column - 1];
-  return spec.offset + static_cast<std::size_t>((row - 1) * (spec.width + 1));
+  const PPColumnLayout& layout = kPPColumnLayouts[column - 1];
+  return layout.offset + static_cast<std::size_t>((row - 1) * (layout.width + 1));
 }
 
 Bytes Image(const DogEntry& dog) {
@@ -217,7 +217,7 @@ class EntryFormsTest : public ::testing::Test {
     for (int row = 1; row <= 6; ++row) {
       for (int column = 1; column <= 19; ++column) {
         const int item = PPFieldItem(row, column);
-        PPFields[item]->SetCaption(Sample(seed + item, kPPColumnSpecs[column - 1].width));
+        PPFields[item]->SetCaption(Sample(seed + item, kPPColumnLayouts[column - 1].width));
       }
     }
   }
@@ -232,24 +232,24 @@ class EntryFormsTest : public ::testing::Test {
 
 TEST_F(EntryFormsTest, PastPerformanceFormHasItsColumnsOnRows12To22AndHeadingsOnRow10) {
   for (int column = 1; column <= 19; ++column) {
-    const PPColumnSpec& spec = kPPColumnSpecs[column - 1];
+    const PPColumnLayout& layout = kPPColumnLayouts[column - 1];
     SCOPED_TRACE("column " + std::to_string(column));
     const Label* label = PPLabels[static_cast<std::size_t>(column - 1)];
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->X, spec.x);
+    EXPECT_EQ(label->X, layout.x);
     EXPECT_EQ(label->Y, 10);
-    EXPECT_EQ(label->Width, spec.width);
+    EXPECT_EQ(label->Width, layout.width);
     EXPECT_EQ(label->Height, 1);
-    EXPECT_EQ(label->GetCaption().str(), spec.heading);
+    EXPECT_EQ(label->GetCaption().str(), layout.heading);
     for (int row = 1; row <= 6; ++row) {
       const Field* box = PPFields[PPFieldItem(row, column)];
       ASSERT_NE(box, nullptr);
-      EXPECT_EQ(box->X, spec.x);
+      EXPECT_EQ(box->X, layout.x);
       EXPECT_EQ(box->Y, 2 * row + 10);
-      EXPECT_EQ(box->Width, spec.width);
+      EXPECT_EQ(box->Width, layout.width);
       EXPECT_EQ(box->Height, 1);
-      EXPECT_EQ(box->Kind, spec.kind);
-      EXPECT_EQ(box->GetCaption().str(), spec.blank);
+      EXPECT_EQ(box->Kind, layout.kind);
+      EXPECT_EQ(box->GetCaption().str(), layout.blank);
     }
   }
   DestroyPPLabels();
@@ -364,7 +364,7 @@ TEST_F(EntryFormsTest, ClearingLeavesFormsAndRaceDataBlankWhateverDogCountIs) {
   }
   for (int row = 1; row <= 6; ++row) {
     for (int column = 1; column <= 19; ++column) {
-      EXPECT_EQ(PPCaption(row, column), kPPColumnSpecs[column - 1].blank)
+      EXPECT_EQ(PPCaption(row, column), kPPColumnLayouts[column - 1].blank)
           << "row " << row << " column " << column;
     }
   }
