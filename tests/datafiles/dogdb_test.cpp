@@ -518,20 +518,14 @@ class DogDatabaseTest : public EntryFormsTest {
     EXPECT_EQ(size % kDogEntryBytes, 0u);
     return static_cast<std::size_t>(size / kDogEntryBytes);
   }
-  int Beeps() const {
-    int beeps = 0;
-    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
-    return beeps;
-  }
+  int Beeps() const { return session.Beeps(); }
   bool LastFrameShows(const std::string& text) const {
     const auto& cells = session.backend.LastFrame();
     std::string screen;
     for (std::size_t i = 0; i < cells.size(); i += 2) screen.push_back(static_cast<char>(cells[i]));
     return screen.find(text) != std::string::npos;
   }
-  std::vector<std::uint8_t> Screen() const {
-    return {session.console.Buffer(), session.console.Buffer() + kImageBytes};
-  }
+  std::vector<std::uint8_t> Screen() const { return session.Screen(); }
 };
 
 // One save: the database before, the race, the index after, and what each record holds after

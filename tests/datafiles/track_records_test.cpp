@@ -108,23 +108,10 @@ class TrackRecordsTest : public ::testing::Test {
                        record.begin() + static_cast<long>(at) + 1 + record[at]);
   }
 
-  void Keys(const std::vector<int>& codes) {
-    for (int code : codes) code < 0 ? session.backend.Press(-code) : session.backend.Key(code);
-  }
-  int Beeps() const {
-    int beeps = 0;
-    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
-    return beeps;
-  }
-  std::vector<std::uint8_t> Screen() const {
-    return {session.console.Buffer(), session.console.Buffer() + kImageBytes};
-  }
-  void PaintPattern() {
-    for (int i = 0; i < 2000; ++i) {
-      session.console.Buffer()[i * 2] = static_cast<std::uint8_t>('A' + i % 26);
-      session.console.Buffer()[i * 2 + 1] = static_cast<std::uint8_t>(i % 128);
-    }
-  }
+  void Keys(const std::vector<int>& codes) { session.Keys(codes); }
+  int Beeps() const { return session.Beeps(); }
+  std::vector<std::uint8_t> Screen() const { return session.Screen(); }
+  void PaintPattern() { session.PaintPattern(); }
   // A row of a recorded frame, columns `from` to `to`.
   static std::string FrameRow(const platform::HeadlessBackend::Shown& frame, int row, int from,
                               int to) {

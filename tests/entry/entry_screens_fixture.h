@@ -69,11 +69,7 @@ class EntryScreensTest : public ::testing::Test {
     FreeImageStore();
   }
 
-  // Keys in order: a code >= 0 is an ordinary key, a negative one the scan code of an extended
-  // key.
-  void Keys(const std::vector<int>& codes) {
-    for (int code : codes) code < 0 ? session.backend.Press(-code) : session.backend.Key(code);
-  }
+  void Keys(const std::vector<int>& codes) { session.Keys(codes); }
 
   // Runs a screen that must not return before the key script runs out.
   template <typename Screen>
@@ -102,11 +98,7 @@ class EntryScreensTest : public ::testing::Test {
     for (const auto& alert : Alerts()) lines.push_back(alert[0]);
     return lines;
   }
-  int Beeps() const {
-    int beeps = 0;
-    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
-    return beeps;
-  }
+  int Beeps() const { return session.Beeps(); }
 
   // The item of the box shown highlighted in each recorded frame, in order; a frame with no
   // highlighted box (a box on top, a list) adds nothing.

@@ -186,9 +186,8 @@ TEST_F(PPScreenTest, MovesOfTheArrowsHomeEndF6AndTheLineMethod) {
       {"F6 from anywhere", {-scan::kEnd, -scan::kLeft, -scan::kF6}, 47},
       {"the line method", {-scan::kF9, kEnter, kEnter}, 3},
       {"the line method from item 19", [&] {
-         std::vector<int> keys = right_19;
-         keys.back() = -scan::kF9;
-         keys.push_back(kEnter);
+         std::vector<int> keys(right_19.begin(), right_19.end() - 1);
+         keys.insert(keys.end(), {-scan::kF9, kEnter});
          return keys;
        }(), 20},
       {"the line method from item 114 to item 1", {-scan::kEnd, -scan::kF9, kEnter}, 1},

@@ -27,27 +27,10 @@ class FieldsTest : public ::testing::Test {
   }
   void TearDown() override { FreeImageStore(); }
 
-  // Keys in order: a code >= 0 is an ordinary key, a negative one the scan code of an
-  // extended key.
-  void Keys(const std::vector<int>& codes) {
-    for (int code : codes) code < 0 ? session.backend.Press(-code) : session.backend.Key(code);
-  }
-  int Beeps() const {
-    int beeps = 0;
-    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
-    return beeps;
-  }
-  std::vector<std::uint8_t> Screen() const {
-    return {session.console.Buffer(), session.console.Buffer() + kImageBytes};
-  }
-  // Fills the screen with a pattern of characters and colours, so a restore that misses a
-  // cell shows.
-  void PaintPattern() {
-    for (int i = 0; i < 2000; ++i) {
-      session.console.Buffer()[i * 2] = static_cast<std::uint8_t>('A' + i % 26);
-      session.console.Buffer()[i * 2 + 1] = static_cast<std::uint8_t>(i % 128);
-    }
-  }
+  void Keys(const std::vector<int>& codes) { session.Keys(codes); }
+  int Beeps() const { return session.Beeps(); }
+  std::vector<std::uint8_t> Screen() const { return session.Screen(); }
+  void PaintPattern() { session.PaintPattern(); }
   // Every cell of the rectangle holds a blank in `attribute`.
   ::testing::AssertionResult BlankRectangle(int x1, int y1, int x2, int y2,
                                             std::uint8_t attribute) const {

@@ -20,11 +20,7 @@ class BoxesTest : public ::testing::Test {
   void SetUp() override {
     StartToolkit();
     NormalScreen();
-    // A patterned screen, so a restore that misses a cell shows.
-    for (int i = 0; i < 2000; ++i) {
-      session.console.Buffer()[i * 2] = static_cast<std::uint8_t>('A' + i % 26);
-      session.console.Buffer()[i * 2 + 1] = static_cast<std::uint8_t>(i % 128);
-    }
+    session.PaintPattern();
     InitImageStore();
     Keep();
   }
@@ -32,11 +28,7 @@ class BoxesTest : public ::testing::Test {
   bool ScreenRestored() const {
     return std::memcmp(before.data(), session.console.Buffer(), kImageBytes) == 0;
   }
-  int Beeps() const {
-    int beeps = 0;
-    for (const auto& tone : session.backend.Tones()) beeps += tone.hertz == 800;
-    return beeps;
-  }
+  int Beeps() const { return session.Beeps(); }
 };
 
 // The screen as the box showed it while it waited: the last frame presented.

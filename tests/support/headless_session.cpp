@@ -24,4 +24,25 @@ std::string HeadlessSession::ScreenText() const {
   return text;
 }
 
+std::vector<std::uint8_t> HeadlessSession::Screen() const {
+  return {console.Buffer(), console.Buffer() + platform::kScreenBytes};
+}
+
+void HeadlessSession::PaintPattern() {
+  for (int i = 0; i < 2000; ++i) {
+    console.Buffer()[i * 2] = static_cast<std::uint8_t>('A' + i % 26);
+    console.Buffer()[i * 2 + 1] = static_cast<std::uint8_t>(i % 128);
+  }
+}
+
+void HeadlessSession::Keys(const std::vector<int>& codes) {
+  for (int code : codes) code < 0 ? backend.Press(-code) : backend.Key(code);
+}
+
+int HeadlessSession::Beeps() const {
+  int beeps = 0;
+  for (const auto& tone : backend.Tones()) beeps += tone.hertz == 800;
+  return beeps;
+}
+
 }  // namespace testing_support

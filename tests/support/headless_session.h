@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -29,6 +30,16 @@ class HeadlessSession {
   std::uint8_t AttrAt(int column, int row) const;
   // All 25 rows, one per line.
   std::string ScreenText() const;
+  // The whole 4000-byte screen.
+  std::vector<std::uint8_t> Screen() const;
+  // Fills the screen with a pattern of characters and colours, so a restore that misses a cell
+  // shows.
+  void PaintPattern();
+  // Keys in order: a code >= 0 is an ordinary key, a negative one the scan code of an extended
+  // key.
+  void Keys(const std::vector<int>& codes);
+  // Beeps sounded so far (800 Hz tones).
+  int Beeps() const;
 
  private:
   platform::PlatformScope scope_{machine};
