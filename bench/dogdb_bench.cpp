@@ -36,7 +36,7 @@
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
 
 namespace {
 

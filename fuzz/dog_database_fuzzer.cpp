@@ -31,7 +31,7 @@
 #include "entry/run_state.h"
 #include "fuzz_support.h"
 #include "platform/runtime_error.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "entry/race_data.h"
 #include "fuzz_support.h"
 #include "program_run.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
 #include "shell/init_all.h"
 #include "shell/run_handicapper.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
 #include "shell/screen_images.h"
 
 namespace {

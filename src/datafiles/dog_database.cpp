@@ -14,8 +14,8 @@
 #include "entry/run_state.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
+#include "screen/beep_printer.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "fields/text.h"
+#include "base/text.h"
 #include "platform/file_system.h"
 
 inline constexpr std::string_view kDogInfoFileName = "doginfo.dat";

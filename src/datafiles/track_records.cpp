@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
+#include "base/number_text.h"
 #include "datafiles/track_codes.h"
-#include "fields/number_text.h"
 #include "fields/objects.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "screen/beep_printer.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "fields/text.h"
+#include "base/text.h"
 
 class StatusLine;
 

@@ -1,13 +1,13 @@
 #include "entry/dog_screen.h"
 
+#include "base/number_text.h"
 #include "datafiles/dog_database.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
-#include "fields/number_text.h"
 #include "fields/objects.h"
-#include "screen/toolkit.h"
+#include "screen/placement.h"
 
 Panel* DogsTitle = nullptr;
 std::array<Label*, 10> DogLabels{};

@@ -1,8 +1,8 @@
 #include "entry/edit_pass.h"
 
-#include "fields/templates.h"
+#include "base/strings.h"
+#include "base/templates.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
 
 std::int16_t LastKey = 0;
 

@@ -4,16 +4,17 @@
 #include <array>
 #include <string>
 
+#include "base/number_text.h"
+#include "base/templates.h"
 #include "datafiles/track_records.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
-#include "fields/number_text.h"
 #include "fields/objects.h"
-#include "fields/templates.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 
 Panel* PostPanel = nullptr;
 

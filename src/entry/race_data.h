@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fields/templates.h"
-#include "fields/text.h"
+#include "base/templates.h"
+#include "base/text.h"
 
 
 // The type of RaceInfo, the race header.

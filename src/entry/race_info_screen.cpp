@@ -1,14 +1,14 @@
 #include "entry/race_info_screen.h"
 
+#include "base/dates.h"
+#include "base/number_text.h"
 #include "datafiles/track_codes.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
-#include "fields/dates.h"
-#include "fields/number_text.h"
 #include "fields/objects.h"
-#include "screen/toolkit.h"
+#include "screen/placement.h"
 
 Panel* RaceTitle = nullptr;
 std::array<Label*, 8> RaceLabels{};

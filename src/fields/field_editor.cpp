@@ -4,11 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "fields/dates.h"
+#include "base/dates.h"
+#include "base/strings.h"
+#include "base/templates.h"
 #include "fields/objects.h"
-#include "fields/templates.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/placement.h"
 
 namespace {
 
@@ -93,14 +95,15 @@ EditKey RunEditor(Field& field) {
   EditKey result = KeyFilled;
 
   do {
-    int ch = ReadKey();
-    if (ch == kBackspace) {
+    const platform::Key key = ReadKey();
+    int ch = key.code;
+    if (key.Is(kBackspace)) {
       typed.clear();
       count = 0;
       field.Caption = is_template ? std::string(rule.template_text) : Spaces(field.Width);
       WriteAttrAt(1, 1, field.Caption.view(), field.HiFg, field.HiBg);
     }
-    if (IsAccepted(rule.accepts, ch)) {
+    if (!key.extended && IsAccepted(rule.accepts, ch)) {
       if (rule.capitals && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
       typed.push_back(static_cast<char>(ch));
       ++count;
@@ -112,8 +115,7 @@ EditKey RunEditor(Field& field) {
         WriteAttrAt(field.Width + 1 - count, 1, typed, field.HiFg, field.HiBg);
       }
     }
-    if (ch == 0) {
-      ch = ReadKey();
+    if (key.extended) {
       result = EditKeyForScan(ch);
       done = true;
     }

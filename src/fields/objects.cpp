@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "base/strings.h"
 #include "fields/field_editor.h"
 #include "platform/key_decoder.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 
 namespace {
 
@@ -160,13 +163,13 @@ EditKey Button::Edit() {
   Select();
   EditKey key;
   for (;;) {
-    const int code = ReadKey();
-    if (code == kEnter) {
+    const platform::Key read = ReadKey();
+    if (read.Is(kEnter)) {
       key = KeyEnter;
       break;
     }
-    if (code == 0) {
-      key = ButtonKeyForScan(ReadKey());
+    if (read.extended) {
+      key = ButtonKeyForScan(read.code);
       break;
     }
   }

@@ -13,8 +13,8 @@
 #include <new>
 #include <string_view>
 
+#include "base/text.h"
 #include "fields/edit_keys.h"
-#include "fields/text.h"
 
 inline constexpr std::size_t kCaptionLength = 17;
 using CaptionText = Text<kCaptionLength>;

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "base/number_text.h"
 #include "datafiles/track_codes.h"
 #include "datafiles/track_records.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
-#include "fields/number_text.h"
 #include "handicap/grade_classes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "fields/text.h"
+#include "base/text.h"
 #include "handicap/category_figures.h"
 #include "handicap/slot_table.h"
 

@@ -5,14 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/strings.h"
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "handicap/categories.h"
 #include "platform/platform.h"
+#include "screen/beep_printer.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/placement.h"
 
 namespace {
 
@@ -145,9 +148,7 @@ void ShowFinalScores(const std::string& header, const Ranking& ranking, const Be
 
 void WaitForEnter() {
   for (;;) {
-    const int key = ReadKey();
-    if (key == kEnterCode) return;
-    if (key == 0) ReadKey();  // the scan code of an extended key is part of the same key
+    if (ReadKey().Is(kEnterCode)) return;
   }
 }
 

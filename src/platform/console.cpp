@@ -112,9 +112,11 @@ void Console::Present() {
   backend_.Present(Frame{buffer_.data(), cursor_x_, cursor_y_, CursorVisible()});
 }
 
-int Console::ReadKey() {
+Key Console::ReadKey() {
   Present();
-  return backend_.ReadKeyCode();
+  const int code = backend_.ReadKeyCode();
+  if (code != 0) return Key::Ordinary(code);
+  return Key::Extended(backend_.ReadKeyCode());
 }
 
 bool Console::KeyPressed() {
@@ -130,11 +132,9 @@ void Console::WaitForKey() {
 std::string Console::ReadLine() {
   std::string line;
   for (;;) {
-    const int code = ReadKey();
-    if (code == 0) {
-      backend_.ReadKeyCode();  // an extended key has no place in a line
-      continue;
-    }
+    const Key key = ReadKey();
+    if (key.extended) continue;  // an extended key has no place in a line
+    const int code = key.code;
     if (code == '\r' || code == '\n') {
       Write("\r\n");
       return line;

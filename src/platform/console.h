@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/key.h"
 
 namespace platform {
 
@@ -54,8 +55,8 @@ class Console {
   std::uint8_t CursorEnd() const { return cursor_end_; }
   bool CursorVisible() const { return (cursor_start_ & 0x20) == 0; }
 
-  // Keyboard: one code per read (extended keys as 0, then the scan code).
-  int ReadKey();
+  // Keyboard: one key per read, an extended key's two codes read together.
+  Key ReadKey();
   bool KeyPressed();
   void WaitForKey();
   // A line of input: typed characters echo as ordinary output, Backspace removes the last one,

@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/templates.h"
 #include "datafiles/track_codes.h"
 #include "datafiles/track_records.h"
 #include "fields/objects.h"
-#include "fields/templates.h"
 #include "screen/boxes.h"
+#include "screen/console_calls.h"
 #include "screen/falling_tone.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 
 namespace {
 

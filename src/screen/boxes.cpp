@@ -2,7 +2,11 @@
 
 #include <string>
 
-#include "screen/toolkit.h"
+#include "base/strings.h"
+#include "screen/beep_printer.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 
 namespace {
 
@@ -60,10 +64,10 @@ void Centred(const BoxGeometry& box, int y, std::string_view text) {
   TextAt(column < 1 ? 1 : column, y, text);
 }
 
-// Waits for any key and consumes it, both codes of an extended key.
+// Waits for any key and consumes it.
 void ConsumeOneKey() {
   WaitForKey();
-  if (ReadKey() == 0) ReadKey();
+  ReadKey();
 }
 
 }  // namespace
@@ -97,16 +101,12 @@ bool ConfirmBox(std::string_view line1, std::string_view line2, std::string_view
   Centred(kConfirm, 8, "Confirm Y/N");
   bool answer = false;
   for (;;) {
-    const int code = ReadKey();
-    if (code == 0) {
-      ReadKey();  // an extended key is one key, and never an answer
-      continue;
-    }
-    if (code == 'y' || code == 'Y') {
+    const platform::Key key = ReadKey();  // an extended key is never an answer
+    if (key.Is('y') || key.Is('Y')) {
       answer = true;
       break;
     }
-    if (code == 'n' || code == 'N') break;
+    if (key.Is('n') || key.Is('N')) break;
   }
   RestoreScreen(kConfirm.slot);
   return answer;

@@ -1,6 +1,6 @@
 #include "screen/falling_tone.h"
 
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
 
 void FallingTone() {
   for (int hertz = 500; hertz >= 400; --hertz) {

@@ -1,8 +1,8 @@
 #include "shell/data_files.h"
 
 #include "platform/platform.h"
+#include "screen/console_calls.h"
 #include "screen/falling_tone.h"
-#include "screen/toolkit.h"
 
 namespace {
 constexpr const char* kDataFiles[] = {"DOGINFO.DAT", "DOGINDEX.DAT", "PPSCREEN.DAT", "MENUSCRN.DAT",

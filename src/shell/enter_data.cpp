@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/dates.h"
 #include "datafiles/dog_database.h"
 #include "datafiles/form_transfers.h"
 #include "entry/dog_screen.h"
@@ -11,10 +12,10 @@
 #include "entry/race_data.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
-#include "fields/dates.h"
 #include "fields/objects.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/placement.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ void DogSummary() {
     WriteAttrAt(49, row, last.ActualTime.view(), kLightGrey, kBlack);
     WriteAttrAt(57, row, last.Grade.view(), kLightGrey, kBlack);
   }
-  while (ReadKey() != kEnterCode) {
+  while (!ReadKey().Is(kEnterCode)) {
   }
 }
 

@@ -5,7 +5,8 @@
 #include "entry/run_state.h"
 #include "platform/heap_usage.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/placement.h"
 #include "shell/init_all.h"
 #include "shell/menu_actions.h"
 

@@ -1,7 +1,8 @@
 #include "shell/main_menu.h"
 
 #include "fields/objects.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
 
 Button* MenuButtons[kMenuItems] = {};
 

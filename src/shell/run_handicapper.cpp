@@ -3,7 +3,7 @@
 #include "entry/run_state.h"
 #include "platform/heap_usage.h"
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
 #include "shell/data_files.h"
 #include "shell/exit_program.h"
 #include "shell/init_all.h"

@@ -4,7 +4,7 @@
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
 
 namespace {
 

@@ -31,7 +31,9 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 

@@ -16,7 +16,9 @@
 #include "datafiles/track_records.h"
 #include "fields/objects.h"
 #include "platform/runtime_error.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 

@@ -21,7 +21,9 @@
 #include "fields/objects.h"
 #include "platform/headless_backend.h"
 #include "platform/key_decoder.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
 

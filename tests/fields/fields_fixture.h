@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 #include "support/headless_session.h"
 
 namespace fields_testing {

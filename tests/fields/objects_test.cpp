@@ -8,7 +8,8 @@
 #include "fields/objects.h"
 #include "fields_fixture.h"
 #include "platform/key_decoder.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/placement.h"
 
 namespace {
 

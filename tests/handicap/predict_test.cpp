@@ -14,7 +14,8 @@
 #include "handicap/predict.h"
 #include "platform/heap_usage.h"
 #include "race_fixture.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
 

@@ -16,7 +16,7 @@
 #include "entry/race_data.h"
 #include "entry/run_state.h"
 #include "platform/file_system.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 

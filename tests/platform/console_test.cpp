@@ -129,15 +129,17 @@ TEST_F(ConsoleTest, CursorShapeBitFiveHidesTheCursor) {
   EXPECT_FALSE(console.CursorVisible());
 }
 
-TEST_F(ConsoleTest, KeysArriveOneCodePerReadWithExtendedKeysAsZeroThenScan) {
+TEST_F(ConsoleTest, KeysArriveOneKeyPerReadWithAnExtendedKeysTwoCodesTogether) {
   backend.Type("a");
   backend.Press(68);
   backend.Key(13);
+  backend.Key(0);  // a backend's two codes: an extended key whose scan code is 0 is still one
+  backend.Key(0);
   EXPECT_TRUE(console.KeyPressed());
-  EXPECT_EQ(console.ReadKey(), 'a');
-  EXPECT_EQ(console.ReadKey(), 0);
-  EXPECT_EQ(console.ReadKey(), 68);
-  EXPECT_EQ(console.ReadKey(), 13);
+  EXPECT_EQ(console.ReadKey(), platform::Key::Ordinary('a'));
+  EXPECT_EQ(console.ReadKey(), platform::Key::Extended(68));
+  EXPECT_EQ(console.ReadKey(), platform::Key::Ordinary(13));
+  EXPECT_EQ(console.ReadKey(), platform::Key::Extended(0));
   EXPECT_FALSE(console.KeyPressed());
   EXPECT_THROW(console.ReadKey(), platform::KeyScriptExhausted);
 }

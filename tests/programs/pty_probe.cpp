@@ -53,12 +53,13 @@ int Probe(platform::Console& console, std::string_view mode) {
     std::abort();
   }
   for (;;) {
-    const int code = console.ReadKey();
+    const platform::Key key = console.ReadKey();
+    const int code = key.extended ? 0 : key.code;
     std::string shown = "KEY ";
     shown += std::to_string(code);
-    if (code == 0) {
+    if (key.extended) {
       shown += ' ';
-      shown += std::to_string(console.ReadKey());
+      shown += std::to_string(key.code);
     }
     shown.resize(20, ' ');
     console.GotoXY(1, 20);

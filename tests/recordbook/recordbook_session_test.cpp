@@ -16,7 +16,7 @@
 #include "platform/heap_usage.h"
 #include "platform/key_decoder.h"
 #include "recordbook/run_recordbook.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
 #include "support/handicapper_session.h"
 #include "support/temp_dir.h"
 

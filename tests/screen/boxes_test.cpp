@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "screen/boxes.h"
-#include "screen/toolkit.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "screen/placement.h"
 #include "support/headless_session.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "entry/run_state.h"
 #include "platform/key_decoder.h"
-#include "screen/toolkit.h"
+#include "screen/image_store.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
 

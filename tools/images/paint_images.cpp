@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/strings.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
-#include "screen/toolkit.h"
+#include "screen/placement.h"
 
 namespace tools {
 

@@ -1,7 +1,7 @@
-#include "fields/dates.h"
+#include "base/dates.h"
 
-#include "fields/number_text.h"
-#include "screen/toolkit.h"
+#include "base/number_text.h"
+#include "base/strings.h"
 
 
 std::int32_t DayNumber(std::string_view date) {

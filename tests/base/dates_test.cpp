@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "fields/dates.h"
-#include "fields/text.h"
+#include "base/dates.h"
+#include "base/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fields/templates.h"
+#include "base/templates.h"
 
 // The Julian Day Number of the date; 0 for the blank date. No check is made.
 std::int32_t DayNumber(std::string_view date);

@@ -1,7 +1,7 @@
 // Numbers read from entered texts: blanks first, then a number in full, else 0.
 #include <gtest/gtest.h>
 
-#include "fields/number_text.h"
+#include "base/number_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "fields/number_text.h"
+#include "base/number_text.h"
 
 #include <charconv>
 #include <limits>
