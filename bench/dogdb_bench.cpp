@@ -28,10 +28,10 @@
 #include <utility>
 #include <vector>
 
-#include "datafiles/dog_database.h"
-#include "entry/dog_entry_image.h"
+#include "dogdb/dog_database.h"
+#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
@@ -389,9 +389,9 @@ void SaveProject(benchmark::State& state, Lazy* lazy) {
   Installed installed(*db);
   for (auto _ : state) {
     for (int slot = 1; slot <= kDogSlots; ++slot) {
-      DogTable[slot] = db->race[static_cast<std::size_t>(slot - 1)];
+      TheRace.Dogs[slot] = db->race[static_cast<std::size_t>(slot - 1)];
     }
-    DogCount = kDogSlots;
+    TheRace.DogCount = kDogSlots;
     const auto start = Clock::now();
     SaveRaceDogs();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/dog_database.h"
-#include "entry/dog_entry_image.h"
+#include "dogdb/dog_database.h"
+#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fuzz_support.h"
 #include "platform/runtime_error.h"
@@ -157,26 +157,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ordered && HasName(entries, wanted)) FUZZ_CHECK(found.has_value());
 
   // The load.
-  DogTable[slot] = BlankDogEntry();
-  const DogEntry before = DogTable[slot];
+  TheRace.Dogs[slot] = BlankDogEntry();
+  const DogEntry before = TheRace.Dogs[slot];
   const std::optional<DogEntry> stored = found ? Record(info, found->RecordNumber) : std::nullopt;
   try {
     const bool loaded = LoadDogByName(wanted, slot);
     FUZZ_CHECK(loaded == found.has_value());
     FUZZ_CHECK(!found || stored.has_value());
-    FUZZ_CHECK(DogTable[slot] == (found ? *stored : before));
+    FUZZ_CHECK(TheRace.Dogs[slot] == (found ? *stored : before));
   } catch (const platform::RuntimeError& error) {
     FUZZ_CHECK(found && !stored);
     FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
   }
 
   // The save.
-  DogCount = count;
+  TheRace.DogCount = count;
   for (int i = 1; i <= count; ++i) {
-    DogTable[i] = BlankDogEntry();
-    DogTable[i].Name = saved[static_cast<std::size_t>(i - 1)];
+    TheRace.Dogs[i] = BlankDogEntry();
+    TheRace.Dogs[i].Name = saved[static_cast<std::size_t>(i - 1)];
   }
-  DataSaved = false;
+  TheRunFlags.DataSaved = false;
   try {
     SaveRaceDogs();
   } catch (const platform::RuntimeError&) {
@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadFile(info_path) == info);
     return 0;
   }
-  FUZZ_CHECK(DataSaved);
+  FUZZ_CHECK(TheRunFlags.DataSaved);
   FUZZ_CHECK(!std::filesystem::exists(temp_path));
   // The save's sort relies on "dupe" sorting after every name it is given, as it does after
   // every typed one; a name from a damaged DOGINFO.DAT may sort after it.

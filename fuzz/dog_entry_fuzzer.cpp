@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "entry/dog_entry_image.h"
+#include "race/dog_entry_image.h"
 #include "fuzz_support.h"
 
 namespace {

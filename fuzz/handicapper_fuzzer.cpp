@@ -11,10 +11,10 @@
 #include <filesystem>
 
 #include "data_layout.h"
-#include "datafiles/dog_database.h"
-#include "datafiles/track_codes.h"
-#include "datafiles/track_records.h"
-#include "entry/race_data.h"
+#include "dogdb/dog_database.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
+#include "entry/race_in_memory.h"
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "screen/console_calls.h"
@@ -79,11 +79,11 @@ DogEntry SampleDogEntry(const SampleDog& sample, int slot) {
 
 // The race in memory as a fresh start has it, so each run depends on its input alone.
 void ClearRace() {
-  RaceInfo = RaceHeader{};
-  DogTable = DogSlots{};
-  TrackRecordValue = 0;
-  DogCount = 0;
-  CurrentDog = 0;
+  TheRace.Header = RaceHeader{};
+  TheRace.Dogs = DogSlots{};
+  TheRace.TrackRecordValue = 0;
+  TheRace.DogCount = 0;
+  TheRace.CurrentDog = 0;
 }
 
 // The files every run starts from, made once through the programs' own writers.
@@ -103,9 +103,9 @@ fuzzing::Files SampleFiles(const fuzzing::ScratchDirectory& scratch) {
     int slot = 0;
     for (const SampleDog& sample : kSampleDogs) {
       ++slot;
-      DogTable[slot] = SampleDogEntry(sample, slot);
+      TheRace.Dogs[slot] = SampleDogEntry(sample, slot);
     }
-    DogCount = static_cast<std::int16_t>(slot);
+    TheRace.DogCount = static_cast<std::int16_t>(slot);
     SaveRaceDogs();
     ClearRace();
   }

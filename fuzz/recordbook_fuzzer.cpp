@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "data_layout.h"
-#include "datafiles/track_records.h"
+#include "tracks/track_records.h"
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "recordbook/run_recordbook.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "datafiles/track_records.h"
+#include "tracks/track_records.h"
 #include "fuzz_support.h"
 #include "platform/runtime_error.h"
 

@@ -1,10 +1,10 @@
 #include "entry/dog_screen.h"
 
 #include "base/number_text.h"
-#include "datafiles/dog_database.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
-#include "entry/race_data.h"
+#include "entry/form_builder.h"
+#include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "screen/placement.h"
@@ -14,33 +14,7 @@ std::array<Label*, 10> DogLabels{};
 
 namespace {
 
-constexpr std::int16_t kLabelRow = 5;
-constexpr std::uint8_t kMarkGreen = 0, kMarkRed = 1;
 constexpr std::uint8_t kStatusKeys = 99;
-
-// The screen row of dog `dog`'s boxes.
-constexpr std::int16_t FieldRow(int dog) { return static_cast<std::int16_t>(2 * dog + 5); }
-
-struct DogColumn {
-  std::string_view label;
-  std::int16_t x, width;  // of the label and of the boxes under it
-  std::uint8_t mark;
-  FieldKind kind;
-};
-
-// In the order of DogEntry's identity fields.
-constexpr std::array<DogColumn, kDogFormColumns> kDogColumns = {{
-    {"     DOGNAME     ", 1, 17, kMarkRed, KindText},
-    {"K#", 19, 2, kMarkGreen, KindDigits},
-    {"ST", 22, 2, kMarkRed, KindDigits},
-    {"#1", 25, 2, kMarkRed, KindDigits},
-    {"#2", 28, 2, kMarkRed, KindDigits},
-    {"#3", 31, 2, kMarkRed, KindDigits},
-    {"S", 34, 1, kMarkGreen, KindLetters},
-    {"WHELP", 36, 5, kMarkGreen, KindMonthYear},
-    {"      SIRE       ", 42, 17, kMarkGreen, KindText},
-    {"        DAM      ", 60, 17, kMarkGreen, KindText},
-}};
 
 constexpr std::int16_t kNameColumn = 1;
 constexpr std::int16_t kStartsColumn = 3;  // then wins, places and shows
@@ -95,7 +69,7 @@ constexpr HelpPage kHelp[] = {
 class DogPass : public EntryScreen {
  public:
   std::int16_t Items() const override {
-    return static_cast<std::int16_t>(kDogFormColumns * DogCount);
+    return static_cast<std::int16_t>(kDogFormColumns * TheRace.DogCount);
   }
   Field& Box(std::int16_t item) const override { return *DogFields[item]; }
 
@@ -104,8 +78,8 @@ class DogPass : public EntryScreen {
     NormalScreen();
     DogsTitle->Draw();
     TheStatusLine->Show(kStatusKeys);
-    for (std::size_t j = 0; j < kDogColumns.size(); ++j) {
-      DogLabels[j]->DrawMarked(kDogColumns[j].mark);
+    for (std::size_t j = 0; j < DogLabels.size(); ++j) {
+      DogLabels[j]->DrawMarked(static_cast<std::uint8_t>(kDogIdentitySchema[j].form.mark));
     }
     for (std::int16_t item = 1; item <= Items(); ++item) DogFields[item]->Draw();
   }
@@ -125,7 +99,7 @@ class DogPass : public EntryScreen {
   }
 
   std::span<const BoxCheck> Checks() const override { return kChecks; }
-  std::int16_t CheckedRows() const override { return DogCount; }
+  std::int16_t CheckedRows() const override { return TheRace.DogCount; }
   std::int16_t RowLength() const override { return kDogFormColumns; }
 };
 
@@ -133,17 +107,9 @@ class DogPass : public EntryScreen {
 
 void BuildDogForm() {
   DogsTitle = new Panel(35, 1, 6, 1, " DOGS ");
-  for (std::size_t j = 0; j < kDogColumns.size(); ++j) {
-    const DogColumn& column = kDogColumns[j];
-    DogLabels[j] = new Label(column.x, kLabelRow, column.width, 1, column.label);
-  }
+  BuildLabels(kDogIdentitySchema, kDogLabelRow, DogLabels);
   for (int dog = 1; dog <= kDogFormRows; ++dog) {
-    for (int j = 1; j <= kDogFormColumns; ++j) {
-      const DogColumn& column = kDogColumns[static_cast<std::size_t>(j - 1)];
-      DogFields[DogFieldItem(dog, j)] =
-          new Field(column.x, FieldRow(dog), column.width, 1,
-                    BlankCaption(column.kind, column.width), column.kind);
-    }
+    BuildBoxes(kDogIdentitySchema, DogFormRow(dog), DogFields, DogFieldItem(dog, 0));
   }
 }
 

@@ -1,6 +1,6 @@
 #include "entry/form_tables.h"
 
-FormTable<8> RaceFields;
+FormTable<kRaceFormItems> RaceFields;
 FormTable<kDogFormRows * kDogFormColumns> DogFields;
 FormTable<kPPFormRows * kPPFormColumns> PPFields;
 

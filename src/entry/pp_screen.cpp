@@ -6,10 +6,10 @@
 
 #include "base/number_text.h"
 #include "base/templates.h"
-#include "datafiles/track_records.h"
+#include "entry/distance_pick.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
@@ -109,9 +109,9 @@ class PPPass : public EntryScreen {
     RestoreScreen(kSlotPPBackground);
     FullWindow();
     std::string name(1, ' ');
-    name.append(DogTable[CurrentDog].Name.view()).push_back(' ');
+    name.append(TheRace.Dogs[TheRace.CurrentDog].Name.view()).push_back(' ');
     WriteAttrAt(30, 5, name, kBlack, kLightGrey);
-    PostPanel->SetCaption("POST: " + std::to_string(CurrentDog));
+    PostPanel->SetCaption("POST: " + std::to_string(TheRace.CurrentDog));
     PostPanel->Draw();
     for (std::int16_t item = 1; item <= kItems; ++item) PPFields[item]->Draw();
   }

@@ -2,10 +2,11 @@
 
 #include "base/dates.h"
 #include "base/number_text.h"
-#include "datafiles/track_codes.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
-#include "entry/race_data.h"
+#include "entry/form_builder.h"
+#include "entry/race_in_memory.h"
+#include "tracks/track_codes.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "screen/placement.h"
@@ -15,54 +16,26 @@ std::array<Label*, 8> RaceLabels{};
 
 namespace {
 
-constexpr std::int16_t kItems = 8;
-constexpr std::int16_t kLabelRow = 9;
-constexpr std::int16_t kFieldRow = 11;
+constexpr std::int16_t kItems = kRaceFormItems;
 constexpr std::uint8_t kMarkRed = 1;
 constexpr std::uint8_t kStatusKeys = 99;
-
-struct RaceItem {
-  std::string_view label;
-  std::int16_t label_x, label_width;
-  std::int16_t field_x, field_width;
-  FieldKind kind;
-};
-
-// In the order of the boxes and of RaceInfo's fields.
-constexpr std::array<RaceItem, kItems> kRaceItems = {{
-    {"  DATE  ", 8, 8, 8, 8, KindDate},
-    {"TM", 18, 2, 19, 1, KindLetters},
-    {"RACE #", 23, 6, 25, 2, KindDigits},
-    {"TRACK", 33, 5, 35, 2, KindLetters},
-    {"DIST", 42, 4, 42, 4, KindDigits},
-    {"RECORD", 50, 6, 51, 5, KindDecimal2},
-    {"GRADE", 60, 5, 62, 2, KindText},
-    {"# DOGS", 69, 6, 72, 2, KindDigits},
-}};
 
 enum RaceItemNumber : std::int16_t {
   kDate = 1, kTimeCode, kRaceNumber, kTrack, kDistance, kRecord, kGrade, kDogs
 };
 
-// Exactly the grades that carry a class in the rating. The rating keeps its own table of them
-// with their classes; this library does not depend on the rating.
-constexpr std::array<std::string_view, 32> kValidGrades = {
-    "A",  "B",  "C",  "D",  "M",  "E",  "SA", "SB", "SC", "SD", "SM",
-    "AA", "BB", "CC", "DD", "TA", "TB", "TC", "TD", "TM", "MG", "J",
-    "CJ", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",
-};
-
 bool IsDated(std::string_view date) { return DayNumber(date) != 0; }
 
-// The working value is set even when the record is out of range.
-bool IsRecordInRange(std::string_view record) {
-  TrackRecordValue = DecimalValue(record);
-  return TrackRecordValue >= 10.0 && TrackRecordValue <= 75.0;
+// The checks that settle a working value: the screen keeps the value read even when it is out
+// of range.
+bool RecordSettles(const EntryScreen& screen, std::int16_t item) {
+  TheRace.TrackRecordValue = TrackRecordSeconds(screen.Box(item).GetCaption().view());
+  return IsRecordInRange(TheRace.TrackRecordValue);
 }
 
-bool IsDogCountInRange(std::string_view count) {
-  DogCount = static_cast<std::int16_t>(IntegerValue(count));
-  return DogCount >= 2 && DogCount <= 9;
+bool DogCountSettles(const EntryScreen& screen, std::int16_t item) {
+  TheRace.DogCount = DogCountOf(screen.Box(item).GetCaption().view());
+  return IsDogCountInRange(TheRace.DogCount);
 }
 
 bool IsTimeCode(std::string_view code) {
@@ -81,11 +54,11 @@ constexpr std::array<BoxCheck, 8> kChecks = {{
      {"Bad or missing track code.", "ANY KEY to continue...", "*****"}},
     {kDistance, CaptionPasses<IsRaceDistance>,
      {"Valid race distance:", "800 - 3500 feet", "ANY KEY to continue..."}},
-    {kRecord, CaptionPasses<IsRecordInRange>,
+    {kRecord, RecordSettles,
      {"Track record range:", "10.00 - 75.00", "ANY KEY to continue..."}},
     {kGrade, CaptionPasses<IsValidGrade>,
      {"Please enter valid", "GRADE of race.", "ANY KEY to continue..."}},
-    {kDogs, CaptionPasses<IsDogCountInRange>,
+    {kDogs, DogCountSettles,
      {"# DOGS must be 2 to 9.", "ANY KEY to continue...", "*****"}},
     {kTimeCode, CaptionPasses<IsTimeCode>,
      {"TM must be A, E, S, or M.", "ANY KEY to continue...", "*****"}},
@@ -128,13 +101,6 @@ class RaceInfoPass : public EntryScreen {
 
 }  // namespace
 
-bool IsValidGrade(std::string_view grade) {
-  for (std::string_view valid : kValidGrades) {
-    if (valid == grade) return true;
-  }
-  return false;
-}
-
 bool IsRaceDistance(std::string_view distance) {
   const std::int32_t feet = IntegerValue(distance);
   return feet >= 800 && feet <= 3500;
@@ -142,15 +108,18 @@ bool IsRaceDistance(std::string_view distance) {
 
 bool IsKnownTrack(std::string_view code) { return LookupTrackNumber(code) != 0; }
 
+double TrackRecordSeconds(std::string_view record) { return DecimalValue(record); }
+bool IsRecordInRange(double seconds) { return seconds >= 10.0 && seconds <= 75.0; }
+
+std::int16_t DogCountOf(std::string_view count) {
+  return static_cast<std::int16_t>(IntegerValue(count));
+}
+bool IsDogCountInRange(std::int16_t count) { return count >= 2 && count <= 9; }
+
 void BuildRaceInfoForm() {
   RaceTitle = new Panel(33, 2, 11, 1, " RACE INFO ");
-  for (std::int16_t item = 1; item <= kItems; ++item) {
-    const RaceItem& row = kRaceItems[static_cast<std::size_t>(item - 1)];
-    RaceLabels[static_cast<std::size_t>(item - 1)] =
-        new Label(row.label_x, kLabelRow, row.label_width, 1, row.label);
-    RaceFields[item] = new Field(row.field_x, kFieldRow, row.field_width, 1,
-                                 BlankCaption(row.kind, row.field_width), row.kind);
-  }
+  BuildLabels(kRaceHeaderSchema, kRaceLabelRow, RaceLabels);
+  BuildBoxes(kRaceHeaderSchema, kRaceFieldRow, RaceFields, 0);
 }
 
 void DestroyRaceTitle() {

@@ -1,9 +1,12 @@
 // The race info screen: the race header in one row of eight boxes, checked before the user may
-// go on. It sets TrackRecordValue and DogCount on the way.
+// go on. It settles the race's TrackRecordValue and DogCount on the way.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+
+#include "race/grades.h"
 
 class Label;
 class Panel;
@@ -21,7 +24,12 @@ void DestroyRaceInfoLabelsAndFields();
 // Returns when the user has pressed F10 and every box passed its check.
 void RaceInfoScreen();
 
-// The rules of the race header that the past-performance lines obey too.
-bool IsValidGrade(std::string_view grade);       // the whole text, exactly
+// The rules of the race header that the past-performance lines obey too (and IsValidGrade).
 bool IsRaceDistance(std::string_view distance);  // 800..3500 feet
 bool IsKnownTrack(std::string_view code);
+
+// The working values the race info screen settles, and their ranges.
+double TrackRecordSeconds(std::string_view record);
+bool IsRecordInRange(double seconds);  // 10.00 .. 75.00
+std::int16_t DogCountOf(std::string_view count);
+bool IsDogCountInRange(std::int16_t count);  // 2 .. 9

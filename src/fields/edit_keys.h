@@ -1,18 +1,10 @@
-// The kind byte of a field, naming its editor, and the key code an edit hands back to the
-// screen. The codes are not in key order; the screens compare against these numbers.
+// The key code an edit hands back to the screen. The codes are not in key order; the screens
+// compare against these numbers. The kinds of the fields are the entered texts' own.
 #pragma once
 
 #include <cstdint>
 
-enum FieldKind : std::uint8_t {
-  KindDecimal2 = 0,   // "00.00"
-  KindText = 1,       // any other kind value edits as text too
-  KindDate = 2,       // "00/00/00", MMDDYY
-  KindDecimal1 = 3,   // "00.0"
-  KindMonthYear = 4,  // "00/00", MMYY
-  KindDigits = 5,
-  KindLetters = 6,
-};
+#include "base/templates.h"
 
 enum EditKey : std::int16_t {
   KeyFilled = 0,  // the field took its last allowed character

@@ -246,6 +246,8 @@ void PickList::Done() {
 
 // ---- StatusLine ----
 
+std::unique_ptr<StatusLine> TheStatusLine;
+
 void StatusLine::Show(std::uint8_t mode) {
   struct Piece {
     int column;

@@ -119,6 +119,10 @@ class PickList : public Panel {
   void Done() override;  // destroys the items first
 };
 
+class StatusLine;
+// The key help line on row 25 that every screen shares while the program runs.
+extern std::unique_ptr<StatusLine> TheStatusLine;
+
 class StatusLine {
  public:
   StatusLine() = default;

@@ -3,15 +3,11 @@
 #include <string_view>
 
 #include "base/number_text.h"
-#include "datafiles/track_codes.h"
-#include "datafiles/track_records.h"
-#include "entry/race_data.h"
-#include "entry/run_state.h"
+#include "base/templates.h"
 #include "handicap/grade_classes.h"
+#include "tracks/track_codes.h"
 
 namespace {
-
-constexpr std::string_view kBlankDate = "00/00/00";
 
 // Every count text is at most four characters, so it fits.
 std::int16_t Count(std::string_view text) { return static_cast<std::int16_t>(IntegerValue(text)); }
@@ -23,14 +19,17 @@ double Percent(std::int16_t count, std::int16_t starts) {
 // A record time of 0 (a 00.00 stored in TKREC.DAT, or a blank distance) would make the adjusted
 // time infinite: the row is rated at the default pace instead, and adjusts to 0 when that is 0
 // too.
-double AdjustedTime(double time, std::int16_t track_number, std::int16_t distance) {
-  double record = LookupTrackRecord(track_number, distance);
+double AdjustedTime(const TrackRecords& tracks, double todays_record, double time,
+                    std::int16_t track_number, std::int16_t distance) {
+  double record = tracks.RecordTime(track_number, distance);
   if (record == 0) record = distance * DefaultRecordPace;
   if (record == 0) return 0;
-  return (time / record) * TrackRecordValue;
+  return (time / record) * todays_record;
 }
 
-DogFigures FiguresOf(const DogEntry& dog) {
+// Counts the dog's rated rows in `lines_rated`.
+DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntry& dog,
+                     std::int16_t& lines_rated) {
   DogFigures figures;
   figures.StartsCount = Count(dog.Starts);
   figures.WinsCount = Count(dog.Wins);
@@ -51,13 +50,14 @@ DogFigures FiguresOf(const DogEntry& dog) {
 
     figures.SumOffCall = static_cast<std::int16_t>(figures.SumOffCall + off);
     figures.SumFinishPosition = static_cast<std::int16_t>(figures.SumFinishPosition + finish);
-    const double adjusted = AdjustedTime(time, track_number, distance);
+    const double adjusted =
+        AdjustedTime(tracks, race.TrackRecordValue, time, track_number, distance);
     figures.SumAdjustedTime += adjusted;
     if (adjusted < figures.BestTime) figures.BestTime = adjusted;
     const std::int16_t points = FinishPoints(GradeClass(row.Grade), finish);
     figures.SumFinishPoints = static_cast<std::int16_t>(figures.SumFinishPoints + points);
     ++figures.LinesUsed;
-    ++PPLinesEvaluated;
+    ++lines_rated;
   }
 
   if (figures.LinesUsed == 0) figures.LinesUsed = 1;
@@ -71,9 +71,10 @@ DogFigures FiguresOf(const DogEntry& dog) {
 
 }  // namespace
 
-DogFigureTable ComputeCategoryFigures() {
-  PPLinesEvaluated = 0;
-  DogFigureTable table;
-  for (int slot = 1; slot <= DogCount; ++slot) table[slot] = FiguresOf(DogTable[slot]);
-  return table;
+CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks) {
+  CategoryFigures figures;
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    figures.Dogs[slot] = FiguresOf(race, tracks, race.Dogs[slot], figures.LinesRated);
+  }
+  return figures;
 }

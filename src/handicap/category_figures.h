@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "handicap/slot_table.h"
+#include "race/race.h"
+#include "race/slot_array.h"
+#include "tracks/track_records.h"
 
 struct DogFigures {
   std::int16_t StartsCount = 0;  // 0 is replaced by 1
@@ -26,11 +28,16 @@ struct DogFigures {
   double ShowPct = 0;       // "Shw %"
 };
 
-using DogFigureTable = SlotTable<DogFigures>;
+using DogFigureTable = SlotArray<DogFigures>;
 
 // "Avg" and "Best" of a dog with no rated row: far behind any dog that has one.
 inline constexpr double kNoTime = 99.99;
 
-// Figures of DogTable slots 1..DogCount against TrackRecordValue; counts the rated rows in
-// PPLinesEvaluated. Reads TKREC.DAT once per dated row.
-DogFigureTable ComputeCategoryFigures();
+struct CategoryFigures {
+  DogFigureTable Dogs;            // slots 1..DogCount
+  std::int16_t LinesRated = 0;    // the dated rows that took part, over every dog
+};
+
+// Figures of the race's slots 1..DogCount against its TrackRecordValue. Reads the track
+// records once per dated row.
+CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks);

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <utility>
 
-#include "entry/race_data.h"
 #include "handicap/categories.h"
 
 namespace {
@@ -26,13 +25,13 @@ double RatedFigure(const Category& category, const DogFigures& dog) {
 
 // The race's best value in the category over every dog (TopAvgTime, TopBestTime, TopClass,
 // TopWinPct, TopPlacePct, TopShowPct); only a strictly better value replaces the start value.
-double Reference(const Category& category, const DogFigureTable& figures) {
+double Reference(const Category& category, const DogFigureTable& figures, int dog_count) {
   switch (category.rating) {
     case Rating::Gain:
       return 0;
     case Rating::TimeBehind: {
       double smallest = kNoTime;
-      for (int slot = 1; slot <= DogCount; ++slot) {
+      for (int slot = 1; slot <= dog_count; ++slot) {
         smallest = std::min(smallest, RatedFigure(category, figures[slot]));
       }
       return smallest;
@@ -40,7 +39,7 @@ double Reference(const Category& category, const DogFigureTable& figures) {
     case Rating::Share:
     case Rating::PercentBehind: {
       double largest = 0;
-      for (int slot = 1; slot <= DogCount; ++slot) {
+      for (int slot = 1; slot <= dog_count; ++slot) {
         largest = std::max(largest, RatedFigure(category, figures[slot]));
       }
       if (category.rating == Rating::Share && largest == 0) return kNoClass;
@@ -67,18 +66,18 @@ double RatingOf(Rating rating, double rated, double reference) {
 
 }  // namespace
 
-DogScoreTable ComputeFinalScores(const DogFigureTable& figures) {
+DogScoreTable ComputeFinalScores(const Race& race, const DogFigureTable& figures) {
   DogScoreTable scores;
   // Category by category: a reference is complete before any dog is rated against it.
   for (const Category& category : kCategories) {
-    const double reference = Reference(category, figures);
-    for (int slot = 1; slot <= DogCount; ++slot) {
+    const double reference = Reference(category, figures, race.DogCount);
+    for (int slot = 1; slot <= race.DogCount; ++slot) {
       const double rating =
           RatingOf(category.rating, RatedFigure(category, figures[slot]), reference);
       scores[slot].*category.points = std::max(rating * category.weight, 0.0);
     }
   }
-  for (int slot = 1; slot <= DogCount; ++slot) {
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
     DogScore& score = scores[slot];
     score.FinalScore = score.GainPoints + score.ClassPoints + score.BestPoints + score.AvgPoints +
                        score.WinPoints + score.PlacePoints + score.ShowPoints;
@@ -86,15 +85,16 @@ DogScoreTable ComputeFinalScores(const DogFigureTable& figures) {
   return scores;
 }
 
-Ranking RankDogs(const DogScoreTable& scores) {
+Ranking RankDogs(const Race& race, const DogScoreTable& scores) {
   Ranking ranking;
-  for (int slot = 1; slot <= DogCount; ++slot) {
-    ranking[slot] = {DogTable[slot].Post, DogTable[slot].Name, scores[slot].FinalScore};
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    const DogEntry& dog = race.Dogs[slot];
+    ranking[slot] = {dog.Post, dog.Name, scores[slot].FinalScore};
   }
   // Only a strictly greater score moves up, so equal scores keep slot order.
   for (bool exchanged = true; exchanged;) {
     exchanged = false;
-    for (int place = 2; place <= DogCount; ++place) {
+    for (int place = 2; place <= race.DogCount; ++place) {
       if (ranking[place].Score > ranking[place - 1].Score) {
         std::swap(ranking[place], ranking[place - 1]);
         exchanged = true;
@@ -104,8 +104,8 @@ Ranking RankDogs(const DogScoreTable& scores) {
   return ranking;
 }
 
-BetPicks ChooseBets(const Ranking& ranking) {
-  assert(DogCount >= 2 && DogCount <= kDogSlots);
+BetPicks ChooseBets(const Race& race, const Ranking& ranking) {
+  assert(race.DogCount >= 2 && race.DogCount <= kDogSlots);
   BetPicks picks;
   const std::string top(ranking[1].Post.view());
 
@@ -117,7 +117,7 @@ BetPicks ChooseBets(const Ranking& ranking) {
   }
 
   // A race of two or three dogs boxes the dogs it has.
-  const int boxed = std::min<int>(DogCount, kBoxedPlaces);
+  const int boxed = std::min<int>(race.DogCount, kBoxedPlaces);
   if (ranking[1].Score - ranking[boxed].Score > kBoxSpread) {
     picks.QuinielaBox = picks.PerfectaBox = picks.TrifectaBox = kNoBet;
   } else {

@@ -8,7 +8,8 @@
 
 #include "base/text.h"
 #include "handicap/category_figures.h"
-#include "handicap/slot_table.h"
+#include "race/race.h"
+#include "race/slot_array.h"
 
 struct DogScore {
   double GainPoints = 0;   // "LenGn", no upper limit
@@ -21,7 +22,7 @@ struct DogScore {
   double FinalScore = 0;
 };
 
-using DogScoreTable = SlotTable<DogScore>;
+using DogScoreTable = SlotArray<DogScore>;
 
 struct RankEntry {
   Text<2> Post;
@@ -30,7 +31,7 @@ struct RankEntry {
 };
 
 // Places 1..DogCount, best score first.
-using Ranking = SlotTable<RankEntry>;
+using Ranking = SlotArray<RankEntry>;
 
 struct BetPicks {
   std::string QuinielaKey;
@@ -42,11 +43,11 @@ struct BetPicks {
 
 inline constexpr std::string_view kNoBet = "No Bet";
 
-// Scores of dogs 1..DogCount.
-DogScoreTable ComputeFinalScores(const DogFigureTable& figures);
-// DogTable's posts and names of slots 1..DogCount with their scores, in descending order of
+// Scores of the race's dogs 1..DogCount.
+DogScoreTable ComputeFinalScores(const Race& race, const DogFigureTable& figures);
+// The race's posts and names of slots 1..DogCount with their scores, in descending order of
 // score; equal scores keep slot order.
-Ranking RankDogs(const DogScoreTable& scores);
+Ranking RankDogs(const Race& race, const DogScoreTable& scores);
 // The top dog is keyed when it leads the second by 25 points or more; the top four (or as many
 // as run) are boxed when the last of them is within 150 points of the first.
-BetPicks ChooseBets(const Ranking& ranking);
+BetPicks ChooseBets(const Race& race, const Ranking& ranking);

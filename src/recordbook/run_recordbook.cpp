@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "base/templates.h"
-#include "datafiles/track_codes.h"
-#include "datafiles/track_records.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
 #include "fields/objects.h"
+#include "platform/platform.h"
 #include "screen/boxes.h"
 #include "screen/console_calls.h"
 #include "screen/falling_tone.h"
@@ -120,7 +121,7 @@ class TrackForm {
       distances[row - 1] = distance_boxes_[row - 1]->GetCaption().view();
       records[row - 1] = record_boxes_[row - 1]->GetCaption().view();
     }
-    WriteTrackRecordSet(track_number, distances, records);
+    TrackRecords(platform::Current().files).Write(track_number, distances, records);
   }
 
   void Destroy() {
@@ -233,7 +234,7 @@ int Recordbook() {
   ShowIntroduction();
 
   const std::int16_t track_number = ChooseTrack(form.CodeBox());
-  form.Load(ReadTrackRecordSet(track_number));
+  form.Load(TrackRecords(platform::Current().files).Read(track_number));
   form.DrawAll();
   EditGrid(form);
 

@@ -4,12 +4,11 @@
 #include <string>
 
 #include "base/dates.h"
-#include "datafiles/dog_database.h"
-#include "datafiles/form_transfers.h"
+#include "entry/form_transfers.h"
 #include "entry/dog_screen.h"
 #include "entry/edit_pass.h"
 #include "entry/pp_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
@@ -48,11 +47,11 @@ void ClearAll() {
 
 // What happens to a race already in memory: kept, saved, or dropped.
 void SettleDataInMemory() {
-  if (!DataInMemory) {
+  if (!TheRunFlags.DataInMemory) {
     ClearAll();
     return;
   }
-  if (DataSaved) {
+  if (TheRunFlags.DataSaved) {
     if (!KeepOldData()) ClearAll();
     return;
   }
@@ -71,14 +70,14 @@ void SettleDataInMemory() {
 
 // The past-performance pages, a ring over the dogs, until Ctrl+F10.
 void PastPerformancePages() {
-  CurrentDog = 1;
+  TheRace.CurrentDog = 1;
   do {
     LoadPPForm();
     PPScreen();
     StorePPForm();
-    CurrentDog = LastKey == KeyPgUp ? CurrentDog - 1 : CurrentDog + 1;
-    if (CurrentDog > DogCount) CurrentDog = 1;
-    if (CurrentDog < 1) CurrentDog = DogCount;
+    TheRace.CurrentDog = LastKey == KeyPgUp ? TheRace.CurrentDog - 1 : TheRace.CurrentDog + 1;
+    if (TheRace.CurrentDog > TheRace.DogCount) TheRace.CurrentDog = 1;
+    if (TheRace.CurrentDog < 1) TheRace.CurrentDog = TheRace.DogCount;
     ClearPPForm();
   } while (LastKey != KeyCtrlF10);
 }
@@ -101,13 +100,13 @@ void DogSummary() {
   for (Label* label : SummaryLabels) label->DrawMarked(kMarkGreen);
   FullWindow();
   HideCursor();
-  for (std::int16_t slot = 1; slot <= DogCount; ++slot) {
-    const DogEntry& dog = DogTable[slot];
+  for (std::int16_t slot = 1; slot <= TheRace.DogCount; ++slot) {
+    const DogEntry& dog = TheRace.Dogs[slot];
     const PPLine& last = dog.PP[0];
     const int row = 2 * slot + 1;
     WriteAttrAt(1, row, dog.Post.view(), kLightGrey, kBlack);
     WriteAttrAt(5, row, dog.Name.view(), kLightGrey, kBlack);
-    WriteAttrAt(29, row, std::to_string(DaysBetween(RaceInfo.Date.view(), last.RaceDate.view())),
+    WriteAttrAt(29, row, std::to_string(DaysBetween(TheRace.Header.Date.view(), last.RaceDate.view())),
                 kLightGrey, kBlack);
     WriteAttrAt(36, row, last.Distance.view(), kLightGrey, kBlack);
     WriteAttrAt(44, row, last.FinishPosition.view(), kLightGrey, kBlack);

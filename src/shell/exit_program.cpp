@@ -11,26 +11,26 @@
 #include "shell/menu_actions.h"
 
 void ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
-  if (DataInMemory && !DataSaved &&
+  if (TheRunFlags.DataInMemory && !TheRunFlags.DataSaved &&
       ConfirmBox("Last data entered is", "still in memory.", "", "", "Save it to disk?")) {
     NoticeBox("Saving to disk...");
     actions.SaveRaceDogs();
   }
   NormalScreen();
   DisposeAll();
-  DataInMemory = false;
+  TheRunFlags.DataInMemory = false;
   NormalScreen();
   GotoXY(30, 12);
   WriteLn("Program terminating...");
   Delay(1500);
   SetCursorShape(SavedCursorStart, SavedCursorEnd);
   ClrScr();
-  if (PPLinesEvaluated > 54 || PPLinesEvaluated < 0) PPLinesEvaluated = 0;
+  if (TheRunFlags.PPLinesEvaluated > 54 || TheRunFlags.PPLinesEvaluated < 0) TheRunFlags.PPLinesEvaluated = 0;
   const std::int64_t now = platform::FreeMemory();  // before the lines below take any memory
   WriteLn("Early memory was: " + std::to_string(memory.early));
   WriteLn("After InitAll it was: " + std::to_string(memory.init));
   WriteLn("Memory now: " + std::to_string(now));
-  WriteLn("Total PP lines eval = " + std::to_string(PPLinesEvaluated));
+  WriteLn("Total PP lines eval = " + std::to_string(TheRunFlags.PPLinesEvaluated));
   WriteLn();
   WriteLn();
   Write("Hit ENTER... ");

@@ -1,6 +1,6 @@
 #include "shell/init_all.h"
 
-#include "datafiles/pp_form.h"
+#include "entry/pp_form.h"
 #include "entry/dog_screen.h"
 #include "entry/pp_screen.h"
 #include "entry/race_info_screen.h"
@@ -14,13 +14,13 @@
 #include "shell/screen_images.h"
 
 void InitAll() {
-  DataInMemory = false;
-  DataSaved = false;
+  TheRunFlags.DataInMemory = false;
+  TheRunFlags.DataSaved = false;
   InitImageStore();
   NormalScreen();
   HideCursor();
   LoadScreenImages();
-  TheStatusLine = new StatusLine();
+  TheStatusLine = std::make_unique<StatusLine>();
   BuildMenuButtons();
   BuildRaceInfoForm();
   BuildDogForm();
@@ -32,8 +32,7 @@ void InitAll() {
 void DisposeAll() {
   FreeImageStore();
   DestroyPostPanel();
-  delete TheStatusLine;
-  TheStatusLine = nullptr;
+  TheStatusLine.reset();
   DestroyRaceTitle();
   DestroyDogsTitle();
   DestroyRaceInfoLabelsAndFields();

@@ -16,20 +16,20 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
   switch (choice) {
     case kMenuEnterData:
       actions.EnterData();
-      DataInMemory = true;
-      DataSaved = false;
+      TheRunFlags.DataInMemory = true;
+      TheRunFlags.DataSaved = false;
       break;
     case kMenuPredict:
-      if (DataInMemory) {
+      if (TheRunFlags.DataInMemory) {
         actions.Predict();
       } else {
         NoticeBox("No data in memory...");
       }
       break;
     case kMenuSaveData:
-      if (!DataInMemory) {
+      if (!TheRunFlags.DataInMemory) {
         NoticeBox("No data in memory...");
-      } else if (DataSaved) {
+      } else if (TheRunFlags.DataSaved) {
         NoticeBox("Data already saved...");
       } else if (ConfirmBox("", "", "Write current data", "to disk?", "")) {
         NoticeBox("Saving to disk...");
@@ -37,13 +37,13 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
       }
       break;
     case kMenuClearData:
-      if (!DataInMemory) {
+      if (!TheRunFlags.DataInMemory) {
         NoticeBox("No data in memory...");
       } else if (ConfirmBox("Are you sure you want", "to clear all data", "in memory?", "", "")) {
         NoticeBox("Clearing memory...");
         actions.ClearRaceData();
         actions.ClearEntryForms();
-        DataInMemory = false;
+        TheRunFlags.DataInMemory = false;
       }
       break;
     case kMenuExit:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/dog_entry_image.h"
+#include "race/dog_entry_image.h"
 #include "entry_screens_fixture.h"
 
 namespace {
@@ -21,7 +21,7 @@ class DogScreenTest : public EntryScreensTest {
  protected:
   void SetUp() override {
     EntryScreensTest::SetUp();
-    DogCount = 2;
+    TheRace.DogCount = 2;
   }
   void RunOutOfKeys() {
     RunUntilKeysRunOut(DogScreen);
@@ -131,7 +131,7 @@ TEST_F(DogScreenTest, EnterOrF3InANameBoxLoadsAStoredDogAndEnterOnANewNameMovesT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int slot = 1; slot <= 2; ++slot) DogTable[slot] = BlankDogEntry();
+    for (int slot = 1; slot <= 2; ++slot) TheRace.Dogs[slot] = BlankDogEntry();
     SetRow(2, {kNoName, "  ", "  ", "  ", "  ", "  ", " ", "00/00", kNoName, kNoName});
     const int beeps = Beeps();
     Keys({-scan::kDown});
@@ -143,14 +143,14 @@ TEST_F(DogScreenTest, EnterOrF3InANameBoxLoadsAStoredDogAndEnterOnANewNameMovesT
 
     EXPECT_EQ(LastVisited(DogFields), c.item);
     if (c.found) {
-      EXPECT_EQ(DogTable[2], rover);
+      EXPECT_EQ(TheRace.Dogs[2], rover);
       EXPECT_EQ(Caption(2, 2), "12");
       EXPECT_EQ(Caption(2, 9), "OLD SMOKEY");
       // The row is drawn at once.
       EXPECT_EQ(testing_support::CellsText(session.backend.LastFrame(), 9, 19, 26), "12 12  3");
       EXPECT_EQ(Beeps(), beeps);
     } else {
-      EXPECT_EQ(DogTable[2], BlankDogEntry());
+      EXPECT_EQ(TheRace.Dogs[2], BlankDogEntry());
       EXPECT_EQ(Caption(2, 2), "  ");
       EXPECT_EQ(Beeps(), beeps + (c.keys.back() == kEnter ? 1 : 0));
     }
@@ -205,7 +205,7 @@ TEST_F(DogScreenTest, WinsPlacesAndShowsAboveTheStartsBlankTheFourBoxesBeforeThe
 }
 
 TEST_F(DogScreenTest, EveryNamelessDogGetsItsAlertAfterTheCountsAndAStarIsAName) {
-  DogCount = 3;
+  TheRace.DogCount = 3;
   SetRow(1, {kNoName, "  ", "1", "2"});
   Keys({-scan::kF10, ' ', ' ', ' ', ' '});
   RunOutOfKeys();

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/pp_form.h"
+#include "entry/pp_form.h"
 #include "entry/dog_screen.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
 #include "entry/pp_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
@@ -44,16 +44,16 @@ class EntryScreensTest : public ::testing::Test {
     StartToolkit();
     NormalScreen();
     InitImageStore();
-    TheStatusLine = new StatusLine();
+    TheStatusLine = std::make_unique<StatusLine>();
     BuildRaceInfoForm();
     BuildDogForm();
     BuildPostPanel();
     BuildPPForm();
-    RaceInfo = BlankRaceInfo();
-    for (int slot = 1; slot <= kDogSlots; ++slot) DogTable[slot] = BlankDogEntry();
-    TrackRecordValue = 0;
-    DogCount = 0;
-    CurrentDog = 1;
+    TheRace.Header = BlankRaceInfo();
+    for (int slot = 1; slot <= kDogSlots; ++slot) TheRace.Dogs[slot] = BlankDogEntry();
+    TheRace.TrackRecordValue = 0;
+    TheRace.DogCount = 0;
+    TheRace.CurrentDog = 1;
     LastKey = -1;
   }
 
@@ -66,8 +66,7 @@ class EntryScreensTest : public ::testing::Test {
     DestroyDogFields();
     DestroyPPLabels();
     DestroyPPFields();
-    delete TheStatusLine;
-    TheStatusLine = nullptr;
+    TheStatusLine.reset();
     FreeImageStore();
   }
 

@@ -35,9 +35,9 @@ class PPScreenTest : public EntryScreensTest {
     background.assign(std::istreambuf_iterator<char>(image), std::istreambuf_iterator<char>());
     ASSERT_EQ(background.size(), 4000u);
     std::copy(background.begin(), background.end(), ImageSlot(kSlotPPBackground));
-    DogCount = 3;
-    CurrentDog = 2;
-    DogTable[2].Name = "RAPID ROVER";
+    TheRace.DogCount = 3;
+    TheRace.CurrentDog = 2;
+    TheRace.Dogs[2].Name = "RAPID ROVER";
   }
   void RunOutOfKeys() {
     RunUntilKeysRunOut(PPScreen);

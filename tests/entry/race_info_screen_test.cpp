@@ -55,8 +55,8 @@ TEST_F(RaceInfoScreenTest, DrawsTitleRedLabelsAndBoxesAndAcceptsAValidHeaderWith
   EXPECT_EQ(session.Row(25, 5, 6), "F1");
 
   EXPECT_TRUE(Alerts().empty());
-  EXPECT_DOUBLE_EQ(TrackRecordValue, 30.10);
-  EXPECT_EQ(DogCount, 8);
+  EXPECT_DOUBLE_EQ(TheRace.TrackRecordValue, 30.10);
+  EXPECT_EQ(TheRace.DogCount, 8);
   EXPECT_EQ(LastKey, KeyF10);
 }
 
@@ -71,7 +71,7 @@ TEST_F(RaceInfoScreenTest, F10OnBlankBoxesGivesTheEightAlertsInOrderAndStartsAga
   EXPECT_EQ(AlertFirstLines(), expected);
   EXPECT_EQ(Beeps(), 8);
   EXPECT_EQ(LastVisited(RaceFields), 1);
-  EXPECT_EQ(DogCount, 0);
+  EXPECT_EQ(TheRace.DogCount, 0);
   EXPECT_EQ(CaptionOf(RaceFields, 1), "00/00/00");
   EXPECT_EQ(CaptionOf(RaceFields, 6), "00.00");
 }
@@ -134,8 +134,8 @@ TEST_F(RaceInfoScreenTest, EachBoxAcceptsItsRangeAndARejectedValueIsBlankedAfter
       EXPECT_EQ(alerts.back()[0], c.alert);
     }
     EXPECT_EQ(CaptionOf(RaceFields, c.item), c.caption);
-    EXPECT_DOUBLE_EQ(TrackRecordValue, c.record);
-    EXPECT_EQ(DogCount, c.dogs);
+    EXPECT_DOUBLE_EQ(TheRace.TrackRecordValue, c.record);
+    EXPECT_EQ(TheRace.DogCount, c.dogs);
   }
 }
 

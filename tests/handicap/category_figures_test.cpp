@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "handicap/category_figures.h"
-#include "handicap/predict.h"
-#include "race_fixture.h"
+#include "handicap/printout.h"
+#include "support/race_fixture.h"
 #include "support/handicapper_session.h"
 
 namespace {
@@ -110,14 +110,15 @@ TEST_F(CategoryFiguresTest, HandComputedDogs) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    handicap_testing::LayOutRace(2);
-    handicap_testing::SetCounts(1, c.counts[0], c.counts[1], c.counts[2], c.counts[3]);
-    for (std::size_t k = 0; k < c.rows.size(); ++k) DogTable[1].PP[k] = MakeRow(c.rows[k]);
+    handicap_testing::LayOutRace(race, 2);
+    handicap_testing::SetCounts(race, 1, c.counts[0], c.counts[1], c.counts[2], c.counts[3]);
+    for (std::size_t k = 0; k < c.rows.size(); ++k) race.Dogs[1].PP[k] = MakeRow(c.rows[k]);
 
-    const DogFigureTable figures = ComputeCategoryFigures();
+    const CategoryFigures computed = ComputeCategoryFigures(race, Tracks());
+    const DogFigureTable& figures = computed.Dogs;
     EXPECT_EQ(Shown(figures[1]), c.shown);
     EXPECT_EQ(figures[1].LinesUsed, c.lines_used);
-    EXPECT_EQ(PPLinesEvaluated, static_cast<int>(c.rows.size()));
+    EXPECT_EQ(computed.LinesRated, static_cast<int>(c.rows.size()));
     for (const double value : {figures[1].AvgTime, figures[1].BestTime}) {
       EXPECT_TRUE(std::isfinite(value));
     }
@@ -125,17 +126,17 @@ TEST_F(CategoryFiguresTest, HandComputedDogs) {
 }
 
 TEST_F(CategoryFiguresTest, OnlyDatedRowsOfTheRaceDogsAreRatedAndCounted) {
-  handicap_testing::LayOutRace(2);
-  DogTable[1].PP[1] = MakeRow({.time = "31.62"});  // row 2; row 1 stays undated
-  DogTable[2].PP[5] = MakeRow({.time = "31.62"});
-  DogTable[2].PP[2] = MakeRow({.time = "32.00", .date = "00/00/00"});
+  handicap_testing::LayOutRace(race, 2);
+  race.Dogs[1].PP[1] = MakeRow({.time = "31.62"});  // row 2; row 1 stays undated
+  race.Dogs[2].PP[5] = MakeRow({.time = "31.62"});
+  race.Dogs[2].PP[2] = MakeRow({.time = "32.00", .date = "00/00/00"});
   // An earlier race left slot 3 full.
-  DogTable[3].Post = "3";
-  for (PPLine& row : DogTable[3].PP) row = MakeRow({});
-  PPLinesEvaluated = 40;
+  race.Dogs[3].Post = "3";
+  for (PPLine& row : race.Dogs[3].PP) row = MakeRow({});
 
-  const DogFigureTable figures = ComputeCategoryFigures();
-  EXPECT_EQ(PPLinesEvaluated, 2);
+  const CategoryFigures computed = ComputeCategoryFigures(race, Tracks());
+  const DogFigureTable& figures = computed.Dogs;
+  EXPECT_EQ(computed.LinesRated, 2);
   EXPECT_EQ(figures[1].LinesUsed, 1);
   EXPECT_EQ(figures[2].LinesUsed, 1);
   EXPECT_EQ(FigureText(figures[2].AvgTime, 0), "31.11");

@@ -9,7 +9,9 @@
 
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
-#include "race_fixture.h"
+#include "platform/file_system.h"
+#include "support/race_fixture.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ void ExpectPoints(const DogScore& score, const std::array<double, 8>& expected) 
 class FinalScoresTest : public handicap_testing::RaceTest {};
 
 TEST_F(FinalScoresTest, EachCategoryIsRatedAgainstTheRaceBest) {
-  handicap_testing::LayOutRace(3);
+  handicap_testing::LayOutRace(race, 3);
   const DogFigureTable figures = TableOf({
       {10, 30.00, 29.80, 6.00, 2.00, 50, 20, 10},
       // 0.55 s behind on average: rating 4.5; half the top class: rating 5; gain 1.00: nothing.
@@ -59,7 +61,7 @@ TEST_F(FinalScoresTest, EachCategoryIsRatedAgainstTheRaceBest) {
       // Over a second behind: 0, not negative. 2 wins in 4 starts are rated as 25 %.
       {4, 31.50, 31.00, 0.00, 1.20, 50, 0, 0},
   });
-  const DogScoreTable scores = ComputeFinalScores(figures);
+  const DogScoreTable scores = ComputeFinalScores(race, figures);
   ExpectPoints(scores[1], {150, 100, 150, 200, 150, 120, 80, 950});
   ExpectPoints(scores[2], {0, 50, 120, 90, 105, 150, 100, 615});
   ExpectPoints(scores[3], {90, 0, 0, 0, 112.5, 90, 70, 362.5});
@@ -68,8 +70,8 @@ TEST_F(FinalScoresTest, EachCategoryIsRatedAgainstTheRaceBest) {
 }
 
 TEST_F(FinalScoresTest, TheDiscountComesBeforeTheLeaderIsFound) {
-  handicap_testing::LayOutRace(2);
-  const DogScoreTable scores = ComputeFinalScores(TableOf({
+  handicap_testing::LayOutRace(race, 2);
+  const DogScoreTable scores = ComputeFinalScores(race, TableOf({
       {4, 30, 30, 1, 0, 50, 0, 0},  // rated 25
       {10, 30, 30, 1, 0, 30, 0, 0},
   }));
@@ -84,8 +86,8 @@ TEST_F(FinalScoresTest, GainPointsOnlyAboveOne) {
   } cases[] = {{1.00, 0}, {1.20, 90}, {2.00, 150}, {0.50, 0}, {-1.50, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gain);
-    handicap_testing::LayOutRace(2);
-    const DogScoreTable scores = ComputeFinalScores(TableOf({
+    handicap_testing::LayOutRace(race, 2);
+    const DogScoreTable scores = ComputeFinalScores(race, TableOf({
         {10, 30, 30, 1, c.gain, 0, 0, 0},
         {10, 30, 30, 1, 3.00, 0, 0, 0},
     }));
@@ -94,8 +96,8 @@ TEST_F(FinalScoresTest, GainPointsOnlyAboveOne) {
 }
 
 TEST_F(FinalScoresTest, NoClassPointsWhenEveryClassRatingIsZero) {
-  handicap_testing::LayOutRace(2);
-  const DogScoreTable scores = ComputeFinalScores(TableOf({
+  handicap_testing::LayOutRace(race, 2);
+  const DogScoreTable scores = ComputeFinalScores(race, TableOf({
       {10, 30, 30, 0, 0, 0, 0, 0},
       {10, 31, 31, 0, 0, 0, 0, 0},
   }));
@@ -107,15 +109,20 @@ TEST_F(FinalScoresTest, NoClassPointsWhenEveryClassRatingIsZero) {
 // Five dogs without a rated row or a start: every dog leads every category, and the equal
 // scores keep slot order.
 TEST_F(FinalScoresTest, ARaceWithoutRatedRowsRatesEveryDogTheSame) {
-  handicap_testing::LayOutRace(5);
-  const DogScoreTable scores = ComputeFinalScores(ComputeCategoryFigures());
+  handicap_testing::LayOutRace(race, 5);
+  // No dated row reads the track records: an empty directory, and no platform at all.
+  testing_support::TempDir dir;
+  platform::PosixFileSystem file_system;
+  platform::DataDirectory files(file_system, dir.path().string());
+  const DogScoreTable scores =
+      ComputeFinalScores(race, ComputeCategoryFigures(race, TrackRecords(files)).Dogs);
   for (int slot = 1; slot <= 5; ++slot) {
     SCOPED_TRACE(slot);
     ExpectPoints(scores[slot], {0, 0, 150, 200, 150, 150, 100, 750});
   }
-  const Ranking ranking = RankDogs(scores);
+  const Ranking ranking = RankDogs(race, scores);
   for (int place = 1; place <= 5; ++place) EXPECT_EQ(ranking[place].Post, std::to_string(place));
-  const BetPicks picks = ChooseBets(ranking);
+  const BetPicks picks = ChooseBets(race, ranking);
   EXPECT_EQ(picks.QuinielaKey, "No Bet");
   EXPECT_EQ(picks.PerfectaKey, "No Bet");
   EXPECT_EQ(picks.QuinielaBox, "1 - 2 - 3 - 4");
@@ -124,12 +131,12 @@ TEST_F(FinalScoresTest, ARaceWithoutRatedRowsRatesEveryDogTheSame) {
 }
 
 TEST_F(FinalScoresTest, RankingIsByScoreAndTiesKeepSlotOrder) {
-  handicap_testing::LayOutRace(5);
+  handicap_testing::LayOutRace(race, 5);
   DogScoreTable scores;
   const double finals[] = {100, 300, 200, 300, 50};
   for (int slot = 1; slot <= 5; ++slot) scores[slot].FinalScore = finals[slot - 1];
 
-  const Ranking ranking = RankDogs(scores);
+  const Ranking ranking = RankDogs(race, scores);
   const int slots[] = {2, 4, 3, 1, 5};
   for (int place = 1; place <= 5; ++place) {
     SCOPED_TRACE(place);
@@ -178,12 +185,12 @@ TEST_F(FinalScoresTest, KeysAndBoxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    handicap_testing::LayOutRace(static_cast<int>(c.places.size()));
+    handicap_testing::LayOutRace(race, static_cast<int>(c.places.size()));
     Ranking ranking;
     for (std::size_t i = 0; i < c.places.size(); ++i) {
       ranking[static_cast<int>(i) + 1] = {c.places[i].post, "DOG", c.places[i].score};
     }
-    const BetPicks picks = ChooseBets(ranking);
+    const BetPicks picks = ChooseBets(race, ranking);
     EXPECT_EQ(picks.QuinielaKey, c.picks.QuinielaKey);
     EXPECT_EQ(picks.PerfectaKey, c.picks.PerfectaKey);
     EXPECT_EQ(picks.QuinielaBox, c.picks.QuinielaBox);

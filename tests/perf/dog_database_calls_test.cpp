@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "datafiles/dog_database.h"
-#include "entry/dog_entry_image.h"
+#include "dogdb/dog_database.h"
+#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "platform/file_system.h"
 #include "screen/console_calls.h"
@@ -85,8 +85,8 @@ class DogDatabaseCalls : public ::testing::Test {
     DestroyDogsTitle();
     DestroyDogLabels();
     DestroyDogFields();
-    DogTable = DogSlots{};
-    DogCount = 0;
+    TheRace.Dogs = DogSlots{};
+    TheRace.DogCount = 0;
     ResetRunState();
   }
 
@@ -97,7 +97,7 @@ class DogDatabaseCalls : public ::testing::Test {
     for (int i = 0; i < 100; ++i) {
       const std::string name = NameOf(i * 197 % kDogs);
       ASSERT_TRUE(LoadDogByName(name, 1)) << name;
-      ASSERT_EQ(DogTable[1].Name, name);
+      ASSERT_EQ(TheRace.Dogs[1].Name, name);
     }
   }
   void ExpectCallsOfOneHundredLoads() {
@@ -121,9 +121,9 @@ TEST_F(DogDatabaseCalls, ALoadOpensEachFileOnceAndReadsOnlyWhatTheSearchNeeds) {
 }
 
 TEST_F(DogDatabaseCalls, AfterASaveReplacedTheIndexLoadsStillOpenEachFileOnce) {
-  DogCount = 2;
-  DogTable[1] = Dog(NameOf(5));
-  DogTable[2] = Dog("NEW DOG");
+  TheRace.DogCount = 2;
+  TheRace.Dogs[1] = Dog(NameOf(5));
+  TheRace.Dogs[2] = Dog("NEW DOG");
   SaveRaceDogs();
   LoadMany();
   ExpectCallsOfOneHundredLoads();

@@ -17,13 +17,13 @@
 #include <string_view>
 #include <vector>
 
-#include "datafiles/dog_database.h"
-#include "datafiles/form_transfers.h"
-#include "datafiles/track_codes.h"
-#include "datafiles/track_records.h"
-#include "entry/dog_entry_image.h"
+#include "dogdb/dog_database.h"
+#include "entry/form_transfers.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
+#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "platform/key_decoder.h"
 #include "recordbook/run_recordbook.h"
@@ -111,11 +111,11 @@ const SavedFiles& SavedRace() {
 // The three saved dogs in slots 1..3, as recalling them on the dog screen leaves them.
 void PutSavedDogs() {
   const std::string& info = SavedRace().info;
-  DogCount = 3;
+  TheRace.DogCount = 3;
   for (int slot = 1; slot <= 3; ++slot) {
     std::array<std::uint8_t, kDogEntryBytes> image{};
     std::copy_n(info.begin() + (slot - 1) * kInfoBytes, kInfoBytes, image.begin());
-    DogTable[slot] = DecodeDogEntry(image);
+    TheRace.Dogs[slot] = DecodeDogEntry(image);
   }
 }
 
@@ -224,7 +224,7 @@ MenuActions ActionsOf(Action action) {
   switch (action) {
     case Action::kRecall:
       actions.EnterData = [] {
-        DogCount = 1;
+        TheRace.DogCount = 1;
         DogScreen();
         StoreDogForm();
       };

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "data_layout.h"
-#include "datafiles/dog_database.h"
-#include "entry/dog_entry_image.h"
-#include "entry/race_data.h"
+#include "dogdb/dog_database.h"
+#include "race/dog_entry_image.h"
+#include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
 #include "reliability/traced_run.h"
 #include "support/race_script.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
@@ -128,8 +128,8 @@ TEST_F(EnterDataTest, SavedDataOnlyAsksToKeepItAndKeptDataIsShownAgain) {
   Run(keys);
   EXPECT_FALSE(run.Showed(11, "Data in memory..."));
   EXPECT_EQ(run.TimesShown(15, "Keep old data?"), 1);
-  EXPECT_EQ(RaceInfo.Date.view(), "12/22/26");
-  EXPECT_EQ(DogTable[3].Name.view(), "CHARLIE CHASE");
+  EXPECT_EQ(TheRace.Header.Date.view(), "12/22/26");
+  EXPECT_EQ(TheRace.Dogs[3].Name.view(), "CHARLIE CHASE");
 }
 
 TEST_F(EnterDataTest, PagesGoRoundTheDogsInARing) {
@@ -147,7 +147,7 @@ TEST_F(EnterDataTest, PagesGoRoundTheDogsInARing) {
   ASSERT_EQ(posts.size(), 6u);
   const char* shown[] = {"1", "2", "3", "1", "3", "1"};
   for (int i = 0; i < 6; ++i) EXPECT_NE(posts[i].find(std::string("POST: ") + shown[i]), std::string::npos) << i;
-  EXPECT_EQ(CurrentDog, 2);  // one past the dog Ctrl+F10 left
+  EXPECT_EQ(TheRace.CurrentDog, 2);  // one past the dog Ctrl+F10 left
 }
 
 TEST_F(EnterDataTest, CtrlF10OnDogTwoOfThreeLeavesCurrentDogThree) {
@@ -155,7 +155,7 @@ TEST_F(EnterDataTest, CtrlF10OnDogTwoOfThreeLeavesCurrentDogThree) {
   keys.Enter().Then(testing_support::RaceInfoKeys(kRace)).Then(testing_support::NewDogKeys(kRace));
   keys.Press(scan::kPgDn).Press(scan::kCtrlF10).Enter();
   Run(keys.Then(ExitWithoutSaving()));
-  EXPECT_EQ(CurrentDog, 3);
+  EXPECT_EQ(TheRace.CurrentDog, 3);
 }
 
 TEST_F(EnterDataTest, TheSummaryListsEachDogsLastRaceAndZeroDaysForABlankDate) {

@@ -33,7 +33,7 @@ class HandicapperSession : public ::testing::Test {
     actions.Predict = [this] { ++predict_calls; };
     actions.SaveRaceDogs = [this] {
       ++save_calls;
-      DataSaved = true;
+      TheRunFlags.DataSaved = true;
     };
     actions.ClearRaceData = [this] { ++clear_calls; };
   }
@@ -304,7 +304,7 @@ TEST_F(HandicapperSession, TheExitShowsTheMemoryStatisticsWithEverythingFreed) {
 }
 
 TEST_F(HandicapperSession, PPLinesEvaluatedAboveFiftyFourShowsAsZero) {
-  actions.Predict = [] { PPLinesEvaluated = 55; };
+  actions.Predict = [] { TheRunFlags.PPLinesEvaluated = 55; };
   Choose(1);
   Choose(2);
   Choose(5);

@@ -7,11 +7,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "datafiles/form_transfers.h"
-#include "entry/dog_entry_image.h"
+#include "entry/form_transfers.h"
+#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/form_tables.h"
-#include "entry/race_data.h"
+#include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
@@ -34,8 +34,8 @@ namespace scan = platform::scan;
 
 // The dogs of the sample race put straight into slots 1..3, as the screens would store them.
 void PutDogs(const TypedRace& race) {
-  DogCount = static_cast<std::int16_t>(race.dogs.size());
-  for (std::int16_t slot = 1; slot <= DogCount; ++slot) {
+  TheRace.DogCount = static_cast<std::int16_t>(race.dogs.size());
+  for (std::int16_t slot = 1; slot <= TheRace.DogCount; ++slot) {
     const auto& typed = race.dogs[static_cast<std::size_t>(slot - 1)];
     DogEntry dog = BlankDogEntry();
     dog.Name = typed.name;
@@ -60,7 +60,7 @@ void PutDogs(const TypedRace& race) {
       row.ActualTime = Template("00.00", line.actual_time);
       row.Grade = line.grade;
     }
-    DogTable[slot] = dog;
+    TheRace.Dogs[slot] = dog;
   }
 }
 
@@ -104,7 +104,7 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   keys.To(first.keys());
   std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> saved{};
   actions.ClearRaceData = [&saved] {
-    for (int slot = 1; slot <= 3; ++slot) EncodeDogEntry(DogTable[slot], saved[slot - 1]);
+    for (int slot = 1; slot <= 3; ++slot) EncodeDogEntry(TheRace.Dogs[slot], saved[slot - 1]);
     ClearRaceData();
   };
   ASSERT_EQ(RunHandicapper(first.session.machine, actions), 0);
@@ -120,8 +120,8 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   ASSERT_EQ(index.size(), 66u);
   EXPECT_EQ(index.substr(1, 11), "ALPHA ARROW");
   // Cleared: every slot blank and the forms at their blank values.
-  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(DogTable[slot], BlankDogEntry()) << slot;
-  EXPECT_EQ(RaceInfo, BlankRaceInfo());
+  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(TheRace.Dogs[slot], BlankDogEntry()) << slot;
+  EXPECT_EQ(TheRace.Header, BlankRaceInfo());
   EXPECT_TRUE(first.Showed(13, "Clearing memory..."));
 
   // A second run in the same directory: the dog screen finds each dog by its name.
@@ -132,7 +132,7 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   }
   MenuActions recall = DefaultMenuActions();
   recall.EnterData = [] {
-    DogCount = 3;
+    TheRace.DogCount = 3;
     DogScreen();
     StoreDogForm();
   };
@@ -143,7 +143,7 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   ASSERT_EQ(RunHandicapper(second.session.machine, recall), 0);
   for (int slot = 1; slot <= 3; ++slot) {
     std::array<std::uint8_t, kDogEntryBytes> image{};
-    EncodeDogEntry(DogTable[slot], image);
+    EncodeDogEntry(TheRace.Dogs[slot], image);
     EXPECT_EQ(image, saved[slot - 1]) << slot;
   }
   EXPECT_FALSE(second.Showed(13, "Not found..."));

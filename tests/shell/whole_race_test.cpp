@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "entry/dog_entry_image.h"
-#include "entry/race_data.h"
+#include "race/dog_entry_image.h"
+#include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
@@ -153,10 +153,10 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
     EXPECT_EQ(index.substr(i * 22u + 1, name.size()), name);
   }
   std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> entered{};
-  for (int slot = 1; slot <= 3; ++slot) entered[slot - 1] = Image(DogTable[slot]);
-  EXPECT_EQ(DogTable[1].PP[0].RaceDate.view(), "12/15/26");
-  EXPECT_EQ(DogTable[1].PP[0].ActualTime.view(), "30.40");
-  EXPECT_EQ(DogTable[3].Whelp.view(), "01/24");
+  for (int slot = 1; slot <= 3; ++slot) entered[slot - 1] = Image(TheRace.Dogs[slot]);
+  EXPECT_EQ(TheRace.Dogs[1].PP[0].RaceDate.view(), "12/15/26");
+  EXPECT_EQ(TheRace.Dogs[1].PP[0].ActualTime.view(), "30.40");
+  EXPECT_EQ(TheRace.Dogs[3].Whelp.view(), "01/24");
 
   // Next time: the same header, and each dog recalled by its name alone.
   DataDirectorySession second;
@@ -172,7 +172,7 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
   ASSERT_EQ(RunHandicapper(second.session.machine), 0);
   EXPECT_EQ(second.keys().KeysLeft(), 0u);
   for (int slot = 1; slot <= 3; ++slot) {
-    EXPECT_EQ(Image(DogTable[slot]), entered[slot - 1]) << names[slot - 1];
+    EXPECT_EQ(Image(TheRace.Dogs[slot]), entered[slot - 1]) << names[slot - 1];
   }
 }
 

@@ -1,0 +1,383 @@
+#include "dogdb/dog_database.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime_error.h"
+#include "race/dog_entry_image.h"
+#include "race/slot_array.h"
+
+namespace {
+
+using platform::DataDirectory;
+using platform::RecordFile;
+
+using DogName = Text<17>;
+
+constexpr std::size_t kIndexNameAt = 0;
+constexpr std::size_t kIndexRecordNumberAt = 18;
+static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
+static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
+
+// The merge moves the index in blocks of this many entries each way, so a save costs a few
+// large reads and writes however many dogs the index holds.
+constexpr std::size_t kIndexBlockEntries = 4096;
+constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
+
+void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::int32_t GetI32LE(std::span<const std::uint8_t, 4> in) {
+  std::uint32_t bits = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  return static_cast<std::int32_t>(bits);
+}
+
+using IndexImage = std::array<std::uint8_t, kDogIndexEntryBytes>;
+using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
+
+RecordFile DogInfoFile(DataDirectory& files) {
+  return RecordFile(files, std::string(kDogInfoFileName), kDogEntryBytes);
+}
+
+RecordFile DogIndexFile(DataDirectory& files, std::string_view name) {
+  return RecordFile(files, std::string(name), kDogIndexEntryBytes);
+}
+
+// ---- The save's working list ----------------------------------------------------------------
+
+// A dog of the race and the index entry it will have.
+struct WorkingPair {
+  DogIndexEntry entry;
+  DogEntry dog;
+};
+
+// Bubble passes by the entries' names. Of two neighbours with the same name the lower one is
+// renamed "dupe" first, which sorts after every typed name, so of several dogs with one name the
+// one from the highest slot keeps it and the others' entries end up behind the named ones.
+void SortWorkingList(std::span<WorkingPair> pairs) {
+  bool swapped;
+  do {
+    swapped = false;
+    for (std::size_t i = 1; i < pairs.size(); ++i) {
+      DogName& before = pairs[i - 1].entry.Name;
+      const DogName& at = pairs[i].entry.Name;
+      if (at.view() == before.view()) before = DogName(kDupeName);
+      if (CompareDogNames(at.view(), before.view()) < 0) {
+        std::swap(pairs[i - 1], pairs[i]);
+        swapped = true;
+      }
+    }
+  } while (swapped);
+}
+
+// Settles every record number first and only then writes, so a damaged index stops the save
+// before DOGINFO.DAT has changed. A known dog keeps its record; a new one goes to the end. The
+// index does not change meanwhile, so two new dogs of one name are both appended, and two known
+// ones of one name both go to its record, the later in sorted order last.
+void WriteRecords(DataDirectory& files, RecordFile& index, std::span<WorkingPair> pairs) {
+  RecordFile info = DogInfoFile(files);
+  info.Open(RecordFile::Access::kReadWrite);
+  const std::int64_t stored = info.Count();
+  std::int64_t end = stored;
+  for (WorkingPair& pair : pairs) {
+    if (const auto found = FindDogIndexEntry(index, pair.dog.Name.view())) {
+      // Writing at the end would append: an entry naming no record is a damaged index.
+      if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
+        throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+      }
+      pair.entry.RecordNumber = found->RecordNumber;
+    } else {
+      pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
+    }
+  }
+  DogImage image;
+  for (const WorkingPair& pair : pairs) {
+    EncodeDogEntry(pair.dog, image);
+    info.Write(pair.entry.RecordNumber, image);
+  }
+  // On disk before any index names them.
+  info.Flush();
+  info.Close();
+}
+
+// ---- The merge ------------------------------------------------------------------------------
+
+// A name set against the raw entries of the old index, for the merge's long runs of
+// comparisons: its characters padded with zeros, as two big-endian words and a byte. Padded so,
+// one name sorts before another exactly when its padded characters are smaller, or the same and
+// it is shorter (a name that is the beginning of the other differs from it, if at all, where
+// the other has a character and it has a zero).
+class NameKey {
+ public:
+  explicit NameKey(std::string_view name) : size_(name.size()) {
+    std::array<std::uint8_t, DogName::kCapacity> padded{};
+    std::copy(name.begin(), name.end(), padded.begin());
+    high_ = BigEndian64(padded.data());
+    low_ = BigEndian64(padded.data() + 8);
+    last_ = padded[16];
+  }
+
+  // Whether the name of the raw entry (its length cut to 17, as the codec cuts it) sorts
+  // before this one.
+  bool FollowsEntry(const std::uint8_t* entry) const {
+    const std::size_t size = std::min<std::size_t>(entry[kIndexNameAt], DogName::kCapacity);
+    const std::uint8_t* name = entry + kIndexNameAt + 1;
+    const std::uint64_t high = BigEndian64(name) & Mask(size);
+    if (high != high_) return high < high_;
+    const std::uint64_t low = BigEndian64(name + 8) & Mask(size > 8 ? size - 8 : 0);
+    if (low != low_) return low < low_;
+    const std::uint8_t last = size == DogName::kCapacity ? name[16] : 0;
+    if (last != last_) return last < last_;
+    return size < size_;
+  }
+
+ private:
+  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
+    return word;
+  }
+  // The first `count` bytes of a big-endian word.
+  static std::uint64_t Mask(std::size_t count) {
+    return count >= 8 ? ~std::uint64_t{0} : count == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * count);
+  }
+
+  std::size_t size_;
+  std::uint64_t high_, low_;
+  std::uint8_t last_;
+};
+
+// The old index from its first entry, read a block at a time; the next block is read once the
+// current one is used up and Done is asked. Names are read in place, cut to 17 characters as
+// the codec cuts them.
+class OldIndexReader {
+ public:
+  explicit OldIndexReader(RecordFile& file) : file_(file), left_(file.Count()) {}
+
+  bool Done() {
+    if (at_ == filled_ && left_ > 0) Fill();
+    return at_ == filled_;
+  }
+  // The current entry's name; only after Done has said no.
+  std::string_view Name() const { return NameAt(at_); }
+  void Next() { ++at_; }
+
+  // The current entry and those after it in the block, up to the first that does not sort
+  // before `name`: what the merge would copy one at a time, in one piece. Good until Done.
+  std::span<const std::uint8_t> TakeBefore(std::string_view name) {
+    const NameKey key(name);
+    std::size_t end = at_ + 1;
+    while (end < filled_ && key.FollowsEntry(EntryAt(end))) {
+      assert(CompareDogNames(NameAt(end), name) < 0);
+      ++end;
+    }
+    assert(end == filled_ || CompareDogNames(NameAt(end), name) >= 0);
+    return Take(end);
+  }
+  // The rest of the block.
+  std::span<const std::uint8_t> TakeRest() { return Take(filled_); }
+
+ private:
+  const std::uint8_t* EntryAt(std::size_t entry) const {
+    return block_.data() + entry * kDogIndexEntryBytes;
+  }
+  std::string_view NameAt(std::size_t entry) const {
+    const std::uint8_t* name = EntryAt(entry) + kIndexNameAt;
+    return std::string_view(reinterpret_cast<const char*>(name + 1),
+                            std::min<std::size_t>(name[0], DogName::kCapacity));
+  }
+  std::span<const std::uint8_t> Take(std::size_t end) {
+    const std::span<const std::uint8_t> taken =
+        std::span(block_).subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
+    at_ = end;
+    return taken;
+  }
+  void Fill() {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(left_, static_cast<std::int64_t>(kIndexBlockEntries)));
+    block_.resize(count * kDogIndexEntryBytes);
+    file_.Read(next_, block_);
+    next_ += static_cast<std::int64_t>(count);
+    left_ -= static_cast<std::int64_t>(count);
+    filled_ = count;
+    at_ = 0;
+  }
+
+  RecordFile& file_;
+  std::int64_t left_;
+  std::int64_t next_ = 0;
+  std::vector<std::uint8_t> block_;
+  std::size_t filled_ = 0;
+  std::size_t at_ = 0;
+};
+
+// The new index. A run of old entries a block long is written straight from the block it was
+// read into; shorter runs and the working entries gather until they make a block.
+class NewIndexWriter {
+ public:
+  explicit NewIndexWriter(RecordFile& file) : file_(file) {
+    pending_.reserve(2 * kIndexBlockBytes);
+  }
+  // Whole entries.
+  void Put(std::span<const std::uint8_t> entries) {
+    if (entries.size() >= kIndexBlockBytes) {
+      WritePending();
+      WriteOut(entries);
+      return;
+    }
+    pending_.insert(pending_.end(), entries.begin(), entries.end());
+    if (pending_.size() >= kIndexBlockBytes) WritePending();
+  }
+  void Finish() { WritePending(); }
+
+ private:
+  void WritePending() {
+    WriteOut(pending_);
+    pending_.clear();
+  }
+  void WriteOut(std::span<const std::uint8_t> entries) {
+    if (entries.empty()) return;
+    file_.Write(written_, entries);
+    written_ += static_cast<std::int64_t>(entries.size() / kDogIndexEntryBytes);
+  }
+
+  RecordFile& file_;
+  std::vector<std::uint8_t> pending_;
+  std::int64_t written_ = 0;
+};
+
+// Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
+// keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
+// run at a time: the run of those before the next working entry, then the rest block by block.
+void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index) {
+  OldIndexReader old(old_index);
+  NewIndexWriter out(new_index);
+  IndexImage image;
+  const auto put_working = [&](const DogIndexEntry& entry) {
+    EncodeDogIndexEntry(entry, image);
+    out.Put(image);
+  };
+  std::size_t w = 0;
+  while (w < pairs.size() && !old.Done()) {
+    const std::string_view name = pairs[w].entry.Name.view();
+    const int order = CompareDogNames(name, old.Name());
+    if (order <= 0) {
+      put_working(pairs[w++].entry);
+      if (order == 0) old.Next();
+    } else {
+      out.Put(old.TakeBefore(name));
+    }
+  }
+  for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
+  while (!old.Done()) out.Put(old.TakeRest());
+  out.Finish();
+}
+
+// After a failure: the old index is still in place, and nothing may be left to look like a
+// second one. A file already gone, or one that cannot be removed, changes neither.
+void RemoveTemporaryIndex(DataDirectory& files) {
+  try {
+    if (!files.ActualName(kDogIndexTempName).empty()) files.Delete(kDogIndexTempName);
+  } catch (const platform::RuntimeError&) {
+  }
+}
+
+// The new index is complete and on disk before it takes the old one's name in one rename, so
+// there is always exactly one DOGINDEX.DAT.
+void ReplaceIndex(DataDirectory& files, RecordFile& old_index, std::span<const WorkingPair> pairs) {
+  try {
+    RecordFile temp = DogIndexFile(files, kDogIndexTempName);
+    temp.Create();
+    MergeIndex(old_index, pairs, temp);
+    temp.Flush();
+    temp.Close();
+    old_index.Close();
+    files.Rename(kDogIndexTempName, kDogIndexFileName);
+  } catch (...) {
+    RemoveTemporaryIndex(files);
+    throw;
+  }
+  files.Sync();
+}
+
+}  // namespace
+
+void EncodeDogIndexEntry(const DogIndexEntry& entry,
+                         std::span<std::uint8_t, kDogIndexEntryBytes> image) {
+  entry.Name.Encode(image.subspan<kIndexNameAt, DogName::kBytes>());
+  PutI32LE(image.subspan<kIndexRecordNumberAt, 4>(), entry.RecordNumber);
+}
+
+DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBytes> image) {
+  DogIndexEntry entry;
+  entry.Name.Decode(image.subspan<kIndexNameAt, DogName::kBytes>());
+  entry.RecordNumber = GetI32LE(image.subspan<kIndexRecordNumberAt, 4>());
+  return entry;
+}
+
+// char_traits<char> compares as unsigned char, and a prefix first.
+int CompareDogNames(std::string_view a, std::string_view b) { return a.compare(b); }
+
+std::optional<DogIndexEntry> FindDogIndexEntry(RecordFile& index, std::string_view name) {
+  const std::int64_t count = index.Count();
+  if (count == 0) return std::nullopt;
+  std::int64_t lo = 1;
+  std::int64_t hi = count;
+  IndexImage image;
+  DogIndexEntry entry;
+  int order;
+  do {
+    const std::int64_t mid = (lo + hi) / 2;
+    index.Read(mid - 1, image);
+    entry = DecodeDogIndexEntry(image);
+    order = CompareDogNames(name, entry.Name.view());
+    if (order < 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  } while (order != 0 && lo <= hi);
+  if (order != 0) return std::nullopt;
+  return entry;
+}
+
+std::optional<DogIndexEntry> FindDogIndexEntry(DataDirectory& files, std::string_view name) {
+  RecordFile index = DogIndexFile(files, kDogIndexFileName);
+  index.Open(RecordFile::Access::kRead);
+  const std::optional<DogIndexEntry> found = FindDogIndexEntry(index, name);
+  index.Close();
+  return found;
+}
+
+std::optional<DogEntry> LoadDog(DataDirectory& files, std::string_view name) {
+  const std::optional<DogIndexEntry> found = FindDogIndexEntry(files, name);
+  if (!found) return std::nullopt;
+  DogImage image;
+  RecordFile info = DogInfoFile(files);
+  info.Open(RecordFile::Access::kRead);
+  info.Read(found->RecordNumber, image);
+  info.Close();
+  return DecodeDogEntry(image);
+}
+
+void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
+  assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
+  std::array<WorkingPair, kDogSlots> all;
+  const std::span<WorkingPair> pairs = std::span(all).first(dogs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    pairs[i] = {DogIndexEntry{DogName(dogs[i].Name.view()), 0}, dogs[i]};
+  }
+  SortWorkingList(pairs);
+
+  RecordFile index = DogIndexFile(files, kDogIndexFileName);
+  index.Open(RecordFile::Access::kRead);
+  WriteRecords(files, index, pairs);
+  ReplaceIndex(files, index, pairs);
+}

@@ -1,0 +1,56 @@
+// The dog database: DOGINFO.DAT, 565-byte DogEntry images addressed by position and never
+// deleted, and DOGINDEX.DAT, 22-byte entries in ascending name order for a binary search. A dog
+// keeps its record for good: a save overwrites a known dog in place, appends a new one, and
+// rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/text.h"
+#include "platform/file_system.h"
+#include "race/records.h"
+
+inline constexpr std::string_view kDogInfoFileName = "doginfo.dat";
+inline constexpr std::string_view kDogIndexFileName = "dogindex.dat";
+inline constexpr std::string_view kDogIndexTempName = "dogindex.tmp";
+
+// The name that a save gives the index entries of all but one of several dogs of the race with
+// the same name. Typed names are capitals, so it sorts after every one of them.
+inline constexpr std::string_view kDupeName = "dupe";
+
+struct DogIndexEntry {
+  Text<17> Name;
+  std::int32_t RecordNumber = 0;  // position in DOGINFO.DAT, from 0
+};
+
+inline constexpr std::size_t kDogIndexEntryBytes = 22;
+
+// Name (length byte and 17 characters) at 0, RecordNumber little-endian at 18.
+void EncodeDogIndexEntry(const DogIndexEntry& entry,
+                         std::span<std::uint8_t, kDogIndexEntryBytes> image);
+// A length byte above 17 is cut to 17.
+DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBytes> image);
+
+// Names compare byte by byte as unsigned codes, a name before every longer name it begins.
+int CompareDogNames(std::string_view a, std::string_view b);
+
+// The binary search of an open index: one entry read per probe, none when it is empty. The
+// entry when its name is exactly `name`.
+std::optional<DogIndexEntry> FindDogIndexEntry(platform::RecordFile& index,
+                                               std::string_view name);
+// The same over DOGINDEX.DAT, opened and closed again.
+std::optional<DogIndexEntry> FindDogIndexEntry(platform::DataDirectory& files,
+                                               std::string_view name);
+
+// The stored dog of exactly this name (identity, Post and the six rows); nothing when the
+// index has no such name.
+std::optional<DogEntry> LoadDog(platform::DataDirectory& files, std::string_view name);
+
+// Writes the dogs (at most nine, in slot order) into the database. The new index replaces the
+// old one only once it and every record it names are on disk; a failure on the way leaves the
+// old index in place, removes dogindex.tmp and reports the run-time error.
+void SaveDogs(std::span<const DogEntry> dogs, platform::DataDirectory& files);

@@ -1,0 +1,13 @@
+#include "race/race.h"
+
+#include "race/schema.h"
+
+RaceHeader BlankRaceInfo() { return BlankRecord(kRaceHeaderSchema); }
+
+PPLine BlankPPLine() { return BlankRecord(kPPLineSchema); }
+
+DogEntry BlankDogEntry() {
+  DogEntry dog = BlankRecord(kDogIdentitySchema);
+  dog.PP.fill(BlankPPLine());
+  return dog;
+}

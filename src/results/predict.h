@@ -1,0 +1,26 @@
+// Predict, the main menu's " Predict " item: the category figures on one screen, the final
+// scores and betting picks on a second, each held until Enter, then the offer to print the
+// picks. The figures, scores and picks live only until it returns.
+#pragma once
+
+#include <string>
+
+#include "handicap/category_figures.h"
+#include "handicap/final_scores.h"
+#include "race/race.h"
+#include "race/run_flags.h"
+#include "tracks/track_records.h"
+
+// Sets the flags' PPLinesEvaluated to the number of past-performance lines rated, before the
+// first screen.
+void Predict(const Race& race, const TrackRecords& tracks, RunFlags& flags);
+
+void ShowCategoryFigures(const Race& race, const DogFigureTable& figures);
+void ShowFinalScores(const Race& race, const std::string& header, const Ranking& ranking,
+                     const BetPicks& picks);
+// Reads and ignores every key until Enter.
+void WaitForEnter();
+// Offered only when the printer is ready and has paper; a write that fails stops the printout
+// with an alert.
+void PrintPicks(const Race& race, const std::string& header, const Ranking& ranking,
+                const BetPicks& picks);

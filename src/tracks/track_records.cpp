@@ -1,0 +1,134 @@
+#include "tracks/track_records.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "base/number_text.h"
+#include "tracks/track_codes.h"
+#include "fields/objects.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
+#include "screen/beep_printer.h"
+#include "screen/boxes.h"
+
+namespace {
+
+constexpr std::size_t kEntryBytes = TrackRecordEntry::kBytes;
+static_assert(kTrackRecordSetBytes == kTrackRecordEntries * kEntryBytes);
+
+// Characters 1-4 the distance, 5-7 blanks, 8-12 the record time.
+constexpr std::size_t kDistanceLength = 4;
+constexpr std::size_t kRecordAt = 7;
+constexpr std::size_t kRecordLength = 5;
+static_assert(kRecordAt + kRecordLength == TrackRecordEntry::kCapacity);
+
+constexpr std::string_view kNoDistance = "    ";
+constexpr std::string_view kNoRecord = "00.00";
+
+std::string_view DistanceOf(const TrackRecordEntry& entry) {
+  return entry.view().substr(0, kDistanceLength);
+}
+
+std::string_view RecordOf(const TrackRecordEntry& entry) {
+  const std::string_view text = entry.view();
+  return text.substr(text.size() - std::min(text.size(), kRecordLength));
+}
+
+// The distance right-aligned in four characters, three spaces, the record text.
+TrackRecordEntry ComposeEntry(int feet, std::string_view record) {
+  char text[TrackRecordEntry::kCapacity];
+  std::fill(std::begin(text), std::end(text), ' ');
+  char digits[kDistanceLength];
+  // Four characters that read as a number above 0 have at most four digits.
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), feet);
+  assert(error == std::errc());
+  const auto width = static_cast<std::size_t>(end - digits);
+  std::copy(std::begin(digits), end, text + (kDistanceLength - width));
+  std::copy(record.begin(), record.end(), text + kRecordAt);
+  return std::string_view(text, kRecordAt + record.size());
+}
+
+// Opened and closed by each operation: recordbook may rewrite a record between two lookups.
+platform::RecordFile TrackRecordFile(platform::DataDirectory& files) {
+  return platform::RecordFile(files, std::string(kTrackRecordFileName), kTrackRecordSetBytes);
+}
+
+TrackRecordSet ReadRecord(platform::DataDirectory& files, std::int16_t track_number) {
+  platform::RecordFile file = TrackRecordFile(files);
+  file.Open(platform::RecordFile::Access::kRead);
+  std::array<std::uint8_t, kTrackRecordSetBytes> image{};
+  file.Read(track_number - 1, image);
+  file.Close();
+  return DecodeTrackRecordSet(image);
+}
+
+}  // namespace
+
+void EncodeTrackRecordSet(const TrackRecordSet& set,
+                          std::span<std::uint8_t, kTrackRecordSetBytes> image) {
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    set[k].Encode(image.subspan(k * kEntryBytes).first<kEntryBytes>());
+  }
+}
+
+TrackRecordSet DecodeTrackRecordSet(std::span<const std::uint8_t, kTrackRecordSetBytes> image) {
+  TrackRecordSet set;
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    set[k].Decode(image.subspan(k * kEntryBytes).first<kEntryBytes>());
+  }
+  return set;
+}
+
+double TrackRecords::RecordTime(std::int16_t track_number, std::int16_t distance) const {
+  if (track_number > 0) {
+    const TrackRecordSet set = ReadRecord(files_, track_number);
+    bool found = false;
+    double time = 0;
+    for (const TrackRecordEntry& entry : set) {
+      if (IntegerValue(DistanceOf(entry)) == distance) {
+        found = true;
+        time = DecimalValue(RecordOf(entry));
+      }
+    }
+    if (found) return time;
+  }
+  return distance * DefaultRecordPace;
+}
+
+TrackRecordSet TrackRecords::Read(std::int16_t track_number) const {
+  assert(track_number >= 1);
+  return ReadRecord(files_, track_number);
+}
+
+TrackRecordRow EditorRow(const TrackRecordEntry& entry) {
+  if (IntegerValue(DistanceOf(entry)) > 0) return {DistanceOf(entry), RecordOf(entry)};
+  return {kNoDistance, kNoRecord};
+}
+
+void TrackRecords::Write(std::int16_t track_number,
+                         const std::array<Text<4>, kTrackRecordEntries>& distances,
+                         const std::array<Text<5>, kTrackRecordEntries>& records) const {
+  assert(track_number >= 1);
+  TrackRecordSet set;
+  bool any = false;
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    const int feet = IntegerValue(distances[k]);
+    if (feet <= 0) continue;
+    // Re-formatted from the value, so a distance loaded as " 800" goes back as " 800".
+    set[k] = ComposeEntry(feet, records[k].view());
+    any = true;
+  }
+  // Every record written keeps at least one filled entry.
+  if (!any) set[0] = kNoDistanceEntry;
+
+  std::array<std::uint8_t, kTrackRecordSetBytes> image{};
+  EncodeTrackRecordSet(set, image);
+  platform::RecordFile file = TrackRecordFile(files_);
+  file.Open(platform::RecordFile::Access::kReadWrite);
+  file.Write(track_number - 1, image);
+  file.Close();
+}

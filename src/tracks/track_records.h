@@ -1,0 +1,66 @@
+// TKREC.DAT, the track records: one 78-byte record per track number (record n - 1 for track n),
+// six entries each. A filled entry is twelve characters: the distance in feet right-aligned in
+// four, three spaces, the record time as "00.00"; an empty entry has length 0. Every operation
+// opens the file, reads or writes one record and closes it again, so nothing is cached; any
+// failure on the file is the file layer's run-time error.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "base/text.h"
+
+#include "platform/file_system.h"
+
+inline constexpr std::string_view kTrackRecordFileName = "tkrec.dat";
+inline constexpr int kTrackRecordEntries = 6;
+
+using TrackRecordEntry = Text<12>;
+// Entry k (1..6) at [k - 1], in the order the user typed them (not sorted).
+using TrackRecordSet = std::array<TrackRecordEntry, kTrackRecordEntries>;
+inline constexpr std::size_t kTrackRecordSetBytes = 78;
+
+// The record time, in seconds per foot, of a distance the file does not know.
+inline constexpr double DefaultRecordPace = 0.01832;
+// What a record whose six entries would all be empty holds instead.
+inline constexpr std::string_view kNoDistanceEntry = "0000   00.00";
+
+void EncodeTrackRecordSet(const TrackRecordSet& set,
+                          std::span<std::uint8_t, kTrackRecordSetBytes> image);
+// A length byte above 12 is cut to 12.
+TrackRecordSet DecodeTrackRecordSet(std::span<const std::uint8_t, kTrackRecordSetBytes> image);
+
+// TKREC.DAT of one data directory.
+class TrackRecords {
+ public:
+  explicit TrackRecords(platform::DataDirectory& files) : files_(files) {}
+
+  // The record time of `distance` feet at the track: the time of the last entry carrying that
+  // distance, else distance x DefaultRecordPace. Track 0 (an unknown code) does not read the
+  // file.
+  double RecordTime(std::int16_t track_number, std::int16_t distance) const;
+
+  // Track 1..64's record.
+  TrackRecordSet Read(std::int16_t track_number) const;
+
+  // Rewrites the track's record from the editor's six rows: a row whose distance is not above
+  // 0 is dropped; a record left with no entry gets "0000   00.00" as entry 1.
+  void Write(std::int16_t track_number, const std::array<Text<4>, kTrackRecordEntries>& distances,
+             const std::array<Text<5>, kTrackRecordEntries>& records) const;
+
+ private:
+  platform::DataDirectory& files_;
+};
+
+// What the record editor's distance and record boxes of one row show for an entry: its four
+// distance characters and its five record characters when the distance is above 0, else four
+// blanks and "00.00".
+struct TrackRecordRow {
+  Text<4> Distance;
+  Text<5> Record;
+};
+TrackRecordRow EditorRow(const TrackRecordEntry& entry);
+
