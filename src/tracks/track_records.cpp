@@ -9,11 +9,7 @@
 
 #include "base/number_text.h"
 #include "tracks/track_codes.h"
-#include "fields/objects.h"
 #include "platform/file_system.h"
-#include "platform/platform.h"
-#include "screen/beep_printer.h"
-#include "screen/boxes.h"
 
 namespace {
 

@@ -116,26 +116,7 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
   }
 
   // The printout, byte for byte.
-  // (Built by appending: g++ 12 warns falsely on long chains of string additions.)
-  std::string printout = header;
-  printout += "\r\n \r\n \r\n \r\n Post      Dog           Score\r\n \r\n \r\n";
-  for (const auto& place : places) {
-    const std::string name = place.name;
-    printout += " ";
-    printout += place.post;
-    printout += "   ";
-    printout += name;
-    printout.append(20 - name.size(), ' ');
-    printout += place.score;
-    printout += "\r\n";
-  }
-  printout += " \r\n \r\n \r\n";
-  for (const std::string& pick : picks) {
-    printout += pick;
-    printout += "\r\n";
-  }
-  printout += " \r\n \r\n";
-  EXPECT_EQ(first.keys().Printed(), printout);
+  EXPECT_EQ(first.keys().Printed(), testing_support::SamplePrintout());
 
   // The exit's statistics: everything given back, six rated lines.
   const long long early = Statistic(first, "Early memory was: ");
@@ -152,6 +133,16 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
     EXPECT_EQ(static_cast<std::size_t>(index[i * 22u]), name.size());
     EXPECT_EQ(index.substr(i * 22u + 1, name.size()), name);
   }
+  // The race in memory is the engine's sample race value, byte for byte, and so are the files.
+  const Race expected = testing_support::SampleRaceValue();
+  EXPECT_EQ(TheRace.Header, expected.Header);
+  EXPECT_EQ(TheRace.DogCount, expected.DogCount);
+  EXPECT_EQ(TheRace.TrackRecordValue, expected.TrackRecordValue);
+  for (int slot = 1; slot <= 3; ++slot) {
+    EXPECT_EQ(Image(TheRace.Dogs[slot]), Image(expected.Dogs[slot])) << names[slot - 1];
+  }
+  EXPECT_EQ(FileBytes(first.File("DOGINFO.DAT")), testing_support::SampleDogInfo(expected));
+  EXPECT_EQ(index, testing_support::SampleDogIndex());
   std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> entered{};
   for (int slot = 1; slot <= 3; ++slot) entered[slot - 1] = Image(TheRace.Dogs[slot]);
   EXPECT_EQ(TheRace.Dogs[1].PP[0].RaceDate.view(), "12/15/26");

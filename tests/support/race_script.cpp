@@ -1,6 +1,13 @@
 #include "support/race_script.h"
 
+#include <array>
+#include <string_view>
+
+#include "base/number_text.h"
+#include "base/templates.h"
 #include "platform/key_decoder.h"
+#include "race/dog_entry_image.h"
+#include "race/schema.h"
 
 namespace testing_support {
 
@@ -53,6 +60,106 @@ TypedRace SampleRace() {
                        "DAM THREE",
                        {Line("121426", "5", "4", "3100", "C"), Line("120726", "6", "1", "3090", "C")}});
   return race;
+}
+
+namespace {
+
+// The typed values in schema order over a blank record, each as its box shows it.
+template <typename Record, std::size_t N, std::size_t M>
+void FillAsTyped(Record& record, const std::array<Column<Record>, N>& schema,
+                 const std::array<const std::string*, M>& typed) {
+  for (std::size_t c = 0; c < M; ++c) {
+    const std::string_view blank = TemplateOf(schema[c].kind);
+    schema[c].set(record, blank.empty() ? *typed[c] : Template(std::string(blank), *typed[c]));
+  }
+}
+
+}  // namespace
+
+Race SampleRaceValue() {
+  const TypedRace typed = SampleRace();
+  Race race;
+  race.Header = BlankRaceInfo();
+  FillAsTyped(race.Header, kRaceHeaderSchema,
+              std::array{&typed.date, &typed.time_code, &typed.race_number, &typed.track,
+                         &typed.distance, &typed.record, &typed.grade, &typed.dog_count});
+  for (DogEntry& dog : race.Dogs) dog = BlankDogEntry();
+  int slot = 0;
+  for (const TypedDog& dog : typed.dogs) {
+    DogEntry& entry = race.Dogs[++slot];
+    FillAsTyped(entry, kDogIdentitySchema,
+                std::array{&dog.name, &dog.kennel, &dog.starts, &dog.wins, &dog.places,
+                           &dog.shows, &dog.sex, &dog.whelp, &dog.sire, &dog.dam});
+    entry.Post = std::to_string(slot);
+    for (std::size_t k = 0; k < dog.lines.size(); ++k) {
+      const TypedLine& line = dog.lines[k];
+      FillAsTyped(entry.PP[k], kPPLineSchema,
+                  std::array{&line.date, &line.time_code, &line.track, &line.distance,
+                             &line.winner_time, &line.weight, &line.post, &line.off,
+                             &line.eighth, &line.eighth_lengths, &line.stretch,
+                             &line.stretch_lengths, &line.finish, &line.finish_lengths,
+                             &line.actual_time, &line.odds, &line.grade, &line.comment,
+                             &line.position});
+    }
+  }
+  race.DogCount = static_cast<std::int16_t>(slot);
+  race.TrackRecordValue = DecimalValue(race.Header.TrackRecord);
+  race.CurrentDog = 1;
+  return race;
+}
+
+std::string SamplePrintout() {
+  // (Built by appending: g++ 12 warns falsely on long chains of string additions.)
+  std::string printout =
+      " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ";
+  printout += "\r\n \r\n \r\n \r\n Post      Dog           Score\r\n \r\n \r\n";
+  const struct {
+    const char* post;
+    std::string name;
+    const char* score;
+  } places[] = {{"1", "ALPHA ARROW", " 958.75"}, {"3", "CHARLIE CHASE", " 778.75"},
+                {"2", "BRAVO BELLE", " 693.75"}};
+  for (const auto& place : places) {
+    printout += " ";
+    printout += place.post;
+    printout += "   ";
+    printout += place.name;
+    printout.append(20 - place.name.size(), ' ');
+    printout += place.score;
+    printout += "\r\n";
+  }
+  printout += " \r\n \r\n \r\n";
+  for (const char* pick : {"Quiniela Key: 1 /ALL", "Perfecta Key: 1 /ALL   ALL /1",
+                           "Quiniela Box: No Bet", "Perfecta Box: No Bet",
+                           "Trifecta Box: No Bet"}) {
+    printout += pick;
+    printout += "\r\n";
+  }
+  printout += " \r\n \r\n";
+  return printout;
+}
+
+std::string SampleDogInfo(const Race& race) {
+  std::string bytes;
+  for (int slot = 1; slot <= 3; ++slot) {
+    std::array<std::uint8_t, kDogEntryBytes> image{};
+    EncodeDogEntry(race.Dogs[slot], image);
+    bytes.append(image.begin(), image.end());
+  }
+  return bytes;
+}
+
+std::string SampleDogIndex() {
+  std::string bytes;
+  char record = 0;
+  for (const std::string name : {"ALPHA ARROW", "BRAVO BELLE", "CHARLIE CHASE"}) {
+    std::string entry(22, '\0');
+    entry[0] = static_cast<char>(name.size());
+    entry.replace(1, name.size(), name);
+    entry[18] = record++;  // the record number, little-endian
+    bytes += entry;
+  }
+  return bytes;
 }
 
 KeyScript RaceInfoKeys(const TypedRace& race) {

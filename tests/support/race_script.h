@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "race/race.h"
 #include "support/key_script.h"
 
 namespace testing_support {
@@ -42,6 +43,17 @@ KeyScript RecallDogKeys(const TypedRace& race);
 KeyScript PastPerformanceKeys(const TypedRace& race);
 // " Enter Data " from the menu with nothing in memory, through the summary's Enter.
 KeyScript EnterNewRaceKeys(const TypedRace& race);
+
+// The race as the screens leave it in memory once the sample race is typed: each text as its
+// box holds it, every other text blank, posts 1..3, today's record 30.00 and three dogs.
+Race SampleRaceValue();
+
+// What printing the sample race's picks sends, byte for byte.
+std::string SamplePrintout();
+// DOGINFO.DAT and DOGINDEX.DAT after the sample race is saved into an empty database: the
+// images of the race's dogs 1..3 in slot order, and their three index entries in name order.
+std::string SampleDogInfo(const Race& race);
+std::string SampleDogIndex();
 
 // How a template box shows its typed digits ("121526" in a date box is "12/15/26").
 std::string Template(const std::string& blank, const std::string& digits);

@@ -1,0 +1,2 @@
+// A header the check allows beside the wrong include.
+#pragma once
