@@ -98,7 +98,7 @@ fuzzing::Files SampleFiles(const fuzzing::ScratchDirectory& scratch) {
       std::array<Text<5>, kTrackRecordEntries> records{};
       std::copy(track.distances.begin(), track.distances.end(), distances.begin());
       std::copy(track.records.begin(), track.records.end(), records.begin());
-      WriteTrackRecordSet(LookupTrackNumber(track.code), distances, records);
+      TrackRecords(machine.files).Write(LookupTrackNumber(track.code), distances, records);
     }
     int slot = 0;
     for (const SampleDog& sample : kSampleDogs) {

@@ -60,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (track <= 0) {
     // An unknown track does not read the file.
-    FUZZ_CHECK(LookupTrackRecord(track, distance) == distance * DefaultRecordPace);
+    FUZZ_CHECK(TrackRecords(machine.files).RecordTime(track, distance) == distance * DefaultRecordPace);
     return 0;
   }
 
   try {
-    const TrackRecordSet set = ReadTrackRecordSet(track);
+    const TrackRecordSet set = TrackRecords(machine.files).Read(track);
     FUZZ_CHECK(Holds(file.size(), track));
     Image stored{};
     const auto at = static_cast<std::size_t>(track - 1) * kTrackRecordSetBytes;
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     // A record time is shown and divided by: never inf or nan.
-    FUZZ_CHECK(std::isfinite(LookupTrackRecord(track, distance)));
+    FUZZ_CHECK(std::isfinite(TrackRecords(machine.files).RecordTime(track, distance)));
     FUZZ_CHECK(Holds(file.size(), track));
   } catch (const platform::RuntimeError& error) {
     FUZZ_CHECK(!Holds(file.size(), track));

@@ -9,8 +9,8 @@
 #include "fields/objects.h"
 #include "screen/placement.h"
 
-Panel* DogsTitle = nullptr;
-std::array<Label*, 10> DogLabels{};
+std::unique_ptr<Panel> DogsTitle;
+std::array<std::unique_ptr<Label>, 10> DogLabels;
 
 namespace {
 
@@ -106,29 +106,10 @@ class DogPass : public EntryScreen {
 }  // namespace
 
 void BuildDogForm() {
-  DogsTitle = new Panel(35, 1, 6, 1, " DOGS ");
+  DogsTitle = std::make_unique<Panel>(35, 1, 6, 1, " DOGS ");
   BuildLabels(kDogIdentitySchema, kDogLabelRow, DogLabels);
   for (int dog = 1; dog <= kDogFormRows; ++dog) {
     BuildBoxes(kDogIdentitySchema, DogFormRow(dog), DogFields, DogFieldItem(dog, 0));
-  }
-}
-
-void DestroyDogsTitle() {
-  delete DogsTitle;
-  DogsTitle = nullptr;
-}
-
-void DestroyDogLabels() {
-  for (Label*& label : DogLabels) {
-    delete label;
-    label = nullptr;
-  }
-}
-
-void DestroyDogFields() {
-  for (int item = 1; item <= decltype(DogFields)::kItems; ++item) {
-    delete DogFields[item];
-    DogFields[item] = nullptr;
   }
 }
 

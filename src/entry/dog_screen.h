@@ -4,18 +4,16 @@
 
 #include <array>
 
-class Label;
-class Panel;
+#include <memory>
 
-extern Panel* DogsTitle;
+#include "fields/objects.h"
+
+extern std::unique_ptr<Panel> DogsTitle;
 // Columns 1..10 at [0..9].
-extern std::array<Label*, 10> DogLabels;
+extern std::array<std::unique_ptr<Label>, 10> DogLabels;
 
 // Builds DogsTitle, DogLabels and all 90 DogFields with their blank captions.
 void BuildDogForm();
-void DestroyDogsTitle();
-void DestroyDogLabels();
-void DestroyDogFields();
 
 // Shows and visits the rows of dogs 1..DogCount; returns when the user has pressed F10, no dog
 // has more wins, places and shows than starts, and every dog has a name.

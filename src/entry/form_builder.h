@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "entry/form_tables.h"
 #include "fields/objects.h"
@@ -13,12 +14,12 @@
 
 template <typename Record, std::size_t N, std::size_t M>
 void BuildLabels(const std::array<Column<Record>, N>& schema, std::int16_t y,
-                 std::array<Label*, M>& labels) {
+                 std::array<std::unique_ptr<Label>, M>& labels) {
   std::size_t at = 0;
   for (const Column<Record>& column : schema) {
     if (!column.OnForm()) continue;
     const FormPlace& form = column.form;
-    labels[at++] = new Label(form.label_x, y, form.label_width, 1, form.label);
+    labels[at++] = std::make_unique<Label>(form.label_x, y, form.label_width, 1, form.label);
   }
 }
 
@@ -30,6 +31,7 @@ void BuildBoxes(const std::array<Column<Record>, N>& schema, std::int16_t y,
   for (const Column<Record>& column : schema) {
     if (!column.OnForm()) continue;
     const auto width = static_cast<std::int16_t>(column.capacity);
-    table[before_row + ++box] = new Field(column.form.x, y, width, 1, column.Blank(), column.kind);
+    table[before_row + ++box] =
+        std::make_unique<Field>(column.form.x, y, width, 1, column.Blank(), column.kind);
   }
 }

@@ -1,16 +1,18 @@
 // The tables of the entry forms' Field objects, numbered from 1 row by row, so the screens and
 // the transfers between the forms and the race reach a box one way. The form builders create
-// the fields and put them here; the exit destroys them. Until then every item is null.
+// the fields, which the tables own; the exit destroys them. Until then every item is null.
 #pragma once
+
+#include <memory>
 
 #include "race/records.h"
 #include "race/schema.h"
 #include "race/slot_array.h"
 
-class Field;
+#include "fields/objects.h"
 
 template <std::size_t N>
-using FormTable = SlotArray<Field*, N>;
+using FormTable = SlotArray<std::unique_ptr<Field>, N>;
 
 inline constexpr int kDogFormRows = kDogSlots;
 inline constexpr int kPPFormRows = kPPRows;

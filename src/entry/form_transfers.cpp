@@ -13,7 +13,7 @@ namespace {
 // A box of a form; the screens build every box at start-up, so a missing one is a program error.
 template <std::size_t N>
 Field& FormBox(FormTable<N>& table, int item) {
-  Field* box = table[item];
+  Field* box = table[item].get();
   assert(box != nullptr);
   return *box;
 }

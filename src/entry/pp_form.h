@@ -4,17 +4,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "entry/form_tables.h"
 
-class Label;
-
 // Column c's heading is PPLabels[c - 1].
-extern std::array<Label*, kPPFormColumns> PPLabels;
+extern std::array<std::unique_ptr<Label>, kPPFormColumns> PPLabels;
 
 // Builds the labels on row 10, then the boxes of line k on row 2k + 10, each with its column's
 // kind, width and blank value.
 void BuildPPForm();
-// The exit destroys the labels, then the boxes, each at its place in the order of DisposeAll.
-void DestroyPPLabels();
-void DestroyPPFields();

@@ -16,7 +16,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 
-Panel* PostPanel = nullptr;
+std::unique_ptr<Panel> PostPanel;
 
 namespace {
 
@@ -179,12 +179,7 @@ class PPPass : public EntryScreen {
 
 }  // namespace
 
-void BuildPostPanel() { PostPanel = new Panel(30, 1, 10, 1, "          "); }
-
-void DestroyPostPanel() {
-  delete PostPanel;
-  PostPanel = nullptr;
-}
+void BuildPostPanel() { PostPanel = std::make_unique<Panel>(30, 1, 10, 1, "          "); }
 
 void InsertBlankLine(std::int16_t item) {
   const std::int16_t line = LineOf(item);

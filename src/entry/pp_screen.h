@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
-class Panel;
+#include <memory>
+
+#include "fields/objects.h"
 
 // "POST: " and the dog's number, over the lines.
-extern Panel* PostPanel;
+extern std::unique_ptr<Panel> PostPanel;
 
 void BuildPostPanel();
-void DestroyPostPanel();
 
 // Returns when the user has left with PgUp, PgDn or Ctrl+F10 (then in LastKey) and every dated
 // line passed its checks.

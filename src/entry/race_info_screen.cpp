@@ -11,8 +11,8 @@
 #include "fields/objects.h"
 #include "screen/placement.h"
 
-Panel* RaceTitle = nullptr;
-std::array<Label*, 8> RaceLabels{};
+std::unique_ptr<Panel> RaceTitle;
+std::array<std::unique_ptr<Label>, 8> RaceLabels;
 
 namespace {
 
@@ -89,7 +89,7 @@ class RaceInfoPass : public EntryScreen {
     NormalScreen();
     RaceTitle->Draw();
     TheStatusLine->Show(kStatusKeys);
-    for (Label* label : RaceLabels) label->DrawMarked(kMarkRed);
+    for (const auto& label : RaceLabels) label->DrawMarked(kMarkRed);
     for (std::int16_t item = 1; item <= kItems; ++item) RaceFields[item]->Draw();
   }
   std::span<const KeyMove> Moves() const override { return kMoves; }
@@ -117,24 +117,9 @@ std::int16_t DogCountOf(std::string_view count) {
 bool IsDogCountInRange(std::int16_t count) { return count >= 2 && count <= 9; }
 
 void BuildRaceInfoForm() {
-  RaceTitle = new Panel(33, 2, 11, 1, " RACE INFO ");
+  RaceTitle = std::make_unique<Panel>(33, 2, 11, 1, " RACE INFO ");
   BuildLabels(kRaceHeaderSchema, kRaceLabelRow, RaceLabels);
   BuildBoxes(kRaceHeaderSchema, kRaceFieldRow, RaceFields, 0);
-}
-
-void DestroyRaceTitle() {
-  delete RaceTitle;
-  RaceTitle = nullptr;
-}
-
-void DestroyRaceInfoLabelsAndFields() {
-  for (std::int16_t item = 1; item <= kItems; ++item) {
-    Label*& label = RaceLabels[static_cast<std::size_t>(item - 1)];
-    delete label;
-    label = nullptr;
-    delete RaceFields[item];
-    RaceFields[item] = nullptr;
-  }
 }
 
 void RaceInfoScreen() {

@@ -4,22 +4,19 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "race/grades.h"
 
-class Label;
-class Panel;
+#include "fields/objects.h"
 
-extern Panel* RaceTitle;
+extern std::unique_ptr<Panel> RaceTitle;
 // Items 1..8 at [0..7], in the order of the boxes.
-extern std::array<Label*, 8> RaceLabels;
+extern std::array<std::unique_ptr<Label>, 8> RaceLabels;
 
 // Builds RaceTitle, RaceLabels and the eight RaceFields with their blank captions.
 void BuildRaceInfoForm();
-void DestroyRaceTitle();
-// Item by item, the label before its field.
-void DestroyRaceInfoLabelsAndFields();
 
 // Returns when the user has pressed F10 and every box passed its check.
 void RaceInfoScreen();

@@ -28,7 +28,6 @@ constexpr SummaryColumn kSummaryLabels[] = {
     {"FIN", 43, 3},  {" ART ", 49, 5},             {"GD", 57, 2},
 };
 constexpr std::size_t kSummaryLabelCount = std::size(kSummaryLabels);
-std::array<Label*, kSummaryLabelCount> SummaryLabels{};
 
 constexpr int kLightGrey = 7, kBlack = 0;
 constexpr std::uint8_t kStatusContinue = 3;
@@ -97,7 +96,7 @@ void EnterData() {
 void DogSummary() {
   NormalScreen();
   TheStatusLine->Show(kStatusContinue);
-  for (Label* label : SummaryLabels) label->DrawMarked(kMarkGreen);
+  for (const auto& label : SummaryLabels) label->DrawMarked(kMarkGreen);
   FullWindow();
   HideCursor();
   for (std::int16_t slot = 1; slot <= TheRace.DogCount; ++slot) {
@@ -117,16 +116,13 @@ void DogSummary() {
   }
 }
 
+std::array<std::unique_ptr<Label>, 7> SummaryLabels;
+static_assert(kSummaryLabelCount == std::tuple_size_v<decltype(SummaryLabels)>);
+
 void BuildSummaryLabels() {
   for (std::size_t i = 0; i < kSummaryLabelCount; ++i) {
-    SummaryLabels[i] = new Label(kSummaryLabels[i].column, 1, kSummaryLabels[i].width, 1,
-                                 kSummaryLabels[i].caption);
-  }
-}
-
-void DestroySummaryLabels() {
-  for (Label*& label : SummaryLabels) {
-    delete label;
-    label = nullptr;
+    SummaryLabels[i] = std::make_unique<Label>(kSummaryLabels[i].column, 1,
+                                               kSummaryLabels[i].width, 1,
+                                               kSummaryLabels[i].caption);
   }
 }

@@ -2,6 +2,7 @@
 
 #include "entry/pp_form.h"
 #include "entry/dog_screen.h"
+#include "entry/form_tables.h"
 #include "entry/pp_screen.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
@@ -29,17 +30,31 @@ void InitAll() {
   BuildPostPanel();
 }
 
+namespace {
+
+// Each destroyed object runs its Done, which blanks it.
+template <typename Objects>
+void DestroyEach(Objects& objects) {
+  for (auto& object : objects) object.reset();
+}
+
+}  // namespace
+
 void DisposeAll() {
   FreeImageStore();
-  DestroyPostPanel();
+  PostPanel.reset();
   TheStatusLine.reset();
-  DestroyRaceTitle();
-  DestroyDogsTitle();
-  DestroyRaceInfoLabelsAndFields();
-  DestroyDogLabels();
-  DestroySummaryLabels();
-  DestroyDogFields();
-  DestroyPPLabels();
-  DestroyPPFields();
-  DestroyMenuButtons();
+  RaceTitle.reset();
+  DogsTitle.reset();
+  // Item by item, the label before its field.
+  for (int item = 1; item <= kRaceFormItems; ++item) {
+    RaceLabels[static_cast<std::size_t>(item - 1)].reset();
+    RaceFields[item].reset();
+  }
+  DestroyEach(DogLabels);
+  DestroyEach(SummaryLabels);
+  DestroyEach(DogFields);
+  DestroyEach(PPLabels);
+  DestroyEach(PPFields);
+  DestroyEach(MenuButtons);
 }

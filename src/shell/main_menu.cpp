@@ -4,7 +4,7 @@
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 
-Button* MenuButtons[kMenuItems] = {};
+std::array<std::unique_ptr<Button>, kMenuItems> MenuButtons;
 
 namespace {
 
@@ -25,15 +25,8 @@ constexpr std::uint8_t kButtonKind = 0;
 
 void BuildMenuButtons() {
   for (int i = 0; i < kMenuItems; ++i) {
-    MenuButtons[i] = new Button(kMenu[i].column, kMenuRow, kMenu[i].width, 1, kMenu[i].caption,
-                                kButtonKind);
-  }
-}
-
-void DestroyMenuButtons() {
-  for (Button*& button : MenuButtons) {
-    delete button;
-    button = nullptr;
+    MenuButtons[static_cast<std::size_t>(i)] = std::make_unique<Button>(
+        kMenu[i].column, kMenuRow, kMenu[i].width, 1, kMenu[i].caption, kButtonKind);
   }
 }
 
@@ -42,7 +35,7 @@ std::int16_t MainMenu() {
   RestoreScreen(kSlotMenuBackground);
   std::int16_t selected = 1;
   for (;;) {
-    switch (MenuButtons[selected - 1]->Edit()) {
+    switch (MenuButtons[static_cast<std::size_t>(selected - 1)]->Edit()) {
       case KeyLeft:
         selected = selected == 1 ? kMenuItems : selected - 1;
         break;

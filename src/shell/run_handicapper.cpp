@@ -56,6 +56,14 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
   return true;
 }
 
+class TeardownOnLeaving {
+ public:
+  TeardownOnLeaving() = default;
+  TeardownOnLeaving(const TeardownOnLeaving&) = delete;
+  TeardownOnLeaving& operator=(const TeardownOnLeaving&) = delete;
+  ~TeardownOnLeaving() { DisposeAll(); }  // after the exit's own DisposeAll, nothing is left
+};
+
 }  // namespace
 
 int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
@@ -70,6 +78,9 @@ int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
     }
     MemoryFigures memory{};
     memory.early = platform::FreeMemory();
+    // A run stopped by a run-time error skips the exit's teardown; what InitAll built goes
+    // with the run all the same, while its console is still there to be drawn on.
+    const TeardownOnLeaving teardown;
     InitAll();
     memory.init = platform::FreeMemory();
     while (ActOn(MainMenu(), actions, memory)) {

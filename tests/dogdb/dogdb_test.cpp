@@ -34,6 +34,7 @@
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"
+#include "support/entry_objects.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 
@@ -176,29 +177,20 @@ class EntryFormsTest : public ::testing::Test {
     InitImageStore();
     for (int item = 1; item <= 8; ++item) {
       const RaceBox& box = kRaceBoxes[item - 1];
-      RaceFields[item] = new Field(1, 1, box.width, 1, box.blank, box.kind);
+      RaceFields[item] = std::make_unique<Field>(1, 1, box.width, 1, box.blank, box.kind);
     }
     for (int row = 1; row <= 9; ++row) {
       for (int column = 1; column <= 10; ++column) {
         const DogColumn& box = kDogColumns[column - 1];
         DogFields[DogFieldItem(row, column)] =
-            new Field(1, static_cast<std::int16_t>(2 * row + 5), box.width, 1, box.blank, box.kind);
+            std::make_unique<Field>(1, static_cast<std::int16_t>(2 * row + 5), box.width, 1, box.blank, box.kind);
       }
     }
     BuildPPForm();
   }
 
   void TearDown() override {
-    for (int item = 1; item <= 8; ++item) {
-      delete RaceFields[item];
-      RaceFields[item] = nullptr;
-    }
-    for (int item = 1; item <= 90; ++item) {
-      delete DogFields[item];
-      DogFields[item] = nullptr;
-    }
-    DestroyPPLabels();
-    DestroyPPFields();
+    testing_support::DestroyEntryObjects();
     FreeImageStore();
     TheRace.Header = RaceHeader{};
     TheRace.Dogs = DogSlots{};
@@ -208,7 +200,9 @@ class EntryFormsTest : public ::testing::Test {
     ResetRunState();
   }
 
-  static std::string Caption(Field* box) { return box->GetCaption().str(); }
+  static std::string Caption(const std::unique_ptr<Field>& box) {
+    return box->GetCaption().str();
+  }
   static std::string DogCaption(int row, int column) {
     return Caption(DogFields[DogFieldItem(row, column)]);
   }
@@ -236,7 +230,7 @@ TEST_F(EntryFormsTest, PastPerformanceFormHasItsColumnsOnRows12To22AndHeadingsOn
   for (int column = 1; column <= 19; ++column) {
     const PPColumnLayout& layout = kPPColumnLayouts[column - 1];
     SCOPED_TRACE("column " + std::to_string(column));
-    const Label* label = PPLabels[static_cast<std::size_t>(column - 1)];
+    const Label* label = PPLabels[static_cast<std::size_t>(column - 1)].get();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->X, layout.x);
     EXPECT_EQ(label->Y, 10);
@@ -244,7 +238,7 @@ TEST_F(EntryFormsTest, PastPerformanceFormHasItsColumnsOnRows12To22AndHeadingsOn
     EXPECT_EQ(label->Height, 1);
     EXPECT_EQ(label->GetCaption().str(), layout.heading);
     for (int row = 1; row <= 6; ++row) {
-      const Field* box = PPFields[PPFieldItem(row, column)];
+      const Field* box = PPFields[PPFieldItem(row, column)].get();
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->X, layout.x);
       EXPECT_EQ(box->Y, 2 * row + 10);
@@ -254,9 +248,8 @@ TEST_F(EntryFormsTest, PastPerformanceFormHasItsColumnsOnRows12To22AndHeadingsOn
       EXPECT_EQ(box->GetCaption().str(), layout.blank);
     }
   }
-  DestroyPPLabels();
-  DestroyPPFields();
-  for (const Label* label : PPLabels) EXPECT_EQ(label, nullptr);
+  testing_support::DestroyEntryObjects();
+  for (const auto& label : PPLabels) EXPECT_EQ(label, nullptr);
   for (int item = 1; item <= 114; ++item) EXPECT_EQ(PPFields[item], nullptr);
 }
 

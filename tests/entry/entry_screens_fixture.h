@@ -25,6 +25,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 #include "support/frames.h"
+#include "support/entry_objects.h"
 #include "support/handicapper_session.h"
 
 namespace entry_testing {
@@ -58,14 +59,7 @@ class EntryScreensTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    DestroyPostPanel();
-    DestroyRaceTitle();
-    DestroyDogsTitle();
-    DestroyRaceInfoLabelsAndFields();
-    DestroyDogLabels();
-    DestroyDogFields();
-    DestroyPPLabels();
-    DestroyPPFields();
+    testing_support::DestroyEntryObjects();
     TheStatusLine.reset();
     FreeImageStore();
   }
@@ -108,7 +102,7 @@ class EntryScreensTest : public ::testing::Test {
     std::vector<int> items;
     for (const auto& frame : session.backend.Frames()) {
       for (int item = 1; item <= FormTable<N>::kItems; ++item) {
-        const Field* box = table[item];
+        const Field* box = table[item].get();
         if (testing_support::CellAttr(frame.cells, box->X, box->Y) == kHighlight &&
             testing_support::CellAttr(frame.cells, box->X + box->Width - 1, box->Y) == kHighlight) {
           items.push_back(item);

@@ -14,6 +14,7 @@
 #include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
+#include "support/entry_objects.h"
 #include "entry/run_state.h"
 #include "platform/file_system.h"
 #include "screen/console_calls.h"
@@ -82,9 +83,7 @@ class DogDatabaseCalls : public ::testing::Test {
     BuildDogForm();
   }
   void TearDown() override {
-    DestroyDogsTitle();
-    DestroyDogLabels();
-    DestroyDogFields();
+    testing_support::DestroyEntryObjects();
     TheRace.Dogs = DogSlots{};
     TheRace.DogCount = 0;
     ResetRunState();
