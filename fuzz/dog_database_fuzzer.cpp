@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::remove(temp_path);
 
   // The search.
-  const std::optional<DogIndexEntry> found = FindDogIndexEntry(wanted);
+  const std::optional<DogIndexEntry> found = FindDogIndexEntry(machine.files, wanted);
   if (found) FUZZ_CHECK(found->Name == wanted);
   if (ordered && HasName(entries, wanted)) FUZZ_CHECK(found.has_value());
 
@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& name = saved[static_cast<std::size_t>(i)];
     // Of several dogs of one name all but one are indexed as "dupe".
     if (name == kDupeName) continue;
-    const std::optional<DogIndexEntry> entry = FindDogIndexEntry(name);
+    const std::optional<DogIndexEntry> entry = FindDogIndexEntry(machine.files, name);
     FUZZ_CHECK(entry.has_value());
     const std::optional<DogEntry> record = Record(new_info, entry->RecordNumber);
     FUZZ_CHECK(record.has_value());

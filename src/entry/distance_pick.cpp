@@ -37,7 +37,7 @@ Text<4> PickTrackDistance(std::string_view code, StatusLine& status_line) {
   for (const TrackRecordEntry& entry : set) {
     if (!entry.empty()) items[static_cast<std::size_t>(count++)] = entry;
   }
-  // A list with nothing to choose cannot be run. WriteTrackRecordSet never leaves a record
+  // A list with nothing to choose cannot be run. TrackRecords::Write never leaves a record
   // without an entry, but a file made elsewhere may hold one.
   if (count == 0) {
     Beep();

@@ -1,24 +1,12 @@
 #include "entry/edit_pass.h"
 
-#include "base/strings.h"
 #include "base/templates.h"
 #include "screen/boxes.h"
 
 std::int16_t LastKey = 0;
 
 CaptionText BlankCaption(std::uint8_t kind, std::int16_t width) {
-  switch (kind) {
-    case KindDecimal2:
-      return kBlankDecimal2;
-    case KindDecimal1:
-      return kBlankDecimal1;
-    case KindDate:
-      return kBlankDate;
-    case KindMonthYear:
-      return kBlankMonthYear;
-    default:
-      return Spaces(width);
-  }
+  return BlankValue(kind, static_cast<std::size_t>(width));
 }
 
 void ResetToBlank(Field& box) {

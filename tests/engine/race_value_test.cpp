@@ -71,12 +71,7 @@ TEST_F(RaceValueTest, RatesRanksPicksAndPrintsAsTheWholeProgramDoes) {
   }
 
   const Ranking ranking = RankDogs(race, ComputeFinalScores(race, figures.Dogs));
-  const struct {
-    const char* post;
-    const char* name;
-    const char* score;
-  } places[] = {{"1", "ALPHA ARROW", " 958.75"}, {"3", "CHARLIE CHASE", " 778.75"},
-                {"2", "BRAVO BELLE", " 693.75"}};
+  const auto& places = testing_support::kSamplePlaces;
   for (int place = 1; place <= 3; ++place) {
     EXPECT_EQ(ranking[place].Post, places[place - 1].post);
     EXPECT_EQ(ranking[place].Name, places[place - 1].name);
@@ -84,14 +79,12 @@ TEST_F(RaceValueTest, RatesRanksPicksAndPrintsAsTheWholeProgramDoes) {
   }
 
   const BetPicks picks = ChooseBets(race, ranking);
-  EXPECT_EQ(picks.QuinielaKey, "1 /ALL");
-  EXPECT_EQ(picks.PerfectaKey, "1 /ALL   ALL /1");
-  EXPECT_EQ(picks.QuinielaBox, "No Bet");
-  EXPECT_EQ(picks.PerfectaBox, "No Bet");
-  EXPECT_EQ(picks.TrifectaBox, "No Bet");
+  for (std::size_t line = 0; line < std::size(kPickLines); ++line) {
+    EXPECT_EQ(PickText(kPickLines[line], picks), testing_support::kSamplePicks[line]);
+  }
 
   const std::string header = RaceHeaderLine(race.Header);
-  EXPECT_EQ(header, " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ");
+  EXPECT_EQ(header, testing_support::kSampleHeader);
   EXPECT_EQ(PrintoutText(race, header, ranking, picks), testing_support::SamplePrintout());
 }
 

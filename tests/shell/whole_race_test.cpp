@@ -91,28 +91,20 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
     EXPECT_EQ(CellsText(*figures, dog + 3, 28, 75), expected_figures[dog]) << names[dog];
   }
 
-  // Final scores by hand: 958.75, 778.75, 693.75; the top dog leads by 180 (keyed), the spread
-  // to the last is 265 (no boxes).
+  // Final scores by hand.
   const auto* scores = FrameShowing(first, 21, " ADJUSTED FINAL SCORES ");
   ASSERT_NE(scores, nullptr);
-  const std::string header =
-      " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ";
+  const std::string header = testing_support::kSampleHeader;
   EXPECT_EQ(CellsText(*scores, 2, 1, static_cast<int>(header.size())), header);
-  const struct {
-    const char* post;
-    const char* name;
-    const char* score;
-  } places[] = {{"1", "ALPHA ARROW", " 958.75"}, {"3", "CHARLIE CHASE", " 778.75"},
-                {"2", "BRAVO BELLE", " 693.75"}};
+  const auto& places = testing_support::kSamplePlaces;
   for (int p = 0; p < 3; ++p) {
     EXPECT_EQ(CellsText(*scores, p + 7, 2, 2), places[p].post);
     EXPECT_EQ(CellsText(*scores, p + 7, 28, 34), places[p].score);
   }
-  const std::string picks[] = {"Quiniela Key: 1 /ALL", "Perfecta Key: 1 /ALL   ALL /1",
-                               "Quiniela Box: No Bet", "Perfecta Box: No Bet",
-                               "Trifecta Box: No Bet"};
+  const auto& picks = testing_support::kSamplePicks;
   for (int i = 0; i < 5; ++i) {
-    EXPECT_EQ(CellsText(*scores, 18 + i, 2, 1 + static_cast<int>(picks[i].size())), picks[i]);
+    EXPECT_EQ(CellsText(*scores, 18 + i, 2, 1 + static_cast<int>(std::string(picks[i]).size())),
+              picks[i]);
   }
 
   // The printout, byte for byte.

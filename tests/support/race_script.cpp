@@ -110,28 +110,20 @@ Race SampleRaceValue() {
 
 std::string SamplePrintout() {
   // (Built by appending: g++ 12 warns falsely on long chains of string additions.)
-  std::string printout =
-      " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ";
+  std::string printout = kSampleHeader;
   printout += "\r\n \r\n \r\n \r\n Post      Dog           Score\r\n \r\n \r\n";
-  const struct {
-    const char* post;
-    std::string name;
-    const char* score;
-  } places[] = {{"1", "ALPHA ARROW", " 958.75"}, {"3", "CHARLIE CHASE", " 778.75"},
-                {"2", "BRAVO BELLE", " 693.75"}};
-  for (const auto& place : places) {
+  for (const SamplePlace& place : kSamplePlaces) {
+    const std::string name = place.name;
     printout += " ";
     printout += place.post;
     printout += "   ";
-    printout += place.name;
-    printout.append(20 - place.name.size(), ' ');
+    printout += name;
+    printout.append(20 - name.size(), ' ');
     printout += place.score;
     printout += "\r\n";
   }
   printout += " \r\n \r\n \r\n";
-  for (const char* pick : {"Quiniela Key: 1 /ALL", "Perfecta Key: 1 /ALL   ALL /1",
-                           "Quiniela Box: No Bet", "Perfecta Box: No Bet",
-                           "Trifecta Box: No Bet"}) {
+  for (const char* pick : kSamplePicks) {
     printout += pick;
     printout += "\r\n";
   }

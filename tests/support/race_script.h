@@ -48,6 +48,22 @@ KeyScript EnterNewRaceKeys(const TypedRace& race);
 // box holds it, every other text blank, posts 1..3, today's record 30.00 and three dogs.
 Race SampleRaceValue();
 
+// The sample race's results: the header line, the ranking (958.75, 778.75, 693.75: the top dog
+// leads by 180, keyed; the spread to the last is 265, no boxes) and the five picks.
+inline constexpr const char* kSampleHeader =
+    " Date: 12/22/26  Time: E  Race #: 5  Track: SO  Dist: 1650  Grade: A  ";
+struct SamplePlace {
+  const char* post;
+  const char* name;
+  const char* score;
+};
+inline constexpr SamplePlace kSamplePlaces[] = {{"1", "ALPHA ARROW", " 958.75"},
+                                                {"3", "CHARLIE CHASE", " 778.75"},
+                                                {"2", "BRAVO BELLE", " 693.75"}};
+inline constexpr const char* kSamplePicks[] = {
+    "Quiniela Key: 1 /ALL", "Perfecta Key: 1 /ALL   ALL /1", "Quiniela Box: No Bet",
+    "Perfecta Box: No Bet", "Trifecta Box: No Bet"};
+
 // What printing the sample race's picks sends, byte for byte.
 std::string SamplePrintout();
 // DOGINFO.DAT and DOGINDEX.DAT after the sample race is saved into an empty database: the
