@@ -1,5 +1,5 @@
 // The key code an edit hands back to the screen. The codes are not in key order; the screens
-// compare against these numbers. The kinds of the fields are the entered texts' own.
+// compare against these numbers. A field's kind (FieldKind) is its text's kind in the schemas.
 #pragma once
 
 #include <cstdint>

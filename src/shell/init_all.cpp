@@ -34,7 +34,7 @@ namespace {
 
 // Each destroyed object runs its Done, which blanks it.
 template <typename Objects>
-void DestroyEach(Objects& objects) {
+void ResetEach(Objects& objects) {
   for (auto& object : objects) object.reset();
 }
 
@@ -51,10 +51,10 @@ void DisposeAll() {
     RaceLabels[static_cast<std::size_t>(item - 1)].reset();
     RaceFields[item].reset();
   }
-  DestroyEach(DogLabels);
-  DestroyEach(SummaryLabels);
-  DestroyEach(DogFields);
-  DestroyEach(PPLabels);
-  DestroyEach(PPFields);
-  DestroyEach(MenuButtons);
+  ResetEach(DogLabels);
+  ResetEach(SummaryLabels);
+  ResetEach(DogFields);
+  ResetEach(PPLabels);
+  ResetEach(PPFields);
+  ResetEach(MenuButtons);
 }

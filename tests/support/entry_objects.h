@@ -11,7 +11,7 @@
 namespace testing_support {
 
 template <typename Objects>
-void DestroyEach(Objects& objects) {
+void ResetEach(Objects& objects) {
   for (auto& object : objects) object.reset();
 }
 
@@ -19,12 +19,12 @@ inline void DestroyEntryObjects() {
   PostPanel.reset();
   RaceTitle.reset();
   DogsTitle.reset();
-  DestroyEach(RaceLabels);
-  DestroyEach(RaceFields);
-  DestroyEach(DogLabels);
-  DestroyEach(DogFields);
-  DestroyEach(PPLabels);
-  DestroyEach(PPFields);
+  ResetEach(RaceLabels);
+  ResetEach(RaceFields);
+  ResetEach(DogLabels);
+  ResetEach(DogFields);
+  ResetEach(PPLabels);
+  ResetEach(PPFields);
 }
 
 }  // namespace testing_support
