@@ -29,13 +29,13 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
-#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
+#include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
 
 namespace {

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
-#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fuzz_support.h"
 #include "platform/runtime_error.h"
+#include "race/dog_entry_image.h"
 #include "screen/image_store.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "race/dog_entry_image.h"
 #include "fuzz_support.h"
+#include "race/dog_entry_image.h"
 
 namespace {
 

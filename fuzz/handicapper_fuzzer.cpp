@@ -12,14 +12,14 @@
 
 #include "data_layout.h"
 #include "dogdb/dog_database.h"
-#include "tracks/track_codes.h"
-#include "tracks/track_records.h"
 #include "entry/race_in_memory.h"
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "screen/console_calls.h"
 #include "shell/init_all.h"
 #include "shell/run_handicapper.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "data_layout.h"
-#include "tracks/track_records.h"
 #include "fuzz_support.h"
 #include "program_run.h"
 #include "recordbook/run_recordbook.h"
+#include "tracks/track_records.h"
 
 namespace {
 

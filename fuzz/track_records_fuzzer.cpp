@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tracks/track_records.h"
 #include "fuzz_support.h"
 #include "platform/runtime_error.h"
+#include "tracks/track_records.h"
 
 namespace {
 

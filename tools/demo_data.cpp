@@ -9,14 +9,14 @@
 
 #include "data_layout.h"
 #include "dogdb/dog_database.h"
-#include "tracks/track_codes.h"
-#include "tracks/track_records.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 #include "race/race.h"
 #include "race/schema.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
 
 namespace {
 

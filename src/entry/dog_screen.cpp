@@ -2,8 +2,8 @@
 
 #include "base/number_text.h"
 #include "entry/edit_pass.h"
-#include "entry/form_tables.h"
 #include "entry/form_builder.h"
+#include "entry/form_tables.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"

@@ -3,13 +3,13 @@
 #include "base/dates.h"
 #include "base/number_text.h"
 #include "entry/edit_pass.h"
-#include "entry/form_tables.h"
 #include "entry/form_builder.h"
+#include "entry/form_tables.h"
 #include "entry/race_in_memory.h"
-#include "tracks/track_codes.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "screen/placement.h"
+#include "tracks/track_codes.h"
 
 std::unique_ptr<Panel> RaceTitle;
 std::array<std::unique_ptr<Label>, 8> RaceLabels;

@@ -7,8 +7,6 @@
 #include <string_view>
 
 #include "base/templates.h"
-#include "tracks/track_codes.h"
-#include "tracks/track_records.h"
 #include "fields/objects.h"
 #include "platform/platform.h"
 #include "screen/boxes.h"
@@ -16,6 +14,8 @@
 #include "screen/falling_tone.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "base/dates.h"
-#include "entry/form_transfers.h"
 #include "entry/dog_screen.h"
 #include "entry/edit_pass.h"
+#include "entry/form_transfers.h"
 #include "entry/pp_screen.h"
 #include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"

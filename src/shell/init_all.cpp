@@ -1,8 +1,8 @@
 #include "shell/init_all.h"
 
-#include "entry/pp_form.h"
 #include "entry/dog_screen.h"
 #include "entry/form_tables.h"
+#include "entry/pp_form.h"
 #include "entry/pp_screen.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/number_text.h"
-#include "tracks/track_codes.h"
 #include "platform/file_system.h"
+#include "tracks/track_codes.h"
 
 namespace {
 

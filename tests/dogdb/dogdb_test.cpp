@@ -20,10 +20,9 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
+#include "entry/form_tables.h"
 #include "entry/form_transfers.h"
 #include "entry/pp_form.h"
-#include "race/dog_entry_image.h"
-#include "entry/form_tables.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fields/edit_keys.h"
@@ -31,6 +30,7 @@
 #include "platform/file_system.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
+#include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"

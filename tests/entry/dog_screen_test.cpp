@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "race/dog_entry_image.h"
 #include "entry_screens_fixture.h"
+#include "race/dog_entry_image.h"
 
 namespace {
 

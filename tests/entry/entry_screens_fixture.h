@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "entry/pp_form.h"
 #include "entry/dog_screen.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"
+#include "entry/pp_form.h"
 #include "entry/pp_screen.h"
 #include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
@@ -24,8 +24,8 @@
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"
-#include "support/frames.h"
 #include "support/entry_objects.h"
+#include "support/frames.h"
 #include "support/handicapper_session.h"
 
 namespace entry_testing {

@@ -9,8 +9,8 @@
 
 #include "handicap/category_figures.h"
 #include "handicap/printout.h"
-#include "support/race_fixture.h"
 #include "support/handicapper_session.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -14,15 +14,16 @@ set(uses_race base)
 set(uses_tracks base platform)
 set(uses_dogdb race tracks platform)
 set(uses_handicap race tracks)
+set(uses_cards race tracks dogdb handicap)
 set(uses_entry fields race tracks dogdb)
 set(uses_results fields race tracks handicap)
-set(uses_shell base platform screen fields race tracks dogdb handicap entry results)
+set(uses_shell base platform screen fields race tracks dogdb handicap cards entry results)
 set(uses_recordbook platform screen fields tracks)
-set(libraries base platform screen fields race tracks dogdb handicap entry results shell
+set(libraries base platform screen fields race tracks dogdb handicap cards entry results shell
               recordbook)
 
 # The engine draws nothing: of the platform it may use the file layer alone.
-set(engine race tracks dogdb handicap)
+set(engine race tracks dogdb handicap cards)
 set(engine_platform_headers platform/file_system.h platform/runtime_error.h)
 
 if(NOT SOURCE)

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
-#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
-#include "support/entry_objects.h"
 #include "entry/run_state.h"
 #include "platform/file_system.h"
+#include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
+#include "support/entry_objects.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 

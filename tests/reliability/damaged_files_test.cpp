@@ -18,19 +18,19 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
-#include "entry/form_transfers.h"
-#include "tracks/track_codes.h"
-#include "tracks/track_records.h"
-#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
+#include "entry/form_transfers.h"
 #include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "platform/key_decoder.h"
+#include "race/dog_entry_image.h"
 #include "recordbook/run_recordbook.h"
 #include "shell/init_all.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
 #include "support/race_script.h"
+#include "tracks/track_codes.h"
+#include "tracks/track_records.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "data_layout.h"
 #include "dogdb/dog_database.h"
-#include "race/dog_entry_image.h"
 #include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
+#include "race/dog_entry_image.h"
 #include "reliability/traced_run.h"
 #include "support/race_script.h"
 

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <utility>
 
-#include "handicap/printout.h"
 #include "fields/objects.h"
-#include "results/predict.h"
+#include "handicap/printout.h"
 #include "platform/heap_usage.h"
-#include "support/race_fixture.h"
+#include "results/predict.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "entry/form_transfers.h"
-#include "race/dog_entry_image.h"
 #include "entry/dog_screen.h"
 #include "entry/form_tables.h"
+#include "entry/form_transfers.h"
 #include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
 #include "platform/key_decoder.h"
+#include "race/dog_entry_image.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
 #include "support/handicapper_session.h"

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "race/dog_entry_image.h"
 #include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
+#include "race/dog_entry_image.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
 #include "support/handicapper_session.h"

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "tracks/track_records.h"
+#include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"
-#include "platform/platform.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
+#include "tracks/track_records.h"
 
 namespace track_testing {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "support/track_records_fixture.h"
 #include "tracks/track_codes.h"
 #include "tracks/track_records.h"
-#include "support/track_records_fixture.h"
 
 namespace {
 
