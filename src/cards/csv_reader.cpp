@@ -84,13 +84,16 @@ struct CsvParser::State {
     const std::size_t used = csv_parse(&parser, piece.data(), piece.size(), OnValue,
                                        OnRecordEnd, this);
     if (stopped) return;
+    // The value in progress is judged first, so that where the input is cut does not change
+    // which problem is found. libcsv holds a closing quote in its buffer until it sees what
+    // follows: one byte of slack, the value's own end (OnValue) judges it exactly.
+    if (parser.entry_pos > limits.max_value_bytes + 1) return TooLong();
     if (used < piece.size()) {
       if (csv_error(&parser) == CSV_EPARSE) {
         return Stop(Here(), "a misplaced quote: quote a value whole and double the quotes in it");
       }
       return Stop(Here(), "out of memory");
     }
-    if (parser.entry_pos > limits.max_value_bytes) return TooLong();
     if (piece.back() == '\n') ++line;
   }
 
@@ -98,7 +101,11 @@ struct CsvParser::State {
     while (!bytes.empty() && !stopped) {
       std::size_t n = std::min(bytes.size(), kPieceBytes);
       for (std::size_t i = 0; i < n; ++i) {
-        if (bytes[i] == '\0') return Stop(line, "not a text file (it holds a NUL byte)");
+        if (bytes[i] == '\0') {
+          // What comes before it is read first, as it would be had the input been cut there.
+          if (i > 0) Piece(bytes.substr(0, i));
+          return Stop(line, "not a text file (it holds a NUL byte)");
+        }
         if (IsLineBreak(bytes[i])) {
           n = i + 1;
           break;
@@ -146,6 +153,8 @@ std::optional<CsvProblem> CsvParser::Finish() {
   }
   s.finished = true;
   if (!s.stopped && csv_fini(&s.parser, State::OnValue, State::OnRecordEnd, &s) != 0) {
+    // Unclosed, the value has no closing quote in the buffer.
+    if (s.parser.entry_pos > s.limits.max_value_bytes) s.TooLong();
     s.Stop(s.Here(), "a quoted value is not closed");
   }
   s.stopped = true;

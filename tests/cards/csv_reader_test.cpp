@@ -24,6 +24,14 @@ void PrintTo(const Row& row, std::ostream* out) {
   for (const std::string& value : row.values) *out << " [" << value << "]";
 }
 
+}  // namespace
+
+void PrintTo(const CsvProblem& problem, std::ostream* out) {
+  *out << "line " << problem.line << ": " << problem.message;
+}
+
+namespace {
+
 struct Parsed {
   std::vector<Row> rows;
   std::optional<CsvProblem> problem;
@@ -141,6 +149,31 @@ TEST(CsvReaderTest, LimitsAreTheCallersToChoose) {
   EXPECT_EQ(Parse("abcde\n", 0, small).problem,
             (CsvProblem{1, "a value is longer than 4 bytes"}));
   EXPECT_EQ(Parse("a,b,c\n", 0, small).problem, (CsvProblem{1, "a row has more than 2 values"}));
+}
+
+TEST(CsvReaderTest, TheProblemFoundDoesNotDependOnWhereTheInputIsCut) {
+  // Each once gave one problem read whole and another read in pieces.
+  const CsvLimits small{4, 2};
+  const struct {
+    const char* what;
+    std::string input;
+    CsvProblem problem;
+  } cases[] = {
+      {"a NUL after a long value", std::string("abcdefg\0\n", 9),
+       {1, "a value is longer than 4 bytes"}},
+      {"a quoted value of the limit, then too many values", "\"abcd\",b,c\n",
+       {1, "a row has more than 2 values"}},
+      {"a quoted value of the limit, then a stray character", "\"abcd\"x\n",
+       {1, "a misplaced quote: quote a value whole and double the quotes in it"}},
+      {"a quoted value past the limit, then a stray character", "\"abcde\"x\n",
+       {1, "a value is longer than 4 bytes"}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t step = 1; step <= c.input.size(); ++step) {
+      SCOPED_TRACE(std::string(c.what) + ", fed " + std::to_string(step) + " bytes at a time");
+      EXPECT_EQ(Parse(c.input, step, small).problem, c.problem);
+    }
+  }
 }
 
 TEST(CsvReaderTest, TheSinkCanStopTheReading) {
