@@ -3,7 +3,8 @@
 // leading UTF-8 byte-order mark is skipped; empty lines are no records. Hostile input stops the
 // reading with a problem instead of a crash or a huge allocation: a value or a row past the
 // limits, a misplaced or unclosed quote, a NUL byte (not a text file). Other control
-// characters and bytes that are not UTF-8 pass through: they are refused per value.
+// characters and bytes that are not UTF-8 pass through: they are refused per value. Lines are
+// counted by their LF; a lone CR ends a record, not a line.
 #pragma once
 
 #include <cstddef>
