@@ -80,6 +80,7 @@ TEST(CsvReaderTest, RecordsWithTheLineTheyStartOn) {
       {"blanks are kept", " a , b \n", {{1, {" a ", " b "}}}},
       {"tabs and other controls pass", "a\tb,\x01\n", {{1, {"a\tb", "\x01"}}}},
       {"bytes that are not UTF-8 pass", "\xFF\xFE,x\n", {{1, {"\xFF\xFE", "x"}}}},
+      {"a lone CR ends a record, not a line", "a\rb\nc\n", {{1, {"a"}}, {1, {"b"}}, {2, {"c"}}}},
       {"nothing at all", "", {}},
       {"only the mark", "\xEF\xBB\xBF", {}},
       {"a short start that is not the mark", "\xEF\xBB", {{1, {"\xEF\xBB"}}}},
