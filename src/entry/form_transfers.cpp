@@ -64,6 +64,14 @@ void StoreDogForm() {
   }
 }
 
+bool RaceInfoFormShows(const RaceHeader& header) {
+  bool same = true;
+  ForEachBox(kRaceHeaderSchema, [&](int box, const Column<RaceHeader>& column) {
+    same &= FormBox(RaceFields, box).GetCaption() == column.get(header);
+  });
+  return same;
+}
+
 void ShowDogIdentity(std::int16_t slot) {
   CaptionsFromRecord(kDogIdentitySchema, TheRace.Dogs[slot], DogFields, BeforeDogRow(slot));
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "race/records.h"
+
 // RaceFields -> the race header.
 void StoreRaceInfoForm();
 // DogFields rows 1..DogCount -> the identity of slots 1..DogCount, and each slot's Post := its
@@ -14,6 +16,9 @@ void StoreDogForm();
 // The six rows of slot CurrentDog -> PPFields, and back.
 void LoadPPForm();
 void StorePPForm();
+
+// Whether the race info form's boxes hold exactly the header's texts, as they do once stored.
+bool RaceInfoFormShows(const RaceHeader& header);
 
 // The identity of slot `slot` -> DogFields row `slot`.
 void ShowDogIdentity(std::int16_t slot);

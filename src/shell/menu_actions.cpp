@@ -1,5 +1,7 @@
 #include "shell/menu_actions.h"
 
+#include <cassert>
+
 #include "entry/form_transfers.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
@@ -12,6 +14,9 @@ MenuActions DefaultMenuActions() {
   MenuActions actions;
   actions.EnterData = EnterData;
   actions.Predict = [] {
+    // The header line is built from the race header: whenever Predict can run, Enter Data has
+    // stored the race info form into it, so the line is what the form shows.
+    assert(RaceInfoFormShows(TheRace.Header));
     Predict(TheRace, TrackRecords(platform::Current().files), TheRunFlags);
   };
   actions.SaveRaceDogs = SaveRaceDogs;
