@@ -2,6 +2,7 @@
 // years 21..99 are 19YY, 00..20 are 20YY.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -16,3 +17,9 @@ std::int32_t DaysBetween(std::string_view first, std::string_view second);
 // year, 00 included.
 bool IsValidDate(std::string_view date);
 bool IsValidMonthYear(std::string_view month_year);
+
+// The alerts of the date boxes' own check, made as the edit ends.
+inline constexpr std::array<std::string_view, 3> kDateAlert = {
+    "INVALID date.", "ANY KEY to continue...", "*****"};
+inline constexpr std::array<std::string_view, 3> kMonthYearAlert = {
+    "INVALID date.", "Enter mo/yr only.", "ANY KEY to continue..."};

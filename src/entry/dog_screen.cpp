@@ -1,12 +1,12 @@
 #include "entry/dog_screen.h"
 
-#include "base/number_text.h"
 #include "entry/edit_pass.h"
 #include "entry/form_builder.h"
 #include "entry/form_tables.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fields/objects.h"
+#include "race/entry_checks.h"
 #include "screen/placement.h"
 
 std::unique_ptr<Panel> DogsTitle;
@@ -22,29 +22,19 @@ constexpr std::int16_t kStartsColumn = 3;  // then wins, places and shows
 int DogOfItem(std::int16_t item) { return (item - 1) / kDogFormColumns + 1; }
 bool IsNameBox(std::int16_t item) { return item % kDogFormColumns == kNameColumn; }
 
-std::int32_t NumberIn(const EntryScreen& screen, std::int16_t item) {
-  return IntegerValue(screen.Box(item).GetCaption().view());
+std::string_view CaptionOf(const EntryScreen& screen, std::int16_t item) {
+  return screen.Box(item).GetCaption().view();
 }
 
 // Tested on the ST box of a row; wins, places and shows stand in the three boxes after it.
-bool StartsCoverPlacings(const EntryScreen& screen, std::int16_t starts) {
-  std::int32_t placings = 0;
-  for (std::int16_t i = 1; i <= 3; ++i) {
-    placings += NumberIn(screen, static_cast<std::int16_t>(starts + i));
-  }
-  return NumberIn(screen, starts) >= placings;
-}
-
-// A name box holding its blank value has no name; a scratched dog's "*" counts as one.
-bool HasName(std::string_view name) {
-  return name.size() != kCaptionLength || name.find_first_not_of(' ') != std::string_view::npos;
+bool PlacingsPass(const EntryScreen& screen, std::int16_t starts) {
+  return StartsCoverPlacings(CaptionOf(screen, starts), CaptionOf(screen, starts + 1),
+                             CaptionOf(screen, starts + 2), CaptionOf(screen, starts + 3));
 }
 
 constexpr std::array<BoxCheck, 2> kChecks = {{
-    {kStartsColumn, StartsCoverPlacings,
-     {"W P S total exceeds", "the number of starts.", "ANY KEY to continue..."}, 4, true},
-    {kNameColumn, CaptionPasses<HasName>,
-     {"Missing dog name(s).", "ENTER * for scratch.", "ANY KEY to continue..."}, 0},
+    {kStartsColumn, PlacingsPass, kPlacingsAlert, 4, true},
+    {kNameColumn, CaptionPasses<HasDogName>, kDogNameAlert, 0},
 }};
 
 constexpr KeyMove kMoves[] = {

@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "base/number_text.h"
 #include "base/templates.h"
 #include "entry/distance_pick.h"
 #include "entry/edit_pass.h"
@@ -39,28 +38,16 @@ constexpr std::array<std::int16_t, 10> kCriticalColumns = {
 constexpr std::int16_t LineOf(std::int16_t item) { return (item - 1) / kLine + 1; }
 constexpr std::int16_t ColumnOf(std::int16_t item) { return (item - 1) % kLine + 1; }
 
-bool IsPosition(std::string_view caption) { return IntegerValue(caption) != 0; }
-bool IsRunningTime(std::string_view caption) { return caption != kBlankDecimal2; }
-
 constexpr std::array<BoxCheck, 9> kChecks = {{
-    {kTrack, CaptionPasses<IsKnownTrack>,
-     {"Invalid track code.", "Use a real one.", "ANY  KEY to continue..."}},
-    {kDistance, CaptionPasses<IsRaceDistance>,
-     {"Invalid distance", "Valid 800 to 3500 feet", "ANY KEY to continue..."}},
-    {kPost, CaptionPasses<IsPosition>,
-     {"Invalid post position.", "Reenter data.", "ANY KEY to continue..."}},
-    {kOffCall, CaptionPasses<IsPosition>,
-     {"Invalid off call.", "Reenter data.", "ANY KEY to continue..."}},
-    {kEighthCall, CaptionPasses<IsPosition>,
-     {"Invalid 1/8th call.", "Reenter data.", "ANY KEY to continue..."}},
-    {kStretchCall, CaptionPasses<IsPosition>,
-     {"Invalid stretch call.", "Reenter data.", "ANY KEY to continue..."}},
-    {kFinish, CaptionPasses<IsPosition>,
-     {"Invalid finish position.", "Reenter data.", "ANY KEY to continue..."}},
-    {kGrade, CaptionPasses<IsValidGrade>,
-     {"Invalid grade...", "Please reenter", "ANY KEY to continue"}},
-    {kActualTime, CaptionPasses<IsRunningTime>,
-     {"Invalid ART...", "Please reenter", "ANY KEY to continue"}},
+    {kTrack, CaptionPasses<IsKnownTrack>, kPPTrackAlert},
+    {kDistance, CaptionPasses<IsRaceDistance>, kPPDistanceAlert},
+    {kPost, CaptionPasses<IsPosition>, kPPPostAlert},
+    {kOffCall, CaptionPasses<IsPosition>, kPPOffCallAlert},
+    {kEighthCall, CaptionPasses<IsPosition>, kPPEighthCallAlert},
+    {kStretchCall, CaptionPasses<IsPosition>, kPPStretchCallAlert},
+    {kFinish, CaptionPasses<IsPosition>, kPPFinishAlert},
+    {kGrade, CaptionPasses<IsValidGrade>, kPPGradeAlert},
+    {kActualTime, CaptionPasses<IsRunningTime>, kPPRunningTimeAlert},
 }};
 
 constexpr KeyMove kMoves[] = {

@@ -1,7 +1,5 @@
 #include "entry/race_info_screen.h"
 
-#include "base/dates.h"
-#include "base/number_text.h"
 #include "entry/edit_pass.h"
 #include "entry/form_builder.h"
 #include "entry/form_tables.h"
@@ -24,8 +22,6 @@ enum RaceItemNumber : std::int16_t {
   kDate = 1, kTimeCode, kRaceNumber, kTrack, kDistance, kRecord, kGrade, kDogs
 };
 
-bool IsDated(std::string_view date) { return DayNumber(date) != 0; }
-
 // The checks that settle a working value: the screen keeps the value read even when it is out
 // of range.
 bool RecordSettles(const EntryScreen& screen, std::int16_t item) {
@@ -38,32 +34,15 @@ bool DogCountSettles(const EntryScreen& screen, std::int16_t item) {
   return IsDogCountInRange(TheRace.DogCount);
 }
 
-bool IsTimeCode(std::string_view code) {
-  return code == "A" || code == "E" || code == "S" || code == "M";
-}
-
-bool IsRaceNumber(std::string_view number) {
-  const std::int32_t value = IntegerValue(number);
-  return value >= 1 && value <= 99;
-}
-
 constexpr std::array<BoxCheck, 8> kChecks = {{
-    {kDate, CaptionPasses<IsDated>,
-     {"Please enter today's date.", "ANY KEY to continue...", "*****"}, 0},
-    {kTrack, CaptionPasses<IsKnownTrack>,
-     {"Bad or missing track code.", "ANY KEY to continue...", "*****"}},
-    {kDistance, CaptionPasses<IsRaceDistance>,
-     {"Valid race distance:", "800 - 3500 feet", "ANY KEY to continue..."}},
-    {kRecord, RecordSettles,
-     {"Track record range:", "10.00 - 75.00", "ANY KEY to continue..."}},
-    {kGrade, CaptionPasses<IsValidGrade>,
-     {"Please enter valid", "GRADE of race.", "ANY KEY to continue..."}},
-    {kDogs, DogCountSettles,
-     {"# DOGS must be 2 to 9.", "ANY KEY to continue...", "*****"}},
-    {kTimeCode, CaptionPasses<IsTimeCode>,
-     {"TM must be A, E, S, or M.", "ANY KEY to continue...", "*****"}},
-    {kRaceNumber, CaptionPasses<IsRaceNumber>,
-     {"Race # must be between", " 1..99.", "ANY KEY to continue..."}},
+    {kDate, CaptionPasses<IsRaceDate>, kRaceDateAlert, 0},
+    {kTrack, CaptionPasses<IsKnownTrack>, kRaceTrackAlert},
+    {kDistance, CaptionPasses<IsRaceDistance>, kRaceDistanceAlert},
+    {kRecord, RecordSettles, kRaceRecordAlert},
+    {kGrade, CaptionPasses<IsValidGrade>, kRaceGradeAlert},
+    {kDogs, DogCountSettles, kDogCountAlert},
+    {kTimeCode, CaptionPasses<IsTimeCode>, kTimeCodeAlert},
+    {kRaceNumber, CaptionPasses<IsRaceNumber>, kRaceNumberAlert},
 }};
 
 constexpr KeyMove kMoves[] = {
@@ -101,20 +80,7 @@ class RaceInfoPass : public EntryScreen {
 
 }  // namespace
 
-bool IsRaceDistance(std::string_view distance) {
-  const std::int32_t feet = IntegerValue(distance);
-  return feet >= 800 && feet <= 3500;
-}
-
 bool IsKnownTrack(std::string_view code) { return LookupTrackNumber(code) != 0; }
-
-double TrackRecordSeconds(std::string_view record) { return DecimalValue(record); }
-bool IsRecordInRange(double seconds) { return seconds >= 10.0 && seconds <= 75.0; }
-
-std::int16_t DogCountOf(std::string_view count) {
-  return static_cast<std::int16_t>(IntegerValue(count));
-}
-bool IsDogCountInRange(std::int16_t count) { return count >= 2 && count <= 9; }
 
 void BuildRaceInfoForm() {
   RaceTitle = std::make_unique<Panel>(33, 2, 11, 1, " RACE INFO ");

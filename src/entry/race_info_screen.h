@@ -3,10 +3,10 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <memory>
 #include <string_view>
 
+#include "race/entry_checks.h"
 #include "race/grades.h"
 
 #include "fields/objects.h"
@@ -21,12 +21,5 @@ void BuildRaceInfoForm();
 // Returns when the user has pressed F10 and every box passed its check.
 void RaceInfoScreen();
 
-// The rules of the race header that the past-performance lines obey too (and IsValidGrade).
-bool IsRaceDistance(std::string_view distance);  // 800..3500 feet
+// The race header's rules that need the track list; the others are the race's own.
 bool IsKnownTrack(std::string_view code);
-
-// The working values the race info screen settles, and their ranges.
-double TrackRecordSeconds(std::string_view record);
-bool IsRecordInRange(double seconds);  // 10.00 .. 75.00
-std::int16_t DogCountOf(std::string_view count);
-bool IsDogCountInRange(std::int16_t count);  // 2 .. 9

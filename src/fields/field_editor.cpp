@@ -22,12 +22,11 @@ enum class Accepts { Digits, Printable, Letters };
 // A check made on the caption when the edit ends; a failure resets it to the template.
 struct Check {
   bool (*valid)(std::string_view caption);
-  std::string_view alert[3];
+  std::array<std::string_view, 3> alert;
 };
 
-constexpr Check kDateCheck{IsValidDate, {"INVALID date.", "ANY KEY to continue...", "*****"}};
-constexpr Check kMonthYearCheck{IsValidMonthYear,
-                                {"INVALID date.", "Enter mo/yr only.", "ANY KEY to continue..."}};
+constexpr Check kDateCheck{IsValidDate, kDateAlert};
+constexpr Check kMonthYearCheck{IsValidMonthYear, kMonthYearAlert};
 
 struct KindRule {
   std::string_view template_text;  // empty for a text kind, whose blank value is Width blanks

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fields/dates.h"
+#include "base/dates.h"
 #include "platform/cp437.h"
 
 namespace cards {
