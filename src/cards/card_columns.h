@@ -1,0 +1,47 @@
+// The columns of a card file, taken from the record schemas: the race header's texts, a dog's
+// identity and a past-performance line's texts by their card names, with the two columns that
+// only a card has, `race` and `line`. And the box each text is typed into.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/templates.h"
+#include "cards/box_value.h"
+#include "race/entry_checks.h"
+#include "race/schema.h"
+
+namespace cards {
+
+inline constexpr std::string_view kRaceColumn = "race";
+inline constexpr std::string_view kLineColumn = "line";
+inline constexpr std::string_view kPostColumn = "post";
+
+// A column the card does not give a text of the schema.
+inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+
+// Every name a card may give, and where each schema text's name stands among them.
+struct CardColumns {
+  std::vector<std::string_view> names;
+  std::size_t race = kNoColumn;
+  std::size_t line = kNoColumn;
+  std::array<std::size_t, kRaceHeaderSchema.size()> header{};
+  std::array<std::size_t, kDogIdentitySchema.size()> dog{};
+  std::array<std::size_t, kPPLineSchema.size()> pp{};
+};
+const CardColumns& TheCardColumns();
+
+// The position of `post` in the dog schema.
+std::size_t PostField();
+
+// The box of a text of this kind and capacity, as the entry screens build it.
+BoxShape BoxOf(FieldKind kind, std::size_t capacity);
+
+// An alert's lines as one message: joined by a blank, without the line that asks for a key.
+std::string AlertMessage(const AlertLines& lines);
+
+}  // namespace cards

@@ -1,0 +1,409 @@
+#include "cards/card_reader.h"
+
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "cards/card_columns.h"
+#include "cards/columns.h"
+#include "race/grades.h"
+#include "tracks/track_codes.h"
+
+namespace cards {
+namespace {
+
+constexpr std::size_t kHeaderTexts = kRaceHeaderSchema.size();
+constexpr std::size_t kDogTexts = kDogIdentitySchema.size();
+constexpr std::size_t kLineTexts = kPPLineSchema.size();
+
+// The schema text named `card_name`; every name below is one of the schema's.
+template <typename Record, std::size_t N>
+std::size_t FieldNamed(const std::array<Column<Record>, N>& schema, std::string_view card_name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (schema[i].card_name == card_name) return i;
+  }
+  return kNoColumn;
+}
+
+// A check of a screen on one text, with the alert it shows.
+struct TextCheck {
+  std::string_view card_name;
+  bool (*passes)(std::string_view text);
+  const AlertLines* alert;
+};
+
+bool IsKnownTrackCode(std::string_view code) { return LookupTrackNumber(code) != 0; }
+bool RecordInRange(std::string_view record) {
+  return IsRecordInRange(TrackRecordSeconds(record));
+}
+
+// The race info screen's checks in its order; the count of dogs, which a card does not type,
+// is the sixth.
+constexpr std::size_t kDogCountCheck = 5;
+constexpr std::array<TextCheck, 7> kRaceChecks = {{
+    {"date", IsRaceDate, &kRaceDateAlert},
+    {"track_code", IsKnownTrackCode, &kRaceTrackAlert},
+    {"distance", IsRaceDistance, &kRaceDistanceAlert},
+    {"track_record", RecordInRange, &kRaceRecordAlert},
+    {"grade", IsValidGrade, &kRaceGradeAlert},
+    {"time_code", IsTimeCode, &kTimeCodeAlert},
+    {"race_number", IsRaceNumber, &kRaceNumberAlert},
+}};
+
+// The past-performance screen's checks in its order, each made on every dated line.
+constexpr std::array<TextCheck, 9> kLineChecks = {{
+    {"pp_track_code", IsKnownTrackCode, &kPPTrackAlert},
+    {"pp_distance", IsRaceDistance, &kPPDistanceAlert},
+    {"pp_post_position", IsPosition, &kPPPostAlert},
+    {"pp_off_call", IsPosition, &kPPOffCallAlert},
+    {"pp_eighth_call", IsPosition, &kPPEighthCallAlert},
+    {"pp_stretch_call", IsPosition, &kPPStretchCallAlert},
+    {"pp_finish_position", IsPosition, &kPPFinishAlert},
+    {"pp_grade", IsValidGrade, &kPPGradeAlert},
+    {"pp_actual_time", IsRunningTime, &kPPRunningTimeAlert},
+}};
+
+// What the file wrote for each text of a record, and which were refused.
+template <std::size_t N>
+struct Written {
+  std::array<std::string, N> raw;
+  std::array<bool, N> refused{};
+};
+
+struct PendingLine {
+  bool given = false;
+  long row = 0;
+  Written<kLineTexts> written;
+};
+
+struct PendingDog {
+  long row = 0;
+  Written<kDogTexts> written;
+  DogEntry entry;
+  std::array<PendingLine, kPPRows> lines;
+  int rows_with_lines = 0;
+};
+
+// Messages are appended piece by piece: g++ 12 warns falsely on a literal + std::string chain.
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+}  // namespace
+
+struct CardReader::State {
+  RefusalReport& report;
+  Cp437Of cp437_of;
+  CardRaceSink sink;
+  const CardColumns& columns = TheCardColumns();
+  std::size_t post_field = PostField();
+
+  bool header_done = false;
+  ColumnMap map;
+  bool race_columns = false;
+  CardSummary summary;
+
+  // The race being read.
+  bool in_race = false;
+  std::size_t refusals_before = 0;
+  CardRace current;
+  Written<kHeaderTexts> header_written;
+  std::vector<PendingDog> dogs;  // at most the nine slots
+  int dog_count = 0;             // every dog given, a tenth and later included
+  std::unordered_map<std::string, long> race_rows;  // the first row of each race
+
+  State(RefusalReport& r, Cp437Of c, CardRaceSink s)
+      : report(r), cp437_of(c), sink(std::move(s)) {}
+
+  std::string_view Value(const CsvRecord& record, std::size_t name) const {
+    return name == kNoColumn ? std::string_view() : ValueOf(record, map, name);
+  }
+  bool Given(std::size_t name) const { return name != kNoColumn && map.position[name]; }
+
+  void Refuse(long row, std::string_view column, std::string_view value, std::string message) {
+    report.Add({row, std::string(column), std::string(value), std::move(message)});
+  }
+
+  // The file's value typed into the text's box; a refused value leaves the text as it was.
+  template <typename Record, std::size_t N>
+  void Type(const CsvRecord& record, const std::array<Column<Record>, N>& schema,
+            const std::array<std::size_t, N>& names, std::size_t field, Record& into,
+            Written<N>& written) {
+    const Column<Record>& column = schema[field];
+    const std::string_view raw = Value(record, names[field]);
+    written.raw[field] = raw;
+    const BoxValue typed = CardValue(BoxOf(column.kind, column.capacity), raw, cp437_of);
+    if (!typed.accepted()) {
+      written.refused[field] = true;
+      Refuse(record.line, column.card_name, raw, typed.refusal);
+      return;
+    }
+    column.set(into, typed.text);
+  }
+
+  // Every row of a race or dog repeats its first row's values.
+  template <typename Record, std::size_t N>
+  void Agree(const CsvRecord& record, const std::array<Column<Record>, N>& schema,
+             const std::array<std::size_t, N>& names, const Written<N>& written, long first_row,
+             std::string_view what) {
+    for (std::size_t field = 0; field < N; ++field) {
+      if (names[field] == kNoColumn) continue;
+      const std::string_view raw = Value(record, names[field]);
+      if (raw == written.raw[field]) continue;
+      Refuse(record.line, schema[field].card_name, raw,
+             Joined({"differs from '", written.raw[field], "' on line ", std::to_string(first_row),
+                     ", where the ", what, " begins"}));
+    }
+  }
+
+  bool Header(const CsvRecord& record) {
+    header_done = true;
+    const std::size_t before = report.count();
+    map = MatchColumns(record, columns.names, report);
+    race_columns = Given(columns.race);
+    for (std::size_t name : columns.header) race_columns = race_columns || Given(name);
+    summary.race_columns = race_columns;
+    return report.count() == before;
+  }
+
+  void StartRace(const CsvRecord& record, std::string_view key) {
+    FinishRace();
+    in_race = true;
+    refusals_before = report.count();
+    current.name = key;
+    current.row = record.line;
+    current.race = Race{};
+    current.race.Header = BlankRaceInfo();
+    for (DogEntry& dog : current.race.Dogs) dog = BlankDogEntry();
+    dogs.clear();
+    dog_count = 0;
+    header_written = {};
+    if (!race_columns) return;
+    const auto [at, fresh] = race_rows.try_emplace(std::string(key), record.line);
+    if (!fresh) {
+      Refuse(record.line, kRaceColumn, key,
+             Joined({"the race's rows are not together: it began on line ",
+                     std::to_string(at->second)}));
+    }
+    for (std::size_t field = 0; field < kHeaderTexts; ++field) {
+      if (columns.header[field] == kNoColumn) continue;
+      Type(record, kRaceHeaderSchema, columns.header, field, current.race.Header,
+           header_written);
+    }
+  }
+
+  void StartDog(const CsvRecord& record) {
+    ++dog_count;
+    if (race_columns) {
+      const std::string_view post = Value(record, columns.dog[post_field]);
+      const std::string expected = std::to_string(dog_count);
+      if (post != expected) {
+        Refuse(record.line, kPostColumn, post,
+               Joined({"the posts of a race go 1, 2, ... in order: this dog's is ", expected}));
+      }
+    }
+    if (dog_count > kDogSlots) return;
+    PendingDog& dog = dogs.emplace_back();
+    dog.row = record.line;
+    dog.entry = BlankDogEntry();
+    for (std::size_t field = 0; field < kDogTexts; ++field) {
+      if (field == post_field && race_columns) {
+        dog.written.raw[field] = Value(record, columns.dog[field]);
+        continue;
+      }
+      Type(record, kDogIdentitySchema, columns.dog, field, dog.entry, dog.written);
+    }
+    if (race_columns) dog.entry.Post = std::to_string(dog_count);
+  }
+
+  void Line(const CsvRecord& record, PendingDog& dog) {
+    const std::string_view number = Value(record, columns.line);
+    bool blank = number.empty();
+    for (std::size_t name : columns.pp) blank = blank && Value(record, name).empty();
+    if (blank) return;
+    int line = 0;
+    if (Given(columns.line)) {
+      if (number.size() == 1 && number[0] >= '1' && number[0] <= '0' + kPPRows) {
+        line = number[0] - '0';
+      } else {
+        return Refuse(record.line, kLineColumn, number, "a line is 1 to 6");
+      }
+      if (dog.lines[static_cast<std::size_t>(line - 1)].given) {
+        return Refuse(record.line, kLineColumn, number,
+                      Joined({"the dog has this line already, on line ",
+                              std::to_string(dog.lines[static_cast<std::size_t>(line - 1)].row)}));
+      }
+    } else {
+      line = ++dog.rows_with_lines;
+      if (line > kPPRows) {
+        return Refuse(record.line, "", "", "a dog has at most 6 past-performance lines");
+      }
+    }
+    PendingLine& pending = dog.lines[static_cast<std::size_t>(line - 1)];
+    pending.given = true;
+    pending.row = record.line;
+    for (std::size_t field = 0; field < kLineTexts; ++field) {
+      Type(record, kPPLineSchema, columns.pp, field,
+           dog.entry.PP[static_cast<std::size_t>(line - 1)], pending.written);
+    }
+  }
+
+  bool Row(const CsvRecord& record) {
+    if (record.values.size() > map.width) {
+      Refuse(record.line, "", "",
+             Joined({"the row has ", std::to_string(record.values.size()),
+                     " values; the header names ", std::to_string(map.width), " columns"}));
+      return true;
+    }
+    const std::string_view name = Value(record, columns.dog[0]);
+    if (race_columns) {
+      const std::string_view key = Value(record, columns.race);
+      if (!in_race || key != current.name) {
+        StartRace(record, key);
+      } else {
+        Agree(record, kRaceHeaderSchema, columns.header, header_written, current.row, "race");
+      }
+      const std::string_view post = Value(record, columns.dog[post_field]);
+      if (dog_count == 0 || dog_count > kDogSlots || post != dogs.back().written.raw[post_field]) {
+        if (dog_count > kDogSlots && post == std::to_string(dog_count)) return true;
+        StartDog(record);
+      } else {
+        Agree(record, kDogIdentitySchema, columns.dog, dogs.back().written, dogs.back().row,
+              "dog");
+      }
+    } else if (!in_race || name != dogs.back().written.raw[0]) {
+      StartRace(record, name);
+      StartDog(record);
+    } else {
+      Agree(record, kDogIdentitySchema, columns.dog, dogs.back().written, dogs.back().row, "dog");
+    }
+    if (dog_count <= kDogSlots) Line(record, dogs.back());
+    return true;
+  }
+
+  // ---- The screens' checks, once the race is whole --------------------------------------------
+
+  void Check(long row, std::string_view column, std::string_view value, const AlertLines& alert) {
+    Refuse(row, column, value, AlertMessage(alert));
+  }
+
+  void CheckRaceInfo() {
+    const RaceHeader& header = current.race.Header;
+    for (std::size_t i = 0; i < kRaceChecks.size(); ++i) {
+      if (i == kDogCountCheck && !IsDogCountInRange(static_cast<std::int16_t>(dog_count))) {
+        Check(current.row, "", "", kDogCountAlert);
+      }
+      const TextCheck& check = kRaceChecks[i];
+      const std::size_t field = FieldNamed(kRaceHeaderSchema, check.card_name);
+      if (header_written.refused[field]) continue;
+      if (!check.passes(kRaceHeaderSchema[field].get(header))) {
+        Check(current.row, check.card_name, header_written.raw[field], *check.alert);
+      }
+    }
+  }
+
+  void CheckDogs() {
+    static const std::size_t starts = FieldNamed(kDogIdentitySchema, "starts");
+    for (const PendingDog& dog : dogs) {
+      bool typed = true;
+      for (std::size_t i = starts; i < starts + 4; ++i) typed = typed && !dog.written.refused[i];
+      if (typed && !StartsCoverPlacings(dog.entry.Starts, dog.entry.Wins, dog.entry.Places,
+                                        dog.entry.Shows)) {
+        Check(dog.row, "", "", kPlacingsAlert);
+      }
+    }
+    for (const PendingDog& dog : dogs) {
+      if (!dog.written.refused[0] && !HasDogName(dog.entry.Name)) {
+        Check(dog.row, kDogIdentitySchema[0].card_name, dog.written.raw[0], kDogNameAlert);
+      }
+    }
+  }
+
+  // The screen checks as many lines as are dated, counted from line 1.
+  void CheckLines(const PendingDog& dog) {
+    static const std::size_t date = FieldNamed(kPPLineSchema, "pp_race_date");
+    std::size_t dated = 0;
+    for (std::size_t line = 0; line < kPPRows; ++line) {
+      if (dog.lines[line].written.refused[date] ||
+          kPPLineSchema[date].get(dog.entry.PP[line]) != kPPLineSchema[date].Blank()) {
+        ++dated;
+      }
+    }
+    for (const TextCheck& check : kLineChecks) {
+      const std::size_t field = FieldNamed(kPPLineSchema, check.card_name);
+      for (std::size_t line = 0; line < dated; ++line) {
+        const PendingLine& pending = dog.lines[line];
+        if (pending.written.refused[field]) continue;
+        if (check.passes(kPPLineSchema[field].get(dog.entry.PP[line]))) continue;
+        Check(pending.given ? pending.row : dog.row, check.card_name, pending.written.raw[field],
+              *check.alert);
+      }
+    }
+  }
+
+  void FinishRace() {
+    if (!in_race) return;
+    in_race = false;
+    ++summary.races;
+    summary.dogs += dog_count;
+    if (race_columns) CheckRaceInfo();
+    CheckDogs();
+    for (const PendingDog& dog : dogs) CheckLines(dog);
+    if (report.count() != refusals_before) return;
+    Race& race = current.race;
+    race.DogCount = static_cast<std::int16_t>(dog_count);
+    if (race_columns) {
+      race.Header.DogCountText = std::to_string(dog_count);
+      race.TrackRecordValue = TrackRecordSeconds(race.Header.TrackRecord);
+    }
+    race.CurrentDog = race.DogCount;
+    int slot = 0;
+    for (const PendingDog& dog : dogs) race.Dogs[++slot] = dog.entry;
+    sink(current);
+  }
+};
+
+CardReader::CardReader(RefusalReport& report, Cp437Of cp437_of, CardRaceSink sink)
+    : state_(std::make_unique<State>(report, cp437_of, std::move(sink))) {}
+
+CardReader::~CardReader() = default;
+
+bool CardReader::Record(const CsvRecord& record) {
+  State& s = *state_;
+  if (!s.header_done) return s.Header(record);
+  return s.Row(record);
+}
+
+CardSummary CardReader::Finish(const std::optional<CsvProblem>& problem) {
+  State& s = *state_;
+  if (problem) {
+    s.Refuse(problem->line, "", "", problem->message);
+  } else if (!s.header_done) {
+    s.Refuse(0, "", "", "the file is empty: a card begins with a row naming its columns");
+  }
+  s.FinishRace();
+  return s.summary;
+}
+
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardRaceSink& sink) {
+  CardReader reader(report, cp437_of, sink);
+  const std::optional<CsvProblem> problem =
+      ReadCsvFile(path, [&](const CsvRecord& record) { return reader.Record(record); });
+  return reader.Finish(problem);
+}
+
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardRaceSink& sink) {
+  CardReader reader(report, cp437_of, sink);
+  CsvParser parser([&](const CsvRecord& record) { return reader.Record(record); });
+  parser.Feed(text);
+  return reader.Finish(parser.Finish());
+}
+
+}  // namespace cards

@@ -1,0 +1,40 @@
+// The card commands of handicapper, without the screens: each takes its options and returns
+// the exit status (0 done; 1 the input was refused or a file could not be read or written,
+// and nothing was changed). Refusals and errors go to `err`, results to `out`.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "cards/card_text.h"
+#include "platform/file_system.h"
+
+namespace cards {
+
+// The Unicode character the screen shows for a code page 437 byte.
+using UnicodeOf = char32_t (*)(std::uint8_t);
+
+struct CommandOptions {
+  std::string card;      // the card file; "-" is standard input
+  std::string output = "-";  // export's file; "-" is standard output
+  bool json = false;     // predict: one JSON array instead of the printouts
+  std::string dir = ".";  // the data directory
+  Cp437Of cp437_of = nullptr;
+  UnicodeOf unicode_of = nullptr;
+  bool progress = false;  // import may draw a progress bar on `err` (a terminal)
+};
+
+struct CommandStreams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
+               const CommandStreams& streams);
+int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
+              const CommandStreams& streams);
+int RunExport(const CommandOptions& options, platform::FileSystem& file_system,
+              const CommandStreams& streams);
+
+}  // namespace cards

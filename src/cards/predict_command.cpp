@@ -1,0 +1,102 @@
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "cards/card_reader.h"
+#include "cards/commands.h"
+#include "handicap/categories.h"
+#include "handicap/category_figures.h"
+#include "handicap/final_scores.h"
+#include "handicap/printout.h"
+#include "platform/runtime_error.h"
+#include "tracks/track_records.h"
+
+namespace cards {
+namespace {
+
+using nlohmann::json;
+
+// A figure as the screens show it, as a JSON number: the value its two decimals write.
+double Shown(double value) { return std::stod(FigureText(value, 0)); }
+
+// The race header's texts by their card names, and the race's results.
+json RaceJson(const CardRace& card, const CategoryFigures& figures, const DogScoreTable& scores,
+              const Ranking& ranking, const BetPicks& picks) {
+  const Race& race = card.race;
+  json object = json::object();
+  object["race"] = card.name;
+  for (const Column<RaceHeader>& column : kRaceHeaderSchema) {
+    if (!column.card_name.empty()) object[std::string(column.card_name)] = column.get(race.Header);
+  }
+  json dogs = json::array();
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    json dog = {{"post", race.Dogs[slot].Post.str()}, {"name", race.Dogs[slot].Name.str()}};
+    json figure = json::object();
+    json points = json::object();
+    for (const Category& category : kCategories) {
+      figure[std::string(category.label)] = Shown(figures.Dogs[slot].*category.figure);
+      points[std::string(category.label)] = Shown(scores[slot].*category.points);
+    }
+    dog["figures"] = figure;
+    dog["points"] = points;
+    dog["final_score"] = Shown(scores[slot].FinalScore);
+    dogs.push_back(dog);
+  }
+  object["dogs"] = dogs;
+  json places = json::array();
+  for (int place = 1; place <= race.DogCount; ++place) {
+    places.push_back({{"post", ranking[place].Post.str()},
+                      {"name", ranking[place].Name.str()},
+                      {"score", Shown(ranking[place].Score)}});
+  }
+  object["ranking"] = places;
+  object["picks"] = {{"quiniela_key", picks.QuinielaKey},
+                     {"perfecta_key", picks.PerfectaKey},
+                     {"quiniela_box", picks.QuinielaBox},
+                     {"perfecta_box", picks.PerfectaBox},
+                     {"trifecta_box", picks.TrifectaBox}};
+  object["lines_rated"] = figures.LinesRated;
+  return object;
+}
+
+}  // namespace
+
+int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
+               const CommandStreams& streams) {
+  platform::DataDirectory files(file_system, options.dir);
+  const TrackRecords tracks(files);
+  RefusalReport report(options.card == "-" ? "-" : options.card);
+  std::string text;
+  json races = json::array();
+  try {
+    ReadCard(options.card, report, options.cp437_of, [&](const CardRace& card) {
+      if (!report.empty()) return;  // the card is refused: no need to rate the rest
+      const Race& race = card.race;
+      const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
+      const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+      const Ranking ranking = RankDogs(race, scores);
+      const BetPicks picks = ChooseBets(race, ranking);
+      if (options.json) {
+        races.push_back(RaceJson(card, figures, scores, ranking, picks));
+      } else {
+        text += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
+      }
+    });
+  } catch (const platform::RuntimeError& error) {
+    streams.err << error.what() << '\n';
+    return 1;
+  }
+  if (!report.empty()) {
+    report.Write(streams.err);
+    return 1;
+  }
+  if (options.json) {
+    streams.out << races.dump() << '\n';
+  } else {
+    streams.out << text;
+  }
+  streams.out.flush();
+  return streams.out ? 0 : 1;
+}
+
+}  // namespace cards
