@@ -6,12 +6,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datafiles/track_codes.h"
 #include "fields/number_text.h"
 #include "fields/objects.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/runtime_error.h"
 #include "screen/boxes.h"
 #include "screen/toolkit.h"
 
@@ -72,6 +75,41 @@ TrackRecordSet ReadRecord(std::int16_t track_number) {
   file.Read(track_number - 1, image);
   file.Close();
   return DecodeTrackRecordSet(image);
+}
+
+// The whole file, a partial record at its end included.
+std::vector<std::uint8_t> ReadWholeFile(platform::RecordFile& file) {
+  const std::int64_t count = file.Count();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * kTrackRecordSetBytes +
+                                  kTrackRecordSetBytes);
+  const std::span<std::uint8_t> whole(bytes);
+  file.Read(0, whole.first(static_cast<std::size_t>(count) * kTrackRecordSetBytes));
+  const std::size_t tail = file.ReadAvailable(
+      count, whole.last(kTrackRecordSetBytes));
+  bytes.resize(bytes.size() - kTrackRecordSetBytes + tail);
+  return bytes;
+}
+
+// The file is rewritten whole with the one record changed, and the new copy replaces it in one
+// rename: a crash or a power cut leaves the old file or the new one, never a torn record.
+// Past the end of the file is error 100, as for any record position (at the end appends).
+void ReplaceRecord(std::int16_t track_number,
+                   std::span<const std::uint8_t, kTrackRecordSetBytes> image) {
+  platform::RecordFile old = TrackRecordFile();
+  old.Open(platform::RecordFile::Access::kRead);
+  std::vector<std::uint8_t> bytes = ReadWholeFile(old);
+  const std::size_t at = static_cast<std::size_t>(track_number - 1) * kTrackRecordSetBytes;
+  if (at > bytes.size() / kTrackRecordSetBytes * kTrackRecordSetBytes) {
+    throw platform::RuntimeError(platform::kErrorDiskRead, old.name());
+  }
+  bytes.resize(std::max(bytes.size(), at + kTrackRecordSetBytes));
+  std::copy(image.begin(), image.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+
+  platform::FileReplacement replacement(platform::Current().files,
+                                        std::string(kTrackRecordTempName),
+                                        std::string(kTrackRecordFileName), kTrackRecordSetBytes);
+  replacement.file().Write(0, bytes);
+  replacement.PutInPlace(old);
 }
 
 }  // namespace
@@ -135,10 +173,7 @@ void WriteTrackRecordSet(std::int16_t track_number,
 
   std::array<std::uint8_t, kTrackRecordSetBytes> image{};
   EncodeTrackRecordSet(set, image);
-  platform::RecordFile file = TrackRecordFile();
-  file.Open(platform::RecordFile::Access::kReadWrite);
-  file.Write(track_number - 1, image);
-  file.Close();
+  ReplaceRecord(track_number, image);
 }
 
 Text<4> PickTrackDistance(std::string_view code, StatusLine& status_line) {
