@@ -1,12 +1,15 @@
 // The save of the real handicapper with one of its file operations failed or cut short by a kill:
 // every write, flush and rename it makes, one at a time. Whatever fails, the dog database stays
 // whole: the index is the old one or the new one, every dog it had is still found with its old
-// or its new record, and an error leaves no dogindex.tmp behind and is reported as such.
+// or its new record. An error leaves no dogindex.tmp behind, is shown in an alert, and the race
+// stays in memory unsaved, so that saving it again makes what a clean save makes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <span>
@@ -277,8 +280,8 @@ void ExpectSavedAgain(const fs::path& directory, const Database& after) {
 // ---- The race and its save -----------------------------------------------------------------
 
 // The known dogs recalled by name, each with a new count of starts, the new one typed in; the
-// pages and the summary passed, Save Data, then Exit.
-KeyScript SaveKeys() {
+// pages and the summary passed.
+KeyScript RaceKeys() {
   KeyScript keys;
   keys.Enter().Then(testing_support::RaceInfoKeys(testing_support::SampleRace()));
   for (const KnownDog& known : kKnownDogs) {
@@ -290,18 +293,65 @@ KeyScript SaveKeys() {
   keys.Type("0").Enter().Type("F").Type("0524").Type("SIRE FOUR").Enter().Type("DAM FOUR").Enter();
   keys.Press(scan::kF10);
   keys.Press(scan::kCtrlF10).Enter();
+  return keys;
+}
+
+// Save Data from the menu, and yes to its question.
+KeyScript SaveDataKeys() {
+  KeyScript keys;
   keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");
+  return keys;
+}
+
+// Exit from the menu with nothing left to save, and the statistics passed.
+KeyScript ExitKeys() {
+  KeyScript keys;
   keys.Press(scan::kLeft).Enter().Type("y").Enter();
   return keys;
 }
 
+bool WaitForTheMenu(PtyRun& run) {
+  if (run.ReadUntil([](const Terminal& t) { return t.alternate_screen() && t.Shows(" Exit "); },
+                    kRunPatience)) {
+    return true;
+  }
+  ADD_FAILURE() << "the menu never showed";
+  return false;
+}
+
 void TypeTheRace(PtyRun& run) {
-  if (!run.ReadUntil([](const Terminal& t) { return t.alternate_screen() && t.Shows(" Exit "); },
-                     kRunPatience)) {
-    ADD_FAILURE() << "the menu never showed";
+  if (!WaitForTheMenu(run)) return;
+  KeyScript keys = RaceKeys();
+  keys.Then(SaveDataKeys()).Then(ExitKeys());
+  run.Send(keys.Xterm());
+}
+
+// The race typed and saved; the save fails: its alert shows, `at_the_alert` looks at what the
+// failure left, and a key takes the alert away. Back at the menu the race is still unsaved, so
+// Save Data asks again, and saves; then Exit.
+void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal&)>& at_the_alert) {
+  if (!WaitForTheMenu(run)) return;
+  KeyScript keys = RaceKeys();
+  keys.Then(SaveDataKeys());
+  run.Send(keys.Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Save failed."); }, kRunPatience)) {
+    ADD_FAILURE() << "no alert of a failed save";
     return;
   }
-  run.Send(SaveKeys().Xterm());
+  at_the_alert(run.terminal());
+  run.Send(" ");
+  if (!run.ReadUntil([](const Terminal& t) { return !t.Shows("Save failed.") && t.Shows(" Exit "); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "the menu never came back after the alert";
+    return;
+  }
+  run.Send(KeyScript().Press(scan::kRight).Press(scan::kRight).Enter().Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Write current data"); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "Save Data did not ask again: the race counts as saved";
+    return;
+  }
+  run.Send(KeyScript().Type("y").Then(ExitKeys()).Xterm());
 }
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
@@ -335,12 +385,17 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 // A missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
+// The index is merged first, so a damaged one stops the save before DOGINFO.DAT is written. The
+// index the user made private stays private.
 TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
   testing_support::TempDir place;
   const fs::path directory = FreshDataDirectory(place);
+  fs::permissions(directory / "DOGINDEX.DAT", fs::perms::owner_read | fs::perms::owner_write);
   const std::string calls = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
   const CleanSave save = SaveCleanly(strace_, directory, Trace{calls, {}});
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  EXPECT_EQ(fs::status(directory / "DOGINDEX.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
 
   std::vector<std::string> steps;  // a run of writes to one file is one step
   for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
@@ -353,13 +408,19 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
     if (steps.empty() || steps.back() != step || kind != "write") steps.push_back(step);
   }
   const std::vector<std::string> expected = {
-      "write DOGINFO.DAT",  "flush DOGINFO.DAT",   "write dogindex.tmp",
+      "write dogindex.tmp", "write DOGINFO.DAT",   "flush DOGINFO.DAT",
       "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
   };
   EXPECT_EQ(steps, expected) << save.run.log;
 }
 
 // ---- The injection points ------------------------------------------------------------------
+
+std::string Capitals(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
 
 // A kind of call the save makes, on the files it makes it on; "." is the data directory.
 struct Calls {
@@ -383,15 +444,14 @@ struct FaultCase {
   const Calls* calls;
   Fault::Kind kind;
   const char* error = "";
-  int number = 0;  // the run-time error reported
-  const char* text = "";
+  const char* cause = "";  // as the alert gives it after the file's name
 };
 
 const FaultCase kFaultCases[] = {
-    {"WriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", 101, "disk write error"},
-    {"WriteEIO", &kWrites, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"FlushEIO", &kFlushes, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"RenameEIO", &kRenames, Fault::Kind::kError, "EIO", 162, "hardware failure"},
+    {"WriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", "disk full."},
+    {"WriteEIO", &kWrites, Fault::Kind::kError, "EIO", "write error."},
+    {"FlushEIO", &kFlushes, Fault::Kind::kError, "EIO", "write error."},
+    {"RenameEIO", &kRenames, Fault::Kind::kError, "EIO", "disk error."},
     {"KillAtWrite", &kWrites, Fault::Kind::kKill},
     {"KillAtFlush", &kFlushes, Fault::Kind::kKill},
     {"KillAtRename", &kRenames, Fault::Kind::kKill},
@@ -429,17 +489,15 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
     SCOPED_TRACE(fault.Describe() + ": " + target);
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
-    const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
-                                    TraceIn(directory, *fault_case.calls), fault, TypeTheRace);
-
-    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
-    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-    EXPECT_EQ(fired->number, fault.when);
-    EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
-
     // The directory is flushed only once the new index has its name.
     const IndexAfter index = file == "." ? IndexAfter::kNew : IndexAfter::kOld;
     if (fault_case.kind == Fault::Kind::kKill) {
+      const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
+                                      TraceIn(directory, *fault_case.calls), fault, TypeTheRace);
+      const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
+      ASSERT_TRUE(fired.has_value()) << "the fault never fired";
+      EXPECT_EQ(fired->number, fault.when);
+      EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/true);
       // What a crash left does not stand in the way of the next save.
@@ -450,13 +508,32 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
       }
       continue;
     }
-    // Abandoned at once, never retried.
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n) << "calls after the failed one:\n" << run.log;
-    EXPECT_TRUE(run.Exited(fault_case.number)) << run.DescribeStatus();
-    EXPECT_TRUE(SameIgnoringCase(run.errors, Report(fault_case.number, fault_case.text, file)))
-        << run.errors;
+
+    // The failed save: whole at its alert, which names the file and the cause.
+    const std::string subject = file == "." ? "DATA DIRECTORY" : file;
+    const auto at_the_alert = [&](const Terminal& terminal) {
+      EXPECT_TRUE(terminal.Shows(Capitals(subject) + ": " + fault_case.cause))
+          << "the alert does not say " << Capitals(subject) << ": " << fault_case.cause;
+      ExpectDatabaseWhole(directory, Before(), save.after, index,
+                          /*temporary_index_allowed=*/false);
+    };
+    const RunResult run = RunTraced(
+        strace_, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
+        [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert); });
+    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
+    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
+    EXPECT_EQ(fired->number, fault.when);
+    EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+    // Abandoned at once, never retried: after the failed call only the second save's own.
+    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + targets.size())
+        << "calls besides the two saves:\n" << run.log;
+    EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
+    EXPECT_EQ(run.errors, "");
     ExpectTerminalRestored(run);
-    ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/false);
+    // Saved again, the database is what one clean save makes.
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == save.after.info) << "DOGINFO.DAT differs";
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == save.after.index) << "DOGINDEX.DAT differs";
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName)) << "dogindex.tmp left behind";
   }
 }
 
