@@ -542,4 +542,160 @@ INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(kFaul
                            return std::string(info.param.name);
                          });
 
+// ---- What stands in the save's way ------------------------------------------------------
+
+// The real program on a pseudo-terminal of its own, without strace.
+RunResult RunPlainly(const std::string& program, const fs::path& directory,
+                     const std::function<void(PtyRun&)>& drive) {
+  PtyRun run(PtyRun::Setup{program, {}, directory.string()});
+  if (!run.started()) {
+    ADD_FAILURE() << program << " did not start";
+    return {};
+  }
+  drive(run);
+  return WaitForTheEnd(run);
+}
+
+// The race typed and saved; the save fails with `alert` and, once `at_the_alert` has looked, a
+// key takes it away. The race is left unsaved at the exit.
+void TypeTheRaceFailingToSave(PtyRun& run, const std::string& alert,
+                              const std::function<void()>& at_the_alert) {
+  if (!WaitForTheMenu(run)) return;
+  run.Send(RaceKeys().Then(SaveDataKeys()).Xterm());
+  if (!run.ReadUntil([&](const Terminal& t) { return t.Shows("Save failed.") && t.Shows(alert); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "no alert saying " << alert;
+    return;
+  }
+  at_the_alert();
+  run.Send(KeyScript().Type(" ").Press(scan::kLeft).Enter().Type("y").Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Save it to disk?"); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "the exit did not offer to save the race";
+    return;
+  }
+  run.Send(KeyScript().Type("n").Enter().Xterm());
+}
+
+void ExpectEndedNormally(const RunResult& run) {
+  EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
+  EXPECT_EQ(run.errors, "");
+  ExpectTerminalRestored(run);
+}
+
+// A link at dogindex.tmp, left or planted, is removed as a name: the file it points to is never
+// written, a dangling one never creates its target, and the save goes on normally.
+TEST(SaveGuards, ALinkAtTheTemporaryIndexIsRemovedNeverFollowed) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+    testing_support::TempDir place, elsewhere;
+    const fs::path directory = FreshDataDirectory(place);
+    const fs::path victim = fs::canonical(elsewhere.path()) / "victim";
+    const std::string victim_bytes = "the user's own file, not an index\n";
+    if (!dangling) PutFile(victim, victim_bytes);
+    fs::create_symlink(victim, directory / "dogindex.tmp");
+
+    ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, TypeTheRace));
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << "created through the link";
+    } else {
+      EXPECT_EQ(FileBytes(victim), victim_bytes) << "written through the link";
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory / "DOGINDEX.DAT")));
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+    ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                               FileBytes(directory / "DOGINDEX.DAT")});
+  }
+}
+
+// A directory at dogindex.tmp cannot be removed: the save fails, nothing is lost, and once the
+// user has moved it away, saving again works.
+TEST(SaveGuards, ADirectoryAtTheTemporaryIndexFailsTheSaveUntilItIsGone) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  fs::create_directory(directory / "dogindex.tmp");
+  const auto at_the_alert = [&](const Terminal& terminal) {
+    EXPECT_TRUE(terminal.Shows("DOGINDEX.TMP: a directory."));
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == Before().info);
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index);
+    fs::remove(directory / "dogindex.tmp");
+  };
+  ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, [&](PtyRun& run) {
+    TypeTheRaceSavingTwice(run, at_the_alert);
+  }));
+  ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                             FileBytes(directory / "DOGINDEX.DAT")});
+  EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+}
+
+// DOGINFO.DAT cut short of records the index names (the race's known dogs are still inside):
+// the new dog would be appended at a record an old entry names. The save fails as a damaged
+// database before anything is written.
+TEST(SaveGuards, ADogInfoFileShorterThanTheIndexFailsTheSaveWithNothingWritten) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  const std::string info = Before().info.substr(0, 3000 * kDogEntryBytes);
+  PutFile(directory / "DOGINFO.DAT", info);
+  const auto unchanged = [&] {
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == info) << "DOGINFO.DAT changed";
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index) << "DOGINDEX.DAT changed";
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+  };
+  ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, [&](PtyRun& run) {
+    TypeTheRaceFailingToSave(run, "DOGINFO.DAT: damaged.", unchanged);
+  }));
+  unchanged();
+}
+
+// ---- One writer per data directory ------------------------------------------------------
+
+struct Writers {
+  const char* first;
+  const char* second;
+};
+
+// While one program works in the directory a second one, of either kind, is refused before it
+// changes anything, and the first one's work is whole.
+TEST(OneWriter, ASecondProgramOnTheDataDirectoryIsRefused) {
+  const Writers cases[] = {
+      {HANDICAPPER_PATH, HANDICAPPER_PATH},
+      {HANDICAPPER_PATH, RECORDBOOK_PATH},
+      {RECORDBOOK_PATH, HANDICAPPER_PATH},
+  };
+  for (const Writers& writers : cases) {
+    const std::string first = fs::path(writers.first).filename().string();
+    const std::string second = fs::path(writers.second).filename().string();
+    SCOPED_TRACE(second + " while " + first + " runs");
+    testing_support::TempDir place;
+    const fs::path directory = FreshDataDirectory(place);
+    const std::string tkrec = FileBytes(directory / "TKREC.DAT");
+    PtyRun holder(PtyRun::Setup{writers.first, {}, directory.string()});
+    ASSERT_TRUE(holder.started());
+    const bool is_handicapper = first == "handicapper";
+    ASSERT_TRUE(holder.ReadUntil(
+        [&](const Terminal& t) { return t.Shows(is_handicapper ? " Exit " : "Track code:"); },
+        kRunPatience));
+
+    const RunResult refused = RunPlainly(writers.second, directory, [](PtyRun&) {});
+    EXPECT_TRUE(refused.Exited(1)) << refused.DescribeStatus();
+    EXPECT_EQ(refused.errors, second + ": the data directory " + directory.string() +
+                                  " is in use by another program (handicapper.lock)\n");
+    ExpectTerminalRestored(refused);
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == Before().info);
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index);
+    EXPECT_TRUE(FileBytes(directory / "TKREC.DAT") == tkrec);
+
+    if (is_handicapper) {
+      holder.Send(RaceKeys().Then(SaveDataKeys()).Then(ExitKeys()).Xterm());
+    } else {
+      holder.Send("pl\x1b[21~n");  // a track, F10, and no change
+    }
+    ExpectEndedNormally(WaitForTheEnd(holder));
+    if (is_handicapper) {
+      ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                                 FileBytes(directory / "DOGINDEX.DAT")});
+    }
+  }
+}
+
 }  // namespace

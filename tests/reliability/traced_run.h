@@ -190,6 +190,17 @@ struct RunResult {
   }
 };
 
+// Waits until the program has ended: its status, its standard error and the terminal it left.
+inline RunResult WaitForTheEnd(PtyRun& run) {
+  RunResult result;
+  result.ended = run.WaitForExit(result.status, kRunPatience);
+  result.errors = run.ErrorOutput();
+  result.alternate_screen = run.terminal().alternate_screen();
+  result.cursor_visible = run.terminal().cursor_visible();
+  result.settings_restored = testing_support::SameSettings(run.settings(), run.initial_settings());
+  return result;
+}
+
 // Runs `program` in `directory` under strace with `trace` and `fault`; `drive` types into it.
 // Waits until it has ended.
 inline RunResult RunTraced(const std::string& strace, const std::string& program,
@@ -228,12 +239,7 @@ inline RunResult RunTraced(const std::string& strace, const std::string& program
       return result;
     }
     drive(run);
-    result.ended = run.WaitForExit(result.status, kRunPatience);
-    result.errors = run.ErrorOutput();
-    result.alternate_screen = run.terminal().alternate_screen();
-    result.cursor_visible = run.terminal().cursor_visible();
-    result.settings_restored =
-        testing_support::SameSettings(run.settings(), run.initial_settings());
+    result = WaitForTheEnd(run);
   }
   result.log = FileBytes(log_path);
   return result;
