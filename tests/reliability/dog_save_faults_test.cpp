@@ -422,22 +422,10 @@ std::string Capitals(std::string text) {
   return text;
 }
 
-// A kind of call the save makes, on the files it makes it on; "." is the data directory.
-struct Calls {
-  const char* calls;
-  std::vector<std::string> files;
-};
+// The calls the save makes, on the files it makes them on.
 const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp"}};
 const Calls kFlushes{"fsync,fdatasync", {"DOGINFO.DAT", "dogindex.tmp", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
-
-Trace TraceIn(const fs::path& directory, const Calls& calls) {
-  Trace trace{calls.calls, {}};
-  for (const std::string& file : calls.files) {
-    trace.paths.push_back(file == "." ? directory.string() : (directory / file).string());
-  }
-  return trace;
-}
 
 struct FaultCase {
   const char* name;
@@ -494,10 +482,7 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
     if (fault_case.kind == Fault::Kind::kKill) {
       const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
                                       TraceIn(directory, *fault_case.calls), fault, TypeTheRace);
-      const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
-      ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-      EXPECT_EQ(fired->number, fault.when);
-      EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+      ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/true);
       // What a crash left does not stand in the way of the next save.
@@ -520,10 +505,7 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
     const RunResult run = RunTraced(
         strace_, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
         [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert); });
-    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
-    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-    EXPECT_EQ(fired->number, fault.when);
-    EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+    ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
     // Abandoned at once, never retried: after the failed call only the second save's own.
     EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + targets.size())
         << "calls besides the two saves:\n" << run.log;

@@ -166,6 +166,21 @@ inline std::string FileIn(const fs::path& directory, const LoggedCall& call) {
   return {};
 }
 
+// A kind of call a program makes, on the files it makes it on ("." is the data directory), and
+// the trace that watches them in `directory`.
+struct Calls {
+  const char* calls;
+  std::vector<std::string> files;
+};
+
+inline Trace TraceIn(const fs::path& directory, const Calls& calls) {
+  Trace trace{calls.calls, {}};
+  for (const std::string& file : calls.files) {
+    trace.paths.push_back(file == "." ? directory.string() : (directory / file).string());
+  }
+  return trace;
+}
+
 // What a traced run left behind.
 struct RunResult {
   bool ended = false;
@@ -271,6 +286,20 @@ inline std::optional<LoggedCall> FiredCall(const RunResult& run, const std::stri
     return std::nullopt;
   }
   return injected;
+}
+
+// Whether the fault fired at the call aimed at: the Nth one, `target` as the clean run logged it
+// ("pwrite64 DOGINFO.DAT", the file named as FileIn names it).
+inline bool FiredAt(const RunResult& run, const std::string& calls, const Fault& fault,
+                    const fs::path& directory, const std::string& target) {
+  const std::optional<LoggedCall> fired = FiredCall(run, calls, fault.kind);
+  if (!fired) {
+    ADD_FAILURE() << "the fault never fired";
+    return false;
+  }
+  EXPECT_EQ(fired->number, fault.when);
+  EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+  return true;
 }
 
 // The report of a run-time error as the programs write it on standard error.

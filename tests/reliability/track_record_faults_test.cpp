@@ -87,22 +87,10 @@ fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   return directory;
 }
 
-// A kind of call the rewrite makes, on the files it makes it on; "." is the data directory.
-struct Calls {
-  const char* calls;
-  std::vector<std::string> files;
-};
+// The calls the rewrite makes, on the files it makes them on.
 const Calls kWrites{"pwrite64,write", {"tkrec.tmp", "TKREC.DAT"}};
 const Calls kFlushes{"fsync,fdatasync", {"tkrec.tmp", "TKREC.DAT", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
-
-Trace TraceIn(const fs::path& directory, const Calls& calls) {
-  Trace trace{calls.calls, {}};
-  for (const std::string& file : calls.files) {
-    trace.paths.push_back(file == "." ? directory.string() : (directory / file).string());
-  }
-  return trace;
-}
 
 struct FaultCase {
   const char* name;
@@ -177,10 +165,7 @@ TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
     const fs::path directory = FreshDataDirectory(place);
     const RunResult run = RunTraced(strace_, RECORDBOOK_PATH, directory,
                                     TraceIn(directory, *fault_case.calls), fault, EditOneTrack);
-    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
-    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-    EXPECT_EQ(fired->number, fault.when);
-    EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+    ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
 
     const std::string now = FileBytes(directory / "TKREC.DAT");
     ASSERT_EQ(now.size(), before.size());
