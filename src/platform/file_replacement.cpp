@@ -28,9 +28,10 @@ FileReplacement::~FileReplacement() {
   }
 }
 
+// The mode and owner before the flush, so that they reach the disk with the data.
 void FileReplacement::PutInPlace(RecordFile& old) {
-  file_.Flush();
   file_.KeepModeAndOwnerOf(old);
+  file_.Flush();
   file_.Close();
   old.Close();
   directory_.Rename(file_.name(), target_name_);

@@ -1,6 +1,6 @@
 // A data file rewritten whole: the new version goes to a temporary file created new beside it,
-// is flushed to disk, takes the old file's mode and owner and then its name in one rename, and
-// the directory is flushed. Until the rename the old file is untouched; a failure on the way
+// takes the old file's mode and owner, is flushed to disk and then takes its name in one
+// rename, and the directory is flushed. Until the rename the old file is untouched; a failure on the way
 // removes the temporary file, so there is always exactly one whole file, old or new.
 #pragma once
 
@@ -24,7 +24,7 @@ class FileReplacement {
   // The new version, open for writing.
   RecordFile& file() { return file_; }
 
-  // `old` is the target, open: the new file is flushed, given its mode and owner, both are
+  // `old` is the target, open: the new file is given its mode and owner and flushed, both are
   // closed, and the new file takes the target's name; then the directory is flushed.
   void PutInPlace(RecordFile& old);
   // The rename has happened: from then on the new version is the file.

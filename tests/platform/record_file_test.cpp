@@ -1,5 +1,6 @@
 // Record files: case-insensitive names, positions, counts and the run-time errors of failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data_directory_lock.h"
@@ -216,7 +218,11 @@ namespace fs = std::filesystem;
 // Fails every call of one kind with a chosen errno.
 class RefusingFileSystem : public PosixFileSystem {
  public:
-  int open_errno = 0, sync_errno = 0, lock_errno = 0;
+  int open_errno = 0, sync_errno = 0, lock_errno = 0, chown_errno = 0;
+  int FChown(int fd, uid_t owner, gid_t group) override {
+    if (chown_errno != 0) return Refuse(chown_errno);
+    return PosixFileSystem::FChown(fd, owner, group);
+  }
   int Open(const std::string& path, int flags, int mode) override {
     if (open_errno != 0) return Refuse(open_errno);
     return PosixFileSystem::Open(path, flags, mode);
@@ -305,6 +311,49 @@ TEST_F(RecordFileTest, AReplacementKeepsTheOldFilesModeAndLeavesNoTemporaryFileO
   }
   EXPECT_EQ(Contents(dir.path() / "TKREC.DAT"), std::string(78, 'n'));
   EXPECT_FALSE(fs::exists(dir.path() / "tkrec.tmp"));
+}
+
+// Only the superuser may give a file away: a refused owner keeps the saver's, and the mode is
+// kept all the same. Any other failure is an error.
+TEST(KeepModeAndOwner, ARefusedOwnerIsNoErrorButAnyOtherFailureIs) {
+  testing_support::TempDir dir;
+  RefusingFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  WriteBytes(dir.path() / "old.dat", 4);
+  std::filesystem::permissions(dir.path() / "old.dat", std::filesystem::perms::owner_read);
+  for (const auto& [error, number] : {std::pair{EPERM, 0}, std::pair{EIO, 162}}) {
+    SCOPED_TRACE(error);
+    fs.chown_errno = error;
+    RecordFile old(files, "old.dat", 4);
+    old.Open(RecordFile::Access::kRead);
+    RecordFile fresh(files, "new.dat", 4);
+    fresh.Create();
+    EXPECT_EQ(ErrorOf([&] { fresh.KeepModeAndOwnerOf(old); }), number);
+    fresh.Close();
+    if (number == 0) {
+      EXPECT_EQ(std::filesystem::status(dir.path() / "new.dat").permissions(),
+                std::filesystem::perms::owner_read);
+    }
+  }
+}
+
+TEST(KeepModeAndOwner, TheOwnerAndGroupGoOverWhereTheProgramMaySetThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another owner";
+  testing_support::TempDir dir;
+  PosixFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  WriteBytes(dir.path() / "old.dat", 4);
+  ASSERT_EQ(chown((dir.path() / "old.dat").c_str(), 4321, 8765), 0);
+  RecordFile old(files, "old.dat", 4);
+  old.Open(RecordFile::Access::kRead);
+  RecordFile fresh(files, "new.dat", 4);
+  fresh.Create();
+  fresh.KeepModeAndOwnerOf(old);
+  fresh.Close();
+  struct stat status {};
+  ASSERT_EQ(stat((dir.path() / "new.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 8765u);
 }
 
 TEST(DataDirectorySync, AFileSystemThatCannotFlushADirectoryIsNoErrorButAFailedFlushIs) {
