@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -427,27 +426,6 @@ const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp"}};
 const Calls kFlushes{"fsync,fdatasync", {"DOGINFO.DAT", "dogindex.tmp", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 
-struct FaultCase {
-  const char* name;
-  const Calls* calls;
-  Fault::Kind kind;
-  const char* error = "";
-  const char* cause = "";  // as the alert gives it after the file's name
-};
-
-const FaultCase kFaultCases[] = {
-    {"WriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", "disk full."},
-    {"WriteEIO", &kWrites, Fault::Kind::kError, "EIO", "write error."},
-    {"FlushEIO", &kFlushes, Fault::Kind::kError, "EIO", "write error."},
-    {"RenameEIO", &kRenames, Fault::Kind::kError, "EIO", "disk error."},
-    {"KillAtWrite", &kWrites, Fault::Kind::kKill},
-    {"KillAtFlush", &kFlushes, Fault::Kind::kKill},
-    {"KillAtRename", &kRenames, Fault::Kind::kKill},
-};
-
-// Names the case in the test's name.
-void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
-
 class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
@@ -460,20 +438,14 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
   const CleanSave save = SaveCleanly(strace_, clean, TraceIn(clean, *fault_case.calls));
   ASSERT_FALSE(HasFailure());
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
-  // Each call as "pwrite64 DOGINFO.DAT", the file named as the program names it.
-  std::vector<std::string> targets;
-  for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
-    targets.push_back(call.name + " " + FileIn(clean, call));
-  }
+  const std::vector<std::string> targets = Targets(save.run.log, calls, clean);
   ASSERT_FALSE(targets.empty()) << "the clean save made none of these calls; the log:\n"
                                 << save.run.log;
 
   for (std::size_t n = 1; n <= targets.size(); ++n) {
     const std::string& target = targets[n - 1];
     const std::string file = target.substr(target.find(' ') + 1);
-    const Fault fault = fault_case.kind == Fault::Kind::kKill
-                            ? Fault::Kill(static_cast<int>(n))
-                            : Fault::Error(fault_case.error, static_cast<int>(n));
+    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
     SCOPED_TRACE(fault.Describe() + ": " + target);
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
@@ -519,10 +491,8 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault,
+                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
 
 // ---- What stands in the save's way ------------------------------------------------------
 

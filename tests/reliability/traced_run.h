@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -181,6 +182,44 @@ inline Trace TraceIn(const fs::path& directory, const Calls& calls) {
   return trace;
 }
 
+// The fault table of a rewrite: ENOSPC and EIO at each write, EIO at each flush and at the
+// rename, and a kill at each of them; with what each error is as a run-time error and as the
+// cause a failed save's alert gives after the file's name.
+struct FaultCase {
+  const char* name;
+  const Calls* calls;
+  Fault::Kind kind;
+  const char* error = "";
+  int number = 0;
+  const char* text = "";
+  const char* cause = "";
+};
+
+inline std::vector<FaultCase> FaultTable(const Calls& writes, const Calls& flushes,
+                                         const Calls& renames) {
+  using Kind = Fault::Kind;
+  return {
+      {"WriteENOSPC", &writes, Kind::kError, "ENOSPC", 101, "disk write error", "disk full."},
+      {"WriteEIO", &writes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"FlushEIO", &flushes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"RenameEIO", &renames, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
+      {"KillAtWrite", &writes, Kind::kKill},
+      {"KillAtFlush", &flushes, Kind::kKill},
+      {"KillAtRename", &renames, Kind::kKill},
+  };
+}
+
+// The fault of the case at the Nth watched call.
+inline Fault FaultAt(const FaultCase& fault_case, int n) {
+  return fault_case.kind == Fault::Kind::kKill ? Fault::Kill(n) : Fault::Error(fault_case.error, n);
+}
+
+// Names the case in the test's name.
+inline void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
+inline std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  return info.param.name;
+}
+
 // What a traced run left behind.
 struct RunResult {
   bool ended = false;
@@ -286,6 +325,17 @@ inline std::optional<LoggedCall> FiredCall(const RunResult& run, const std::stri
     return std::nullopt;
   }
   return injected;
+}
+
+// Each call of `calls` in a clean run's log as "pwrite64 DOGINFO.DAT", the file named as FileIn
+// names it: the calls there are to fail, in order.
+inline std::vector<std::string> Targets(const std::string& log, const std::string& calls,
+                                        const fs::path& directory) {
+  std::vector<std::string> targets;
+  for (const LoggedCall& call : LoggedCalls(log, calls)) {
+    targets.push_back(call.name + " " + FileIn(directory, call));
+  }
+  return targets;
 }
 
 // Whether the fault fired at the call aimed at: the Nth one, `target` as the clean run logged it

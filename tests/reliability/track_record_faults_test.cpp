@@ -4,7 +4,6 @@
 // as the run-time error it is.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,27 +91,6 @@ const Calls kWrites{"pwrite64,write", {"tkrec.tmp", "TKREC.DAT"}};
 const Calls kFlushes{"fsync,fdatasync", {"tkrec.tmp", "TKREC.DAT", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 
-struct FaultCase {
-  const char* name;
-  const Calls* calls;
-  Fault::Kind kind;
-  const char* error = "";
-  int number = 0;  // the run-time error reported
-  const char* text = "";
-};
-
-const FaultCase kFaultCases[] = {
-    {"WriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", 101, "disk write error"},
-    {"WriteEIO", &kWrites, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"FlushEIO", &kFlushes, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"RenameEIO", &kRenames, Fault::Kind::kError, "EIO", 162, "hardware failure"},
-    {"KillAtWrite", &kWrites, Fault::Kind::kKill},
-    {"KillAtFlush", &kFlushes, Fault::Kind::kKill},
-    {"KillAtRename", &kRenames, Fault::Kind::kKill},
-};
-
-void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
-
 // The edited record as the clean run writes it.
 std::string EditedRecord() {
   std::string edited(kRecordBytes, '\0');
@@ -148,18 +126,13 @@ TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
   ASSERT_EQ(after, expected);
   EXPECT_EQ(fs::status(clean / "TKREC.DAT").permissions(), mode);
   EXPECT_FALSE(HasFileIgnoringCase(clean, "tkrec.tmp"));
-  std::vector<std::string> targets;
-  for (const LoggedCall& call : LoggedCalls(reference.log, calls)) {
-    targets.push_back(call.name + " " + FileIn(clean, call));
-  }
+  const std::vector<std::string> targets = Targets(reference.log, calls, clean);
   ASSERT_FALSE(targets.empty()) << reference.log;
 
   for (std::size_t n = 1; n <= targets.size(); ++n) {
     const std::string& target = targets[n - 1];
     const std::string file = target.substr(target.find(' ') + 1);
-    const Fault fault = fault_case.kind == Fault::Kind::kKill
-                            ? Fault::Kill(static_cast<int>(n))
-                            : Fault::Error(fault_case.error, static_cast<int>(n));
+    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
     SCOPED_TRACE(fault.Describe() + ": " + target);
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
@@ -194,9 +167,7 @@ TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCallOfTheRewrite, TrackRecordWrite, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheRewrite, TrackRecordWrite,
+                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
 
 }  // namespace
