@@ -2,8 +2,11 @@
 // every write, flush and rename it makes, one at a time. Whatever fails, the dog database stays
 // whole: the index is the old one or the new one, every dog it had is still found with its old
 // or its new record. An error leaves no dogindex.tmp behind, is shown in an alert, and the race
-// stays in memory unsaved, so that saving it again makes what a clean save makes.
+// stays in memory unsaved, so that saving it again makes what a clean save makes. Then what
+// stands in a save's way: a link or a directory at dogindex.tmp, a DOGINFO.DAT shorter than its
+// index, and another program working in the same data directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
@@ -648,6 +651,28 @@ TEST(OneWriter, ASecondProgramOnTheDataDirectoryIsRefused) {
                                  FileBytes(directory / "DOGINDEX.DAT")});
     }
   }
+}
+
+// The lock goes with a program that is killed: the next one starts as usual, with no lock file
+// to clear.
+TEST(OneWriter, AKilledProgramsLockGoesWithIt) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  {
+    PtyRun killed(PtyRun::Setup{HANDICAPPER_PATH, {}, directory.string()});
+    ASSERT_TRUE(killed.started());
+    ASSERT_TRUE(WaitForTheMenu(killed));
+    ASSERT_EQ(kill(killed.pid(), SIGKILL), 0);
+    int status = 0;
+    ASSERT_TRUE(killed.WaitForExit(status, kRunPatience));
+  }
+  ExpectEndedNormally(RunPlainly(RECORDBOOK_PATH, directory, [](PtyRun& run) {
+    if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Track code:"); }, kRunPatience)) {
+      ADD_FAILURE() << "recordbook never showed its form";
+      return;
+    }
+    run.Send("pl\x1b[21~n");  // a track, F10, and no change
+  }));
 }
 
 }  // namespace
