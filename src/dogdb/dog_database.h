@@ -52,5 +52,7 @@ std::optional<DogEntry> LoadDog(platform::DataDirectory& files, std::string_view
 
 // Writes the dogs (at most nine, in slot order) into the database. The new index replaces the
 // old one only once it and every record it names are on disk; a failure on the way leaves the
-// old index in place, removes dogindex.tmp and reports the run-time error.
+// old index in place, removes dogindex.tmp and throws the run-time error. A save that appends
+// first checks that every index entry names a record inside DOGINFO.DAT: an index that does not
+// is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveDogs(std::span<const DogEntry> dogs, platform::DataDirectory& files);
