@@ -15,7 +15,7 @@
 #include "cards/box_value.h"
 #include "cards/csv_reader.h"
 #include "cards/refusal_report.h"
-#include "fields/dates.h"
+#include "base/dates.h"
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 

@@ -349,7 +349,7 @@ struct CardReader::State {
   void FinishRace() {
     if (!in_race) return;
     in_race = false;
-    ++summary.races;
+    if (race_columns) ++summary.races;
     summary.dogs += dog_count;
     if (race_columns) CheckRaceInfo();
     CheckDogs();
@@ -391,10 +391,10 @@ CardSummary CardReader::Finish(const std::optional<CsvProblem>& problem) {
 }
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
-                     const CardRaceSink& sink) {
+                     const CardRaceSink& sink, const CsvProgress& progress) {
   CardReader reader(report, cp437_of, sink);
-  const std::optional<CsvProblem> problem =
-      ReadCsvFile(path, [&](const CsvRecord& record) { return reader.Record(record); });
+  const std::optional<CsvProblem> problem = ReadCsvFile(
+      path, [&](const CsvRecord& record) { return reader.Record(record); }, {}, progress);
   return reader.Finish(problem);
 }
 

@@ -50,7 +50,7 @@ class CardReader {
 
 // The card at `path` ("-": standard input).
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
-                     const CardRaceSink& sink);
+                     const CardRaceSink& sink, const CsvProgress& progress = {});
 // A card held in memory.
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
                          const CardRaceSink& sink);

@@ -2,6 +2,7 @@
 
 #include <csv.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,13 +163,18 @@ std::optional<CsvProblem> CsvParser::Finish() {
 }
 
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
-                                      CsvLimits limits) {
+                                      CsvLimits limits, const CsvProgress& progress) {
   const bool standard_input = path == "-";
   const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return CsvProblem{0, std::string("cannot open: ") + std::strerror(errno)};
   CsvParser parser(sink, limits);
   std::vector<char> buffer(kReadBytes);
   std::optional<CsvProblem> problem;
+  struct stat status {};
+  const std::size_t size = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                               ? static_cast<std::size_t>(status.st_size)
+                               : 0;
+  std::size_t read_so_far = 0;
   for (;;) {
     const ssize_t n = read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -179,6 +185,8 @@ std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& si
     if (n == 0 || !parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
       break;
     }
+    read_so_far += static_cast<std::size_t>(n);
+    if (progress) progress(read_so_far, size);
   }
   if (!standard_input) close(fd);
   if (problem) return problem;

@@ -56,8 +56,12 @@ class CsvParser {
   std::unique_ptr<State> state_;
 };
 
+// How far reading has come: the bytes read so far, and the file's size (0 where it has none,
+// as a pipe).
+using CsvProgress = std::function<void(std::size_t read, std::size_t size)>;
+
 // Reads the file at `path` ("-": standard input) through a parser.
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
-                                      CsvLimits limits = {});
+                                      CsvLimits limits = {}, const CsvProgress& progress = {});
 
 }  // namespace cards

@@ -9,6 +9,7 @@
 #include "handicap/final_scores.h"
 #include "handicap/printout.h"
 #include "platform/runtime_error.h"
+#include "race/schema.h"
 #include "tracks/track_records.h"
 
 namespace cards {

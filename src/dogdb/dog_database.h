@@ -50,7 +50,23 @@ std::optional<DogIndexEntry> FindDogIndexEntry(platform::DataDirectory& files,
 // index has no such name.
 std::optional<DogEntry> LoadDog(platform::DataDirectory& files, std::string_view name);
 
+// A dog of a save and the index entry it will have.
+struct WorkingPair {
+  DogIndexEntry entry;
+  DogEntry dog;
+};
+
+// The save's working list in index order, by bubble passes over the entries' names. Of two
+// neighbours with the same name the lower one is renamed "dupe" first, which sorts after every
+// typed name, so of several dogs with one name the one from the highest slot keeps it.
+void SortWorkingList(std::span<WorkingPair> pairs);
+
+// Records appended past `stored` by a save that failed before its index took over, cut off.
+void ForgetAppendedRecords(platform::RecordFile& info, std::int64_t stored);
+
 // Writes the dogs (at most nine, in slot order) into the database. The new index replaces the
 // old one only once it and every record it names are on disk; a failure on the way leaves the
-// old index in place, removes dogindex.tmp and reports the run-time error.
+// old index in place, removes dogindex.tmp and throws the run-time error. A save that appends
+// first checks that every index entry names a record inside DOGINFO.DAT: an index that does not
+// is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveDogs(std::span<const DogEntry> dogs, platform::DataDirectory& files);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -33,5 +34,12 @@ class PlatformScope {
 // status. A run-time error restores the terminal, writes "Runtime error N: TEXT (FILE)" and a
 // line break to standard error and returns N.
 int RunProgram(Platform& platform, const std::function<int()>& body);
+
+// The same for a program that writes to the data directory: it holds the directory's lock for
+// the whole run. When another program holds it, nothing is run: the terminal is given back,
+// "PROGRAM: the data directory DIR is in use by another program (handicapper.lock)" goes to
+// standard error and the status is 1.
+int RunWritingProgram(Platform& platform, std::string_view program,
+                      const std::function<int()>& body);
 
 }  // namespace platform

@@ -15,6 +15,7 @@
 #include "screen/boxes.h"
 #include "screen/console_calls.h"
 #include "screen/placement.h"
+#include "shell/failed_save.h"
 
 namespace {
 
@@ -57,8 +58,8 @@ void SettleDataInMemory() {
   if (ConfirmBox("Data in memory...", "You can keep it, erase", "it, or save to disk.", "",
                  "Save to disk?")) {
     NoticeBox("Saving to disk...");
-    SaveRaceDogs();
-    if (!KeepOldData()) ClearAll();
+    // After a failed save the unsaved race is not offered for clearing: the screens show it.
+    if (SaveOrAlert(SaveRaceDogs) && !KeepOldData()) ClearAll();
     return;
   }
   if (!KeepOldData()) {

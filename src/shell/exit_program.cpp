@@ -7,14 +7,15 @@
 #include "screen/boxes.h"
 #include "screen/console_calls.h"
 #include "screen/placement.h"
+#include "shell/failed_save.h"
 #include "shell/init_all.h"
 #include "shell/menu_actions.h"
 
-void ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
+bool ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
   if (TheRunFlags.DataInMemory && !TheRunFlags.DataSaved &&
       ConfirmBox("Last data entered is", "still in memory.", "", "", "Save it to disk?")) {
     NoticeBox("Saving to disk...");
-    actions.SaveRaceDogs();
+    if (!SaveOrAlert(actions.SaveRaceDogs)) return false;
   }
   NormalScreen();
   DisposeAll();
@@ -36,4 +37,5 @@ void ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
   Write("Hit ENTER... ");
   ReadLn();
   ClrScr();
+  return true;
 }

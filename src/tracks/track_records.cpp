@@ -6,9 +6,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
+#include "platform/runtime_error.h"
 #include "tracks/track_codes.h"
 
 namespace {
@@ -60,6 +63,47 @@ TrackRecordSet ReadRecord(platform::DataDirectory& files, std::int16_t track_num
   file.Read(track_number - 1, image);
   file.Close();
   return DecodeTrackRecordSet(image);
+}
+
+// A file of any size is copied in pieces of this many records.
+constexpr std::int64_t kCopyBlockRecords = 1024;
+
+// The file is rewritten whole with the one record changed, and the new copy replaces it in one
+// rename: a crash or a power cut leaves the old file or the new one, never a torn record.
+// Whatever the file holds besides is copied as it is, a partial record at its end included.
+// Past the end of the file is error 100, as for any record position (at the end appends).
+void ReplaceRecord(platform::DataDirectory& files, std::int16_t track_number,
+                   std::span<const std::uint8_t, kTrackRecordSetBytes> image) {
+  platform::RecordFile old = TrackRecordFile(files);
+  old.Open(platform::RecordFile::Access::kRead);
+  const std::int64_t count = old.Count();
+  const std::int64_t position = track_number - 1;
+  if (position > count) throw platform::RuntimeError(platform::kErrorDiskRead, old.name());
+
+  platform::FileReplacement replacement(files, std::string(kTrackRecordTempName),
+                                        std::string(kTrackRecordFileName), kTrackRecordSetBytes);
+  platform::RecordFile& copy = replacement.file();
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min(count, kCopyBlockRecords)) * kTrackRecordSetBytes);
+  for (std::int64_t at = 0; at < count; at += kCopyBlockRecords) {
+    const std::int64_t records = std::min(kCopyBlockRecords, count - at);
+    const std::span<std::uint8_t> piece =
+        std::span(block).first(static_cast<std::size_t>(records) * kTrackRecordSetBytes);
+    old.Read(at, piece);
+    if (position >= at && position < at + records) {
+      std::copy(image.begin(), image.end(),
+                piece.begin() + static_cast<std::ptrdiff_t>((position - at) * kTrackRecordSetBytes));
+    }
+    copy.Write(at, piece);
+  }
+  std::array<std::uint8_t, kTrackRecordSetBytes> tail{};
+  const std::size_t tail_bytes = old.ReadAvailable(count, tail);
+  if (position == count) {
+    copy.Write(count, image);
+  } else if (tail_bytes > 0) {
+    copy.Write(count, std::span(tail).first(tail_bytes));
+  }
+  replacement.PutInPlace(old);
 }
 
 }  // namespace
@@ -123,8 +167,5 @@ void TrackRecords::Write(std::int16_t track_number,
 
   std::array<std::uint8_t, kTrackRecordSetBytes> image{};
   EncodeTrackRecordSet(set, image);
-  platform::RecordFile file = TrackRecordFile(files_);
-  file.Open(platform::RecordFile::Access::kReadWrite);
-  file.Write(track_number - 1, image);
-  file.Close();
+  ReplaceRecord(files_, track_number, image);
 }

@@ -24,7 +24,8 @@ set(libraries base platform screen fields race tracks dogdb handicap cards entry
 
 # The engine draws nothing: of the platform it may use the file layer alone.
 set(engine race tracks dogdb handicap cards)
-set(engine_platform_headers platform/file_system.h platform/runtime_error.h)
+set(engine_platform_headers platform/file_system.h platform/file_replacement.h
+                            platform/runtime_error.h)
 
 if(NOT SOURCE)
   message(FATAL_ERROR "SOURCE is not set")

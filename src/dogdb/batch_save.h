@@ -1,0 +1,41 @@
+// Many races saved into the dog database as saving each one in turn would save them, written
+// once: every record its final image, the index rewritten once through the same replacement
+// as a save. The saves are worked out in memory race by race; nothing on disk changes before
+// Commit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "platform/file_system.h"
+#include "race/records.h"
+
+class BatchSave {
+ public:
+  // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index.
+  explicit BatchSave(platform::DataDirectory& files);
+  ~BatchSave();
+  BatchSave(const BatchSave&) = delete;
+  BatchSave& operator=(const BatchSave&) = delete;
+
+  // False when the index is not in the order a save keeps (names ascending, each once, the
+  // "dupe" entries last): a save there would miss dogs it holds, so no batch is made on it.
+  bool IndexInOrder() const;
+
+  // One race's dogs, slots 1..DogCount in order, as SaveDogs would take them. An index entry
+  // naming no record is run-time error 100, as in a save.
+  void Add(std::span<const DogEntry> dogs);
+
+  // Writes DOGINFO.DAT and then the index. A failure before the new index takes over leaves the
+  // old one and cuts off the appended records, as a failed save does.
+  void Commit();
+
+  // Dogs whose name the index held when their race was saved, and those it did not.
+  std::int64_t known_names() const;
+  std::int64_t new_names() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
