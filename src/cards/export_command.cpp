@@ -140,9 +140,12 @@ int RunExport(const CommandOptions& options, platform::FileSystem& file_system,
         info.Read(entry.RecordNumber, image);
         const DogEntry dog = DecodeDogEntry(image);
         if (const std::string_view column = UntypableText(dog); !column.empty()) {
-          streams.err << options.dir << ": dog '" << entry.Name.view() << "' (record "
-                      << entry.RecordNumber << "): column " << column
-                      << " holds a text no box could have typed; importing it would be refused\n";
+          std::string name;
+          PutValue(name, entry.Name.view(), options.unicode_of);
+          streams.err << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
+                      << "): column " << column
+                      << " holds a text no box could have typed; its import would be refused or "
+                         "changed\n";
         }
         std::string dog_part;
         PutTexts(dog_part, kDogIdentitySchema, dog, options.unicode_of);

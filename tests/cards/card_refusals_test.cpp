@@ -70,7 +70,7 @@ void ExpectRefused(const Case& c) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, Expand(c.refusals, options.card));
-    EXPECT_EQ(dir.Files(), before) << "a refused card changes nothing";
+    EXPECT_TRUE(dir.Files() == before) << "a refused card changes nothing";
   }
 }
 

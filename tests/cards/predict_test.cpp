@@ -24,7 +24,7 @@ TEST(Predict, PrintsTheSampleRaceAsPrintPicksSendsIt) {
   auto after = dir.Files();
   after.erase("card.csv");
   auto expected = before;
-  EXPECT_EQ(after, expected) << "predict changes no file";
+  EXPECT_TRUE(after == expected) << "predict changes no file";
 }
 
 TEST(Predict, JsonGivesTheScreensFigures) {
