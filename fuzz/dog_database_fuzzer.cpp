@@ -26,6 +26,7 @@
 
 #include "dogdb/dog_database.h"
 #include "entry/dog_screen.h"
+#include "entry/form_tables.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fuzz_support.h"
@@ -122,13 +123,29 @@ bool HasName(const std::vector<DogIndexEntry>& entries, std::string_view name) {
                      [name](const DogIndexEntry& entry) { return entry.Name.view() == name; });
 }
 
+// The dog form that a found dog's identity goes into, built once. Made after the machine, it is
+// destroyed before it, while there is still a console for its boxes to blank themselves on.
+struct DogForm {
+  DogForm() {
+    InitImageStore();
+    BuildDogForm();
+  }
+  ~DogForm() {
+    DogsTitle.reset();
+    for (auto& label : DogLabels) label.reset();
+    for (auto& box : DogFields) box.reset();
+    FreeImageStore();
+  }
+  DogForm(const DogForm&) = delete;
+  DogForm& operator=(const DogForm&) = delete;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static fuzzing::ScratchDirectory directory;
   static fuzzing::HeadlessMachine machine(directory.str());
-  static const bool forms_built = (InitImageStore(), BuildDogForm(), true);
-  (void)forms_built;
+  static const DogForm form;
   const std::filesystem::path index_path = directory.path() / "DOGINDEX.DAT";
   const std::filesystem::path info_path = directory.path() / "DOGINFO.DAT";
   const std::filesystem::path temp_path = directory.path() / std::string(kDogIndexTempName);

@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "fields/field_editor.h"
+#include "platform/platform.h"
 #include "platform/key_decoder.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
@@ -107,7 +108,11 @@ void Panel::SetCaption(std::string_view caption) { Caption = caption; }
 
 CaptionText Panel::GetCaption() const { return Caption; }
 
-void Panel::Done() { Erase(); }
+// An object that outlives every run (one left in a table at the end of the process) has no
+// screen to blank, and only goes.
+void Panel::Done() {
+  if (platform::Installed()) Erase();
+}
 
 // ---- Field ----
 

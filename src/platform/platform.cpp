@@ -21,6 +21,8 @@ Platform& Current() {
   return *installed;
 }
 
+bool Installed() { return installed != nullptr; }
+
 PlatformScope::PlatformScope(Platform& platform) : previous_(installed) { installed = &platform; }
 
 PlatformScope::~PlatformScope() { installed = previous_; }

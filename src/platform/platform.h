@@ -17,6 +17,8 @@ struct Platform {
 
 // The installed platform. Only valid inside a run.
 Platform& Current();
+// Whether a platform is installed: inside a run.
+bool Installed();
 
 // Installs a platform for its lifetime (the previous one comes back afterwards).
 class PlatformScope {

@@ -2,12 +2,14 @@
 // navigation and the screen it puts back, and the status line's layouts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
 #include "fields/objects.h"
 #include "fields_fixture.h"
 #include "platform/key_decoder.h"
+#include "platform/platform.h"
 #include "screen/console_calls.h"
 #include "screen/placement.h"
 
@@ -340,6 +342,19 @@ TEST_F(ObjectsTest, StatusLineLayouts) {
   const auto before = Screen();
   delete status;
   EXPECT_EQ(Screen(), before);
+}
+
+// A table that still owns its objects when the process ends destroys them after every run:
+// with no console to blank, they only go.
+TEST(ObjectsOutsideARun, AnObjectDestroyedWithNoPlatformInstalledDrawsNothing) {
+  ASSERT_FALSE(platform::Installed());
+  auto list = std::make_unique<PickList>(1, 1, 17, 10, 1,
+                                         std::array<Text<kItemTextLength>, kPickListItems>{"A"},
+                                         " X ");
+  auto field = std::make_unique<Field>(1, 1, 5, 1, "abc", KindText);
+  list.reset();
+  field.reset();
+  EXPECT_FALSE(platform::Installed());
 }
 
 }  // namespace
