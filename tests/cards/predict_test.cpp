@@ -58,4 +58,21 @@ TEST(Predict, JsonGivesTheScreensFigures) {
   EXPECT_DOUBLE_EQ(race["dogs"][0]["final_score"].get<double>(), 958.75);
 }
 
+// The README's example card: the sample race written as a person would write it, in small
+// letters, with points and slashes, its lines by number and out of order.
+TEST(ExampleCard, IsTheSampleRaceForPredictAndImport) {
+  const std::string card =
+      testing_support::FileBytes(std::string(SOURCE_TOP) + "/tests/cards/fixtures/example_card.csv");
+  ASSERT_FALSE(card.empty());
+  const CardDirectory dir;
+  const auto predicted = dir.WithCard(cards::RunPredict, card);
+  EXPECT_EQ(predicted.err, "");
+  EXPECT_EQ(predicted.out, testing_support::SamplePrintout());
+  const auto imported = dir.WithCard(cards::RunImport, card);
+  EXPECT_EQ(imported.out, "Read 1 race and 3 dogs: 3 new to the index, 0 already in it\n");
+  EXPECT_EQ(dir.Read("DOGINFO.DAT"),
+            testing_support::SampleDogInfo(testing_support::SampleRaceValue()));
+  EXPECT_EQ(dir.Read("DOGINDEX.DAT"), testing_support::SampleDogIndex());
+}
+
 }  // namespace
