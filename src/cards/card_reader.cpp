@@ -156,7 +156,8 @@ struct CardReader::State {
       const std::string_view raw = Value(record, names[field]);
       if (raw == written.raw[field]) continue;
       Refuse(record.line, schema[field].card_name, raw,
-             Joined({"differs from '", written.raw[field], "' on line ", std::to_string(first_row),
+             Joined({"differs from '", ShownValue(written.raw[field]), "' on line ",
+                     std::to_string(first_row),
                      ", where the ", what, " begins"}));
     }
   }

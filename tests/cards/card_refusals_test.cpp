@@ -217,6 +217,10 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},
+      {"a dog's rows that disagree, the first with a control character",
+       LineWith(SampleLineWith(2, "12,10", "1\x15,10"), 3, "12,10", "\x15,10"),
+       "F:2: column kennel: '1\\x15': a control character\n"
+       "F:3: column kennel: '\\x15': differs from '1\\x15' on line 2, where the dog begins\n"},
       {"a race's rows that disagree", SampleLineWith(5, "R1,122226", "R1,122126"),
        "F:5: column date: '122126': differs from '122226' on line 2, where the race begins\n"},
       {"a race whose rows are apart",
