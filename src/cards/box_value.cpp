@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <array>
 
 namespace cards {
 namespace {
@@ -35,11 +35,17 @@ std::string_view TakesOnly(BoxChars chars) {
   return "";
 }
 
+std::string Message(std::string_view before, std::string_view templ, std::string_view after) {
+  std::string message(before);
+  return message.append(templ).append(after);
+}
+
 BoxValue Refused(std::string message) { return BoxValue{"", std::move(message)}; }
 
 BoxValue TypeText(const BoxShape& box, std::string_view value) {
   if (value.size() > static_cast<std::size_t>(box.capacity)) {
-    return Refused("longer than the box's " + std::to_string(box.capacity) + " characters");
+    return Refused(
+        Message("longer than the box's ", std::to_string(box.capacity), " characters"));
   }
   std::string text(value);
   for (char& c : text) {
@@ -64,37 +70,47 @@ std::size_t DigitPositions(std::string_view s) {
   return static_cast<std::size_t>(std::count(s.begin(), s.end(), '0'));
 }
 
-std::vector<std::string_view> Split(std::string_view s, char separator) {
-  std::vector<std::string_view> parts;
+// At most four parts are kept; `count` is how many there were.
+struct Parts {
+  std::array<std::string_view, 4> part;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  std::string_view operator[](std::size_t i) const { return part[i]; }
+};
+
+Parts Split(std::string_view s, char separator) {
+  Parts parts;
   for (;;) {
     const std::size_t at = s.find(separator);
-    parts.push_back(s.substr(0, at));
+    if (parts.count < parts.part.size()) parts.part[parts.count] = s.substr(0, at);
+    ++parts.count;
     if (at == std::string_view::npos) return parts;
     s.remove_prefix(at + 1);
   }
 }
 
-// "00.00" and "00.0": digits typed, or a number with a point.
+// "00.00" and "00.0": digits typed, or a number with a point. (The messages are made only for
+// a refusal: a card holds millions of values.)
 BoxValue TypeNumber(std::string_view templ, std::string_view value) {
-  const std::string too_many = "more digits than " + std::string(templ) + " holds";
-  const std::string not_number = "not a number for " + std::string(templ);
+  const auto too_many = [templ] { return Message("more digits than ", templ, " holds"); };
+  const auto not_number = [templ] { return Message("not a number for ", templ, ""); };
   const std::size_t point = value.find('.');
   if (point == std::string_view::npos) {
-    if (!AllDigits(value)) return Refused(not_number);
-    if (value.size() > DigitPositions(templ)) return Refused(too_many);
+    if (!AllDigits(value)) return Refused(not_number());
+    if (value.size() > DigitPositions(templ)) return Refused(too_many());
     return BoxValue{ShiftIn(templ, value), ""};
   }
   const std::size_t template_point = templ.find('.');
-  if (template_point == std::string_view::npos) return Refused(not_number);
+  if (template_point == std::string_view::npos) return Refused(not_number());
   const std::string_view whole = value.substr(0, point);
   const std::string_view fraction = value.substr(point + 1);
   const std::string_view template_whole = templ.substr(0, template_point);
   const std::string_view template_fraction = templ.substr(template_point + 1);
   if (!AllDigits(whole) || !AllDigits(fraction) || whole.size() + fraction.size() == 0) {
-    return Refused(not_number);
+    return Refused(not_number());
   }
   if (whole.size() > template_whole.size() || fraction.size() > template_fraction.size()) {
-    return Refused(too_many);
+    return Refused(too_many());
   }
   std::string text = ShiftIn(template_whole, whole) + ".";
   text += fraction;
@@ -105,23 +121,24 @@ BoxValue TypeNumber(std::string_view templ, std::string_view value) {
 // "00/00/00" and "00/00": all the digits, or the parts between slashes, each of one digit or
 // of its full width, the year always of its full width.
 BoxValue TypeDate(std::string_view templ, std::string_view value) {
-  const std::vector<std::string_view> fields = Split(templ, '/');
-  const std::string how = fields.size() == 3 ? "a date is MM/DD/YY, M/D/YY or six digits"
-                          : fields.size() == 2
-                              ? "a month and year is MM/YY, M/YY or four digits"
-                              : "write it as " + std::string(templ);
+  const Parts fields = Split(templ, '/');
+  const auto how = [&] {
+    return fields.size() == 3   ? std::string("a date is MM/DD/YY, M/D/YY or six digits")
+           : fields.size() == 2 ? std::string("a month and year is MM/YY, M/YY or four digits")
+                                : Message("write it as ", templ, "");
+  };
   if (value.find('/') == std::string_view::npos) {
-    if (!AllDigits(value) || value.size() != DigitPositions(templ)) return Refused(how);
+    if (!AllDigits(value) || value.size() != DigitPositions(templ)) return Refused(how());
     return BoxValue{ShiftIn(templ, value), ""};
   }
-  const std::vector<std::string_view> parts = Split(value, '/');
-  if (parts.size() != fields.size()) return Refused(how);
+  const Parts parts = Split(value, '/');
+  if (parts.size() != fields.size()) return Refused(how());
   std::string text;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (!AllDigits(parts[i]) || parts[i].empty() || parts[i].size() > fields[i].size() ||
         (last && parts[i].size() != fields[i].size())) {
-      return Refused(how);
+      return Refused(how());
     }
     if (i > 0) text += '/';
     text += ShiftIn(fields[i], parts[i]);

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,12 +29,35 @@ std::size_t FieldNamed(const std::array<Column<Record>, N>& schema, std::string_
   return kNoColumn;
 }
 
+// The box of each text of a schema, built once.
+template <typename Record, std::size_t N>
+std::array<BoxShape, N> BoxesOf(const std::array<Column<Record>, N>& schema) {
+  std::array<BoxShape, N> boxes;
+  for (std::size_t i = 0; i < N; ++i) boxes[i] = BoxOf(schema[i].kind, schema[i].capacity);
+  return boxes;
+}
+
+template <typename Record, std::size_t N>
+const BoxShape& BoxFor(const std::array<Column<Record>, N>& schema, std::size_t field) {
+  static const std::array<BoxShape, N> boxes = BoxesOf(schema);
+  return boxes[field];
+}
+
 // A check of a screen on one text, with the alert it shows.
 struct TextCheck {
   std::string_view card_name;
   bool (*passes)(std::string_view text);
   const AlertLines* alert;
 };
+
+// Where each check's text stands in its schema.
+template <typename Record, std::size_t N, std::size_t M>
+std::array<std::size_t, M> FieldsChecked(const std::array<Column<Record>, N>& schema,
+                                         const std::array<TextCheck, M>& checks) {
+  std::array<std::size_t, M> fields{};
+  for (std::size_t i = 0; i < M; ++i) fields[i] = FieldNamed(schema, checks[i].card_name);
+  return fields;
+}
 
 bool IsKnownTrackCode(std::string_view code) { return LookupTrackNumber(code) != 0; }
 bool RecordInRange(std::string_view record) {
@@ -82,7 +106,7 @@ struct PendingLine {
 struct PendingDog {
   long row = 0;
   Written<kDogTexts> written;
-  DogEntry entry;
+  DogEntry* entry = nullptr;  // its slot of the race
   std::array<PendingLine, kPPRows> lines;
   int rows_with_lines = 0;
 };
@@ -92,6 +116,17 @@ std::string Joined(std::initializer_list<std::string_view> pieces) {
   std::string text;
   for (std::string_view piece : pieces) text.append(piece);
   return text;
+}
+
+// A race as the clearing leaves it: the blank header and nine blank dogs.
+const Race& BlankRace() {
+  static const Race blank = [] {
+    Race race;
+    race.Header = BlankRaceInfo();
+    for (DogEntry& dog : race.Dogs) dog = BlankDogEntry();
+    return race;
+  }();
+  return blank;
 }
 
 }  // namespace
@@ -113,16 +148,22 @@ struct CardReader::State {
   std::size_t refusals_before = 0;
   CardRace current;
   Written<kHeaderTexts> header_written;
-  std::vector<PendingDog> dogs;  // at most the nine slots
+  std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
+  std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
   std::unordered_map<std::string, long> race_rows;  // the first row of each race
 
   State(RefusalReport& r, Cp437Of c, CardRaceSink s)
-      : report(r), cp437_of(c), sink(std::move(s)) {}
+      : report(r), cp437_of(c), sink(std::move(s)) {
+    current.race = BlankRace();
+  }
 
   std::string_view Value(const CsvRecord& record, std::size_t name) const {
     return name == kNoColumn ? std::string_view() : ValueOf(record, map, name);
   }
+  PendingDog& LastDog() { return dogs[used_dogs - 1]; }
+  std::span<const PendingDog> RaceDogs() const { return std::span(dogs).first(used_dogs); }
+
   bool Given(std::size_t name) const { return name != kNoColumn && map.position[name]; }
 
   void Refuse(long row, std::string_view column, std::string_view value, std::string message) {
@@ -137,7 +178,7 @@ struct CardReader::State {
     const Column<Record>& column = schema[field];
     const std::string_view raw = Value(record, names[field]);
     written.raw[field] = raw;
-    const BoxValue typed = CardValue(BoxOf(column.kind, column.capacity), raw, cp437_of);
+    const BoxValue typed = CardValue(BoxFor(schema, field), raw, cp437_of);
     if (!typed.accepted()) {
       written.refused[field] = true;
       Refuse(record.line, column.card_name, raw, typed.refusal);
@@ -178,10 +219,16 @@ struct CardReader::State {
     refusals_before = report.count();
     current.name = key;
     current.row = record.line;
-    current.race = Race{};
-    current.race.Header = BlankRaceInfo();
-    for (DogEntry& dog : current.race.Dogs) dog = BlankDogEntry();
-    dogs.clear();
+    // Back to the blank race: the header and the slots the last race used.
+    const Race& blank = BlankRace();
+    current.race.Header = blank.Header;
+    for (std::size_t slot = 1; slot <= used_dogs; ++slot) {
+      current.race.Dogs[static_cast<int>(slot)] = blank.Dogs[static_cast<int>(slot)];
+    }
+    current.race.TrackRecordValue = 0;
+    current.race.DogCount = 0;
+    current.race.CurrentDog = 0;
+    used_dogs = 0;
     dog_count = 0;
     header_written = {};
     if (!race_columns) return;
@@ -209,17 +256,20 @@ struct CardReader::State {
       }
     }
     if (dog_count > kDogSlots) return;
-    PendingDog& dog = dogs.emplace_back();
+    PendingDog& dog = dogs[used_dogs++];
     dog.row = record.line;
-    dog.entry = BlankDogEntry();
+    dog.entry = &current.race.Dogs[dog_count];  // blank
+    dog.written.refused.fill(false);
+    dog.rows_with_lines = 0;
+    for (PendingLine& line : dog.lines) line.given = false;
     for (std::size_t field = 0; field < kDogTexts; ++field) {
       if (field == post_field && race_columns) {
         dog.written.raw[field] = Value(record, columns.dog[field]);
         continue;
       }
-      Type(record, kDogIdentitySchema, columns.dog, field, dog.entry, dog.written);
+      Type(record, kDogIdentitySchema, columns.dog, field, *dog.entry, dog.written);
     }
-    if (race_columns) dog.entry.Post = std::to_string(dog_count);
+    if (race_columns) dog.entry->Post = std::to_string(dog_count);
   }
 
   void Line(const CsvRecord& record, PendingDog& dog) {
@@ -248,9 +298,10 @@ struct CardReader::State {
     PendingLine& pending = dog.lines[static_cast<std::size_t>(line - 1)];
     pending.given = true;
     pending.row = record.line;
+    pending.written.refused.fill(false);
     for (std::size_t field = 0; field < kLineTexts; ++field) {
       Type(record, kPPLineSchema, columns.pp, field,
-           dog.entry.PP[static_cast<std::size_t>(line - 1)], pending.written);
+           dog.entry->PP[static_cast<std::size_t>(line - 1)], pending.written);
     }
   }
 
@@ -270,20 +321,20 @@ struct CardReader::State {
         Agree(record, kRaceHeaderSchema, columns.header, header_written, current.row, "race");
       }
       const std::string_view post = Value(record, columns.dog[post_field]);
-      if (dog_count == 0 || dog_count > kDogSlots || post != dogs.back().written.raw[post_field]) {
+      if (dog_count == 0 || dog_count > kDogSlots || post != LastDog().written.raw[post_field]) {
         if (dog_count > kDogSlots && post == std::to_string(dog_count)) return true;
         StartDog(record);
       } else {
-        Agree(record, kDogIdentitySchema, columns.dog, dogs.back().written, dogs.back().row,
+        Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row,
               "dog");
       }
-    } else if (!in_race || name != dogs.back().written.raw[0]) {
+    } else if (!in_race || name != LastDog().written.raw[0]) {
       StartRace(record, name);
       StartDog(record);
     } else {
-      Agree(record, kDogIdentitySchema, columns.dog, dogs.back().written, dogs.back().row, "dog");
+      Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row, "dog");
     }
-    if (dog_count <= kDogSlots) Line(record, dogs.back());
+    if (dog_count <= kDogSlots) Line(record, LastDog());
     return true;
   }
 
@@ -299,8 +350,9 @@ struct CardReader::State {
       if (i == kDogCountCheck && !IsDogCountInRange(static_cast<std::int16_t>(dog_count))) {
         Check(current.row, "", "", kDogCountAlert);
       }
+      static const auto fields = FieldsChecked(kRaceHeaderSchema, kRaceChecks);
       const TextCheck& check = kRaceChecks[i];
-      const std::size_t field = FieldNamed(kRaceHeaderSchema, check.card_name);
+      const std::size_t field = fields[i];
       if (header_written.refused[field]) continue;
       if (!check.passes(kRaceHeaderSchema[field].get(header))) {
         Check(current.row, check.card_name, header_written.raw[field], *check.alert);
@@ -310,16 +362,16 @@ struct CardReader::State {
 
   void CheckDogs() {
     static const std::size_t starts = FieldNamed(kDogIdentitySchema, "starts");
-    for (const PendingDog& dog : dogs) {
+    for (const PendingDog& dog : RaceDogs()) {
       bool typed = true;
       for (std::size_t i = starts; i < starts + 4; ++i) typed = typed && !dog.written.refused[i];
-      if (typed && !StartsCoverPlacings(dog.entry.Starts, dog.entry.Wins, dog.entry.Places,
-                                        dog.entry.Shows)) {
+      if (typed && !StartsCoverPlacings(dog.entry->Starts, dog.entry->Wins, dog.entry->Places,
+                                        dog.entry->Shows)) {
         Check(dog.row, "", "", kPlacingsAlert);
       }
     }
-    for (const PendingDog& dog : dogs) {
-      if (!dog.written.refused[0] && !HasDogName(dog.entry.Name)) {
+    for (const PendingDog& dog : RaceDogs()) {
+      if (!dog.written.refused[0] && !HasDogName(dog.entry->Name)) {
         Check(dog.row, kDogIdentitySchema[0].card_name, dog.written.raw[0], kDogNameAlert);
       }
     }
@@ -330,18 +382,21 @@ struct CardReader::State {
     static const std::size_t date = FieldNamed(kPPLineSchema, "pp_race_date");
     std::size_t dated = 0;
     for (std::size_t line = 0; line < kPPRows; ++line) {
-      if (dog.lines[line].written.refused[date] ||
-          kPPLineSchema[date].get(dog.entry.PP[line]) != kPPLineSchema[date].Blank()) {
+      if ((dog.lines[line].given && dog.lines[line].written.refused[date]) ||
+          kPPLineSchema[date].get(dog.entry->PP[line]) != kPPLineSchema[date].Blank()) {
         ++dated;
       }
     }
-    for (const TextCheck& check : kLineChecks) {
-      const std::size_t field = FieldNamed(kPPLineSchema, check.card_name);
+    static const auto fields = FieldsChecked(kPPLineSchema, kLineChecks);
+    for (std::size_t i = 0; i < kLineChecks.size(); ++i) {
+      const TextCheck& check = kLineChecks[i];
+      const std::size_t field = fields[i];
       for (std::size_t line = 0; line < dated; ++line) {
         const PendingLine& pending = dog.lines[line];
-        if (pending.written.refused[field]) continue;
-        if (check.passes(kPPLineSchema[field].get(dog.entry.PP[line]))) continue;
-        Check(pending.given ? pending.row : dog.row, check.card_name, pending.written.raw[field],
+        if (pending.given && pending.written.refused[field]) continue;
+        if (check.passes(kPPLineSchema[field].get(dog.entry->PP[line]))) continue;
+        Check(pending.given ? pending.row : dog.row, check.card_name,
+              pending.given ? std::string_view(pending.written.raw[field]) : std::string_view(),
               *check.alert);
       }
     }
@@ -354,7 +409,7 @@ struct CardReader::State {
     summary.dogs += dog_count;
     if (race_columns) CheckRaceInfo();
     CheckDogs();
-    for (const PendingDog& dog : dogs) CheckLines(dog);
+    for (const PendingDog& dog : RaceDogs()) CheckLines(dog);
     if (report.count() != refusals_before) return;
     Race& race = current.race;
     race.DogCount = static_cast<std::int16_t>(dog_count);
@@ -363,8 +418,6 @@ struct CardReader::State {
       race.TrackRecordValue = TrackRecordSeconds(race.Header.TrackRecord);
     }
     race.CurrentDog = race.DogCount;
-    int slot = 0;
-    for (const PendingDog& dog : dogs) race.Dogs[++slot] = dog.entry;
     sink(current);
   }
 };

@@ -1,5 +1,6 @@
 #include "cards/card_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -57,6 +58,11 @@ long NextCharacter(std::string_view utf8, std::size_t& at) {
 
 CardText DecodeCardText(std::string_view utf8, Cp437Of cp437_of) {
   CardText text;
+  // Blank to "~" are the same characters in both.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c <= 0x7E; })) {
+    text.cp437 = utf8;
+    return text;
+  }
   text.cp437.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
     const long c = NextCharacter(utf8, at);

@@ -65,7 +65,8 @@ json RaceJson(const CardRace& card, const CategoryFigures& figures, const DogSco
 int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
                const CommandStreams& streams) {
   platform::DataDirectory files(file_system, options.dir);
-  const TrackRecords tracks(files);
+  // Predict writes no record: each track's is read once.
+  const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
   RefusalReport report(options.card == "-" ? "-" : options.card);
   std::string text;
   json races = json::array();

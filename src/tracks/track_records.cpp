@@ -125,7 +125,7 @@ TrackRecordSet DecodeTrackRecordSet(std::span<const std::uint8_t, kTrackRecordSe
 
 double TrackRecords::RecordTime(std::int16_t track_number, std::int16_t distance) const {
   if (track_number > 0) {
-    const TrackRecordSet set = ReadRecord(files_, track_number);
+    const TrackRecordSet set = Set(track_number);
     bool found = false;
     double time = 0;
     for (const TrackRecordEntry& entry : set) {
@@ -141,7 +141,14 @@ double TrackRecords::RecordTime(std::int16_t track_number, std::int16_t distance
 
 TrackRecordSet TrackRecords::Read(std::int16_t track_number) const {
   assert(track_number >= 1);
-  return ReadRecord(files_, track_number);
+  return Set(track_number);
+}
+
+TrackRecordSet TrackRecords::Set(std::int16_t track_number) const {
+  const auto at = static_cast<std::size_t>(track_number - 1);
+  if (reading_ == Reading::kEachTime || at >= read_.size()) return ReadRecord(files_, track_number);
+  if (!read_[at]) read_[at] = ReadRecord(files_, track_number);
+  return *read_[at];
 }
 
 TrackRecordRow EditorRow(const TrackRecordEntry& entry) {
@@ -168,4 +175,7 @@ void TrackRecords::Write(std::int16_t track_number,
   std::array<std::uint8_t, kTrackRecordSetBytes> image{};
   EncodeTrackRecordSet(set, image);
   ReplaceRecord(files_, track_number, image);
+  if (const auto at = static_cast<std::size_t>(track_number - 1); at < read_.size()) {
+    read_[at].reset();
+  }
 }

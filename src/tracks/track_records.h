@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -37,7 +38,12 @@ TrackRecordSet DecodeTrackRecordSet(std::span<const std::uint8_t, kTrackRecordSe
 // TKREC.DAT of one data directory.
 class TrackRecords {
  public:
-  explicit TrackRecords(platform::DataDirectory& files) : files_(files) {}
+  // kEachTime reads the file for every question, so a record another program wrote is seen at
+  // once; kOnce reads each track's record once and answers from memory after, for a command
+  // that rates many races and writes no record.
+  enum class Reading { kEachTime, kOnce };
+  explicit TrackRecords(platform::DataDirectory& files, Reading reading = Reading::kEachTime)
+      : files_(files), reading_(reading) {}
 
   // The record time of `distance` feet at the track: the time of the last entry carrying that
   // distance, else distance x DefaultRecordPace. Track 0 (an unknown code) does not read the
@@ -55,7 +61,11 @@ class TrackRecords {
              const std::array<Text<5>, kTrackRecordEntries>& records) const;
 
  private:
+  TrackRecordSet Set(std::int16_t track_number) const;
+
   platform::DataDirectory& files_;
+  Reading reading_;
+  mutable std::array<std::optional<TrackRecordSet>, 64> read_{};
 };
 
 // What the record editor's distance and record boxes of one row show for an entry: its four
