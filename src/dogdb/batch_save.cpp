@@ -21,6 +21,9 @@ using platform::RecordFile;
 using DogName = Text<17>;
 using IndexImage = std::array<std::uint8_t, kDogIndexEntryBytes>;
 
+// Appended records are kept in blocks of this many.
+constexpr std::size_t kAppendedBlock = 8192;
+
 // A "dupe" entry of the index: one of the old ones as it stands, or one a save made.
 struct DupeEntry {
   bool made = false;
@@ -43,8 +46,9 @@ struct BatchSave::State {
   // Names saved by the batch and their records; they replace old entries of the same name.
   std::unordered_map<std::string, std::int32_t> saved;
   std::vector<DupeEntry> dupes;
-  // Final images: appended records in order, and the old records written over.
-  std::vector<std::uint8_t> appended;
+  // Final images: appended records in order, in blocks that never move once made, and the old
+  // records written over.
+  std::vector<std::vector<std::uint8_t>> appended;
   std::unordered_map<std::int64_t, std::array<std::uint8_t, kDogEntryBytes>> overwritten;
   std::int64_t known = 0;
   std::int64_t fresh = 0;
@@ -91,9 +95,15 @@ struct BatchSave::State {
 
   void Write(std::int64_t record, const DogEntry& dog) {
     if (record >= stored) {
-      const auto at = static_cast<std::size_t>(record - stored) * kDogEntryBytes;
-      if (appended.size() < at + kDogEntryBytes) appended.resize(at + kDogEntryBytes);
-      EncodeDogEntry(dog, std::span<std::uint8_t, kDogEntryBytes>(appended.data() + at,
+      const auto n = static_cast<std::size_t>(record - stored);
+      const std::size_t block = n / kAppendedBlock;
+      const std::size_t at = n % kAppendedBlock * kDogEntryBytes;
+      while (appended.size() <= block) {
+        appended.emplace_back().reserve(kAppendedBlock * kDogEntryBytes);
+      }
+      std::vector<std::uint8_t>& bytes = appended[block];
+      if (bytes.size() < at + kDogEntryBytes) bytes.resize(at + kDogEntryBytes);
+      EncodeDogEntry(dog, std::span<std::uint8_t, kDogEntryBytes>(bytes.data() + at,
                                                                   kDogEntryBytes));
       return;
     }
@@ -184,7 +194,11 @@ struct BatchSave::State {
   }
 
   void WriteRecords() {
-    if (!appended.empty()) info.Write(stored, appended);
+    std::int64_t next = stored;
+    for (const std::vector<std::uint8_t>& bytes : appended) {
+      info.Write(next, bytes);
+      next += static_cast<std::int64_t>(bytes.size() / kDogEntryBytes);
+    }
     std::vector<std::int64_t> records;
     records.reserve(overwritten.size());
     for (const auto& [record, image] : overwritten) records.push_back(record);

@@ -60,14 +60,6 @@ TypedRace ThirdRace() {
   return race;
 }
 
-void WriteSampleTrackRecord(const std::filesystem::path& tkrec) {
-  std::string bytes = FileBytes(tkrec);
-  std::string record(78, '\0');
-  record[0] = 12;
-  record.replace(1, 12, "1650   30.00");
-  bytes.replace((testing_support::kSampleTrack - 1) * 78u, 78, record);
-  std::ofstream(tkrec, std::ios::binary) << bytes;
-}
 
 void CopyFiles(const DataDirectorySession& from, const DataDirectorySession& to) {
   for (const char* name : {"DOGINFO.DAT", "DOGINDEX.DAT", "TKREC.DAT"}) {
@@ -119,7 +111,7 @@ TEST(RaceCard, GivesThePrintoutsAndTheDatabaseOfTypingEachRaceInTurn) {
   for (const TypedRace& race : races) {
     auto run = std::make_unique<DataDirectorySession>();
     if (runs.empty()) {
-      WriteSampleTrackRecord(run->File("TKREC.DAT"));
+      testing_support::WriteSampleTrackRecord(run->File("TKREC.DAT"));
     } else {
       CopyFiles(*runs.back(), *run);
     }

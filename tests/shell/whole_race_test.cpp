@@ -23,16 +23,6 @@ using testing_support::DataDirectorySession;
 using testing_support::KeyScript;
 namespace scan = platform::scan;
 
-// SO (track 47) holds 1650 feet in 30.00, so every adjusted time equals its running time.
-void WriteSampleTrackRecord(const std::filesystem::path& tkrec) {
-  std::string bytes = FileBytes(tkrec);
-  std::string record(78, '\0');
-  record[0] = 12;
-  record.replace(1, 12, "1650   30.00");
-  bytes.replace((testing_support::kSampleTrack - 1) * 78u, 78, record);
-  std::ofstream(tkrec, std::ios::binary) << bytes;
-}
-
 // The frame that shows `text` on `row`; fails the test when there is none.
 const testing_support::ScreenCells* FrameShowing(const DataDirectorySession& run, int row,
                                                  const std::string& text) {
@@ -63,7 +53,7 @@ std::array<std::uint8_t, kDogEntryBytes> Image(const DogEntry& dog) {
 TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
   const testing_support::TypedRace race = testing_support::SampleRace();
   DataDirectorySession first;
-  WriteSampleTrackRecord(first.File("TKREC.DAT"));
+  testing_support::WriteSampleTrackRecord(first.File("TKREC.DAT"));
 
   KeyScript keys = testing_support::EnterNewRaceKeys(race);
   keys.Press(scan::kRight).Enter();  // Predict

@@ -1,6 +1,7 @@
 #include "support/race_script.h"
 
 #include <array>
+#include <fstream>
 #include <string_view>
 
 #include "base/number_text.h"
@@ -8,6 +9,7 @@
 #include "platform/key_decoder.h"
 #include "race/dog_entry_image.h"
 #include "race/schema.h"
+#include "support/file_bytes.h"
 
 namespace testing_support {
 
@@ -38,6 +40,15 @@ TypedLine Line(std::string date, std::string off, std::string finish, std::strin
 }
 
 }  // namespace
+
+void WriteSampleTrackRecord(const std::filesystem::path& tkrec) {
+  std::string bytes = FileBytes(tkrec);
+  std::string record(78, '\0');
+  record[0] = 12;
+  record.replace(1, 12, "1650   30.00");
+  bytes.replace((kSampleTrack - 1) * 78u, 78, record);
+  std::ofstream(tkrec, std::ios::binary) << bytes;
+}
 
 std::string Template(const std::string& blank, const std::string& digits) {
   std::string shown = blank;

@@ -2,6 +2,7 @@
 // turned into the keys of " Enter Data ", and what the race data must hold afterwards.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct TypedRace {
 TypedRace SampleRace();
 // The TKREC.DAT record for SO (track 47) that the sample race is rated against: 1650 in 30.00.
 inline constexpr int kSampleTrack = 47;
+// Writes that record into the TKREC.DAT at `tkrec`: SO holds 1650 feet in 30.00, so every
+// adjusted time of the sample race equals its running time.
+void WriteSampleTrackRecord(const std::filesystem::path& tkrec);
 
 // The keys of the race info screen, ended by F10.
 KeyScript RaceInfoKeys(const TypedRace& race);
