@@ -57,6 +57,9 @@ class PtyRun {
     std::vector<std::string> arguments;  // after the program's name
     std::string directory;               // where it starts; empty: a fresh temporary directory
     int columns = 80, rows = 25;
+    // Over the terminal a user of this project has (TERM=xterm-256color, a UTF-8 locale, no
+    // ESCDELAY or NO_COLOR): "NAME=VALUE" sets a variable, a bare "NAME" removes it.
+    std::vector<std::string> environment{};
   };
 
   explicit PtyRun(Setup setup) {
@@ -206,6 +209,16 @@ class PtyRun {
       setpgid(0, 0);
       if (read(ready_pipe[0], &go, 1) != 1) _exit(126);
       setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "ESCDELAY", "NO_COLOR"}) unsetenv(name);
+      for (const std::string& variable : setup.environment) {
+        const auto equals = variable.find('=');
+        if (equals == std::string::npos) {
+          unsetenv(variable.c_str());
+        } else {
+          setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+        }
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(setup.program.c_str()));
       for (const std::string& argument : setup.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
