@@ -43,17 +43,23 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
   app.set_version_flag("-V,--version", std::string(text.name) + " " + ProgramVersion(),
                        "Show the version and exit");
   if (program == ProgramName::kMkdata) {
-    // Not marked required: an unknown option is then reported as what it is.
-    line.directory.clear();
-    app.add_option("DIRECTORY", line.directory, "The data directory to lay out")->type_name("");
+    app.add_option("DIRECTORY", line.directory, "The data directory to lay out")
+        ->required()
+        ->type_name("");
   } else {
     app.add_option("--dir", line.directory,
                    "The data directory (default: the current directory)")
         ->type_name("DIR");
   }
   try {
-    app.parse(argc, argv);
-    if (line.directory.empty()) throw CLI::RequiredError("DIRECTORY");
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::RequiredError&) {
+      // The requirement is checked before the extras: "mkdata -x" is an unknown option, not a
+      // missing directory.
+      if (!app.remaining().empty()) throw CLI::ExtrasError(app.remaining());
+      throw;
+    }
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     line.exit_status = 0;
