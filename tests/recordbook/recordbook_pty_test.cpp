@@ -35,6 +35,10 @@ void WaitForHighlight(PtyRun& run, int column, int row) {
   })) << column << "," << row;
 }
 
+void WaitForText(PtyRun& run, const std::string& text) {
+  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); })) << text;
+}
+
 TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
   testing_support::TempDir data;
   ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
@@ -101,6 +105,31 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
     listed |= testing_support::CellsText(frame.cells, 12, 42, 53) == "1650   29.75";
   }
   EXPECT_TRUE(listed);
+}
+
+// In an 80 x 24 terminal the grid is edited as at full height: the box being edited is on
+// screen, and so is the confirmation.
+TEST(RecordbookOnPty, At80x24TheGridAndItsConfirmation) {
+  testing_support::TempDir data;
+  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  PtyRun run(PtyRun::Setup{RECORDBOOK_PATH, {}, data.path().string(), 80, 24});
+  WaitForText(run, "Track code:");
+  WaitForText(run, "hit the F10 key");
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
+    return t.cursor_row() <= 24 && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight;
+  })) << run.terminal().RowText(1);
+  run.Send("pl");
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
+    return t.cursor_visible() && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight &&
+           t.Shows("PL");
+  })) << run.terminal().RowText(1);
+  run.Send("1650\x1b[A\x1b[C2975\x1b[21~");
+  WaitForText(run, "Change them?");
+  WaitForText(run, "This will change");
+  run.Send("y");
+  testing_support::ExpectEndedAndRestored(run);
+  const std::string records = FileBytes(data.path() / "TKREC.DAT");
+  EXPECT_EQ(records.substr(36 * 78 + 1, 12), "1650   29.75");
 }
 
 }  // namespace
