@@ -23,6 +23,7 @@ using testing_support::FileBytes;
 
 using testing_support::PtyRun;
 using testing_support::Terminal;
+using testing_support::WaitForText;
 
 constexpr int kHighlight = 0 + 16 * 7;
 constexpr std::size_t kRecordBytes = 78;
@@ -33,10 +34,6 @@ void WaitForHighlight(PtyRun& run, int column, int row) {
   ASSERT_TRUE(run.ReadUntil([column, row](const Terminal& terminal) {
     return terminal.Attribute(column, row) == kHighlight;
   })) << column << "," << row;
-}
-
-void WaitForText(PtyRun& run, const std::string& text) {
-  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); })) << text;
 }
 
 TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
@@ -55,7 +52,7 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
 
   run.Send("pl");
   WaitForHighlight(run, 45, 5);  // box 1
-  EXPECT_EQ(run.terminal().RowText(1).substr(56, 2), "PL");
+  EXPECT_EQ(testing_support::Picture(run.terminal(), 24).substr(56, 2), "PL");
   run.Send("1650");  // fills box 1, on to box 2
   WaitForHighlight(run, 45, 7);
   run.Send("\x1b[A");  // Up
@@ -117,12 +114,12 @@ TEST(RecordbookOnPty, At80x24TheGridAndItsConfirmation) {
   WaitForText(run, "hit the F10 key");
   ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
     return t.cursor_row() <= 24 && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight;
-  })) << run.terminal().RowText(1);
+  })) << testing_support::Picture(run.terminal(), 24);
   run.Send("pl");
   ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
     return t.cursor_visible() && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight &&
            t.Shows("PL");
-  })) << run.terminal().RowText(1);
+  })) << testing_support::Picture(run.terminal(), 24);
   run.Send("1650\x1b[A\x1b[C2975\x1b[21~");
   WaitForText(run, "Change them?");
   WaitForText(run, "This will change");

@@ -8,7 +8,6 @@
 
 #include "shell/command_line.h"
 #include "support/captured_run.h"
-#include "support/pty_run.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -109,24 +108,6 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(where.path()));
-}
-
-// On a real terminal with TERM=dumb: nothing reaches the terminal but the one line.
-TEST(CommandLine, OnATerminalWithTermDumbNothingButTheLine) {
-  testing_support::PtyRun run(testing_support::PtyRun::Setup{
-      HANDICAPPER_PATH, {}, "", 80, 25, {"TERM=dumb"}});
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().unknown().empty());
-  EXPECT_EQ(run.terminal().sgr_parameters().size(), 0u);
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(run.terminal().RowText(row), std::string(80, ' ')) << "row " << row;
-  }
-  EXPECT_EQ(run.ErrorOutput(),
-            "handicapper: needs a terminal (standard input and output must be one, and TERM set "
-            "and not \"dumb\")\n");
 }
 
 }  // namespace

@@ -19,13 +19,10 @@ using testing_support::FileBytes;
 using testing_support::KeyScript;
 using testing_support::PtyRun;
 using testing_support::Terminal;
+using testing_support::WaitForText;
 namespace scan = platform::scan;
 
 constexpr int kHighlight = 0 + 16 * 7;
-
-void WaitFor(PtyRun& run, const std::string& text) {
-  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); })) << text;
-}
 
 // The sample race cut to its first two dogs: two "Not found..." notices instead of three.
 testing_support::TypedRace TwoDogRace() {
@@ -58,19 +55,19 @@ TEST(LinuxConsole, PastPerformancesFinishedAndALineInsertedAndDeletedWithTheCons
   ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
   const testing_support::TypedRace race = TwoDogRace();
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string(), 80, 25, {"TERM=linux"}});
-  WaitFor(run, " Exit ");
+  WaitForText(run, " Exit ");
   KeyScript keys;
   keys.Enter().Then(testing_support::RaceInfoKeys(race)).Then(testing_support::NewDogKeys(race));
   run.Send(keys.LinuxConsole());
-  WaitFor(run, "PAST PERFORMANCES");
+  WaitForText(run, "PAST PERFORMANCES");
 
   run.Send(KeyScript().Press(scan::kF1).LinuxConsole());
-  WaitFor(run, "T = time (A E S M)  TK = track");
+  WaitForText(run, "T = time (A E S M)  TK = track");
   run.Send(" ");
-  WaitFor(run, "F8: Delete current line");
+  WaitForText(run, "F8: Delete current line");
   EXPECT_FALSE(run.terminal().Shows("CTRL F8"));
   run.Send(" ");
-  WaitFor(run, "Hit F10 when done");
+  WaitForText(run, "Hit F10 when done");
   run.Send(" ");
 
   testing_support::TypedRace first = race;
@@ -88,7 +85,7 @@ TEST(LinuxConsole, PastPerformancesFinishedAndALineInsertedAndDeletedWithTheCons
   })) << "F8 deleted no line";
 
   run.Send(KeyScript().Press(scan::kCtrlF10).LinuxConsole());  // F10 there
-  WaitFor(run, "LAST RAN");  // the summary: the pages are finished
+  WaitForText(run, "LAST RAN");  // the summary: the pages are finished
   run.Send("\r");
   KeyScript save_and_exit;
   save_and_exit.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");
@@ -118,8 +115,8 @@ TEST(PlainTerminal, WithoutUtf8OrColourTheMenuAndAResultScreenStayReadable) {
   const testing_support::TypedRace race = TwoDogRace();
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string(), 80, 25,
                            {"LANG=C", "NO_COLOR=1"}});
-  WaitFor(run, " Exit ");
-  WaitFor(run, "Left/Right choose an item");
+  WaitForText(run, " Exit ");
+  WaitForText(run, "Left/Right choose an item");
   const Terminal& t = run.terminal();
   EXPECT_EQ(t.high_bytes(), 0);
   EXPECT_FALSE(HasColourParameter(t));
@@ -129,7 +126,7 @@ TEST(PlainTerminal, WithoutUtf8OrColourTheMenuAndAResultScreenStayReadable) {
   EXPECT_FALSE(t.At(15, 2).reverse) << "an item not selected";
 
   run.Send("\r");
-  WaitFor(run, "RACE INFO");
+  WaitForText(run, "RACE INFO");
   ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
     return t.Shows("00/00/00") && t.At(t.cursor_column(), t.cursor_row()).reverse;
   })) << "the box being edited is not in reverse video";
@@ -137,8 +134,8 @@ TEST(PlainTerminal, WithoutUtf8OrColourTheMenuAndAResultScreenStayReadable) {
   keys.Then(testing_support::NewDogKeys(race)).Then(testing_support::PastPerformanceKeys(race));
   keys.Enter().Press(scan::kRight).Enter();  // the summary, then Predict
   run.Send(keys.Xterm());
-  WaitFor(run, "ADJUSTED CATEGORY FIGURES");
-  WaitFor(run, "BRAVO BELLE");
+  WaitForText(run, "ADJUSTED CATEGORY FIGURES");
+  WaitForText(run, "BRAVO BELLE");
   EXPECT_EQ(t.high_bytes(), 0);
   EXPECT_FALSE(HasColourParameter(t));
   EXPECT_TRUE(t.unknown().empty());
@@ -160,8 +157,8 @@ TEST(MissingDataFiles, ReportThenOneLineOnStandardErrorAndStatus1) {
     SCOPED_TRACE(c.program);
     testing_support::TempDir empty;
     PtyRun run(PtyRun::Setup{c.program, {}, empty.path().string()});
-    WaitFor(run, std::string(c.missing) + " is missing...");
-    WaitFor(run, "Hit ENTER to end program...");
+    WaitForText(run, std::string(c.missing) + " is missing...");
+    WaitForText(run, "Hit ENTER to end program...");
     run.Send("\r");
     testing_support::ExpectEndedAndRestored(run, 1);
     const std::string name = std::filesystem::path(c.program).filename().string();
@@ -170,26 +167,33 @@ TEST(MissingDataFiles, ReportThenOneLineOnStandardErrorAndStatus1) {
   }
 }
 
-// With standard input not the terminal (but standard output one), nothing reaches the
-// terminal: one line on standard error and status 1.
-TEST(NotATerminal, StandardInputFromDevNullWritesOneLineAndNothingToTheTerminal) {
+// Without a terminal to work on, nothing reaches the terminal there is: one line on standard
+// error and status 1. Standard input from /dev/null (standard output still the terminal), and
+// TERM=dumb.
+TEST(NotATerminal, OneLineOnStandardErrorAndNothingOnTheTerminal) {
   testing_support::TempDir data;
   ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
-  PtyRun run(PtyRun::Setup{"/bin/sh",
-                           {"-c", std::string("exec ") + HANDICAPPER_PATH + " </dev/null"},
-                           data.path().string()});
-  int status = -1;
-  ASSERT_TRUE(run.WaitForExit(status));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().unknown().empty());
-  EXPECT_TRUE(run.terminal().sgr_parameters().empty());
-  for (int row = 1; row <= 25; ++row) {
-    EXPECT_EQ(run.terminal().RowText(row), std::string(80, ' ')) << "row " << row;
+  const PtyRun::Setup setups[] = {
+      {"/bin/sh", {"-c", std::string("exec ") + HANDICAPPER_PATH + " </dev/null"},
+       data.path().string()},
+      {HANDICAPPER_PATH, {}, data.path().string(), 80, 25, {"TERM=dumb"}},
+  };
+  for (const PtyRun::Setup& setup : setups) {
+    SCOPED_TRACE(setup.arguments.empty() ? "TERM=dumb" : "standard input from /dev/null");
+    PtyRun run(setup);
+    int status = -1;
+    ASSERT_TRUE(run.WaitForExit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_FALSE(run.terminal().alternate_screen());
+    EXPECT_TRUE(run.terminal().unknown().empty());
+    EXPECT_TRUE(run.terminal().sgr_parameters().empty());
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(run.terminal().RowText(row), std::string(80, ' ')) << "row " << row;
+    }
+    EXPECT_EQ(run.ErrorOutput(),
+              "handicapper: needs a terminal (standard input and output must be one, and TERM "
+              "set and not \"dumb\")\n");
   }
-  EXPECT_EQ(run.ErrorOutput(),
-            "handicapper: needs a terminal (standard input and output must be one, and TERM set "
-            "and not \"dumb\")\n");
 }
 
 }  // namespace

@@ -23,16 +23,11 @@ using testing_support::FileBytes;
 using testing_support::KeyScript;
 using testing_support::PtyRun;
 using testing_support::Terminal;
+using testing_support::WaitForText;
 namespace scan = platform::scan;
 
 constexpr int kRows = 24;
 constexpr int kHighlight = 0 + 16 * 7;  // black on light grey: the box being edited
-
-std::string Dump(const Terminal& t) {
-  std::string text;
-  for (int row = 1; row <= kRows; ++row) text += t.RowText(row) + "\n";
-  return text;
-}
 
 // Waits until `text` shows on the last row of the 24 and the cell under the cursor is the
 // highlighted box (the screen is editing, and the user sees where).
@@ -42,13 +37,9 @@ void ExpectStatusAndCursor(PtyRun& run, const std::string& status, bool cursor_i
            (!cursor_in_box || (t.cursor_visible() && t.cursor_row() <= kRows &&
                                t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight));
   });
-  EXPECT_TRUE(shown) << "status \"" << status << "\"\n" << Dump(run.terminal());
+  EXPECT_TRUE(shown) << "status \"" << status << "\"\n" << testing_support::Picture(run.terminal(), kRows);
 }
 
-void WaitFor(PtyRun& run, const std::string& text) {
-  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); }))
-      << "\"" << text << "\"\n" << Dump(run.terminal());
-}
 
 
 // The race typed at 80 x 24, screen by screen; its printout and files must be those in `tall`.
@@ -63,49 +54,49 @@ void ExpectTheSameRaceAt80x24(const testing_support::TypedRace& race,
   EXPECT_EQ(run.terminal().Attribute(2, 2), kHighlight);
 
   run.Send("\r");
-  WaitFor(run, "RACE INFO");
+  WaitForText(run, "RACE INFO");
   ExpectStatusAndCursor(run, "F10 : Accept");
   EXPECT_NE(run.terminal().RowText(run.terminal().cursor_row()).find("00/00/00"),
             std::string::npos);
 
   run.Send(testing_support::RaceInfoKeys(race).Xterm());
-  WaitFor(run, "DOGNAME");
+  WaitForText(run, "DOGNAME");
   ExpectStatusAndCursor(run, "F10 : Accept");
 
   run.Send(testing_support::NewDogKeys(race).Xterm());
-  WaitFor(run, "PAST PERFORMANCES");
+  WaitForText(run, "PAST PERFORMANCES");
   ExpectStatusAndCursor(run, "Ctrl+F10 Done");
   EXPECT_NE(run.terminal().RowText(run.terminal().cursor_row()).find("00/00/00"),
             std::string::npos);
   // A help box, over the screen and whole.
   run.Send("\x1bOP");
-  WaitFor(run, "T = time (A E S M)  TK = track");
-  WaitFor(run, "and ab = lengths ahead/behind.");
+  WaitForText(run, "T = time (A E S M)  TK = track");
+  WaitForText(run, "and ab = lengths ahead/behind.");
   run.Send("   ");
   ExpectStatusAndCursor(run, "Ctrl+F10 Done");
 
   run.Send(testing_support::PastPerformanceKeys(race).Xterm());
-  WaitFor(run, "LAST RAN");  // the summary
+  WaitForText(run, "LAST RAN");  // the summary
   ExpectStatusAndCursor(run, "Hit ENTER to continue...", false);
-  WaitFor(run, "CHARLIE CHASE");
+  WaitForText(run, "CHARLIE CHASE");
 
   run.Send("\r\x1b[C\r");  // back at the menu: Predict
-  WaitFor(run, "ADJUSTED CATEGORY FIGURES");
+  WaitForText(run, "ADJUSTED CATEGORY FIGURES");
   ExpectStatusAndCursor(run, "Hit ENTER to continue...", false);
   EXPECT_TRUE(run.terminal().Shows(" Post      Dog              Avg    Best"));
   run.Send("\r");
-  WaitFor(run, "ADJUSTED FINAL SCORES");
+  WaitForText(run, "ADJUSTED FINAL SCORES");
   ExpectStatusAndCursor(run, "Hit ENTER to continue...", false);
-  WaitFor(run, "Trifecta Box: No Bet");
+  WaitForText(run, "Trifecta Box: No Bet");
   run.Send("\r");
-  WaitFor(run, "Print Picks?");  // the confirmation box
-  WaitFor(run, "Printer: Online");
+  WaitForText(run, "Print Picks?");  // the confirmation box
+  WaitForText(run, "Printer: Online");
   run.Send("y");
   ExpectStatusAndCursor(run, "Left/Right choose an item", false);
   run.Send(KeyScript().Press(scan::kRight).Press(scan::kRight).Enter().Type("y").Xterm());
   run.Send(KeyScript().Press(scan::kLeft).Enter().Type("y").Xterm());
-  WaitFor(run, "Hit ENTER... ");
-  WaitFor(run, "Memory now: ");
+  WaitForText(run, "Hit ENTER... ");
+  WaitForText(run, "Memory now: ");
   run.Send("\r");
   testing_support::ExpectEndedAndRestored(run, 0, std::chrono::seconds(60));
   EXPECT_TRUE(run.terminal().unknown().empty());

@@ -275,6 +275,19 @@ class PtyRun {
 };
 
 
+// The picture as text, one line per row, for failure messages.
+inline std::string Picture(const Terminal& terminal, int rows = 25) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += terminal.RowText(row) + "\n";
+  return text;
+}
+
+// Reads output until `text` shows somewhere on the screen; a failure shows the picture.
+inline void WaitForText(PtyRun& run, const std::string& text) {
+  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); }))
+      << "\"" << text << "\" not shown\n" << Picture(run.terminal());
+}
+
 // Waits for the program to end and checks that it ended with `exit_status` and gave the
 // terminal back: the normal screen, the cursor shown, the settings as they were.
 inline void ExpectEndedAndRestored(PtyRun& run, int exit_status = 0,
