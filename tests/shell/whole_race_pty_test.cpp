@@ -37,10 +37,9 @@ void ExpectStatusAndCursor(PtyRun& run, const std::string& status, bool cursor_i
            (!cursor_in_box || (t.cursor_visible() && t.cursor_row() <= kRows &&
                                t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight));
   });
-  EXPECT_TRUE(shown) << "status \"" << status << "\"\n" << testing_support::Picture(run.terminal(), kRows);
+  EXPECT_TRUE(shown) << "status \"" << status << "\"\n"
+                     << testing_support::Picture(run.terminal(), kRows);
 }
-
-
 
 // The race typed at 80 x 24, screen by screen; its printout and files must be those in `tall`.
 void ExpectTheSameRaceAt80x24(const testing_support::TypedRace& race,
