@@ -53,11 +53,13 @@ fuzz-smoke:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
 
 # The dog database at 10,000, 100,000 and 1,000,000 dogs against its references (Google
-# Benchmark and SQLite), in a temporary directory; prints one "ratio" line per figure.
+# Benchmark and SQLite), in a temporary directory; prints one "ratio" line per figure. Then the
+# CSV reader over a card of 100,000 races, in rows a second.
 .PHONY: bench
 
 bench:
 	@tools/build-deps bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench csv_parse_bench
 	@$(BUILD)/bench/dogdb_bench
+	@$(BUILD)/bench/csv_parse_bench

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "data_layout.h"
 #include "datafiles/track_records.h"
 #include "fuzz_support.h"
+#include "platform/data_directory_lock.h"
 #include "program_run.h"
 #include "recordbook/run_recordbook.h"
 
@@ -57,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const platform::KeyScriptExhausted&) {
   }
 
-  const fuzzing::Files after = fuzzing::ReadDirectory(run);
+  fuzzing::Files after = fuzzing::ReadDirectory(run);
+  // The directory's lock is the run's own, left for the next run to take.
+  const std::string lock(platform::kDataDirectoryLockName);
+  if (files.find(lock) == files.end()) after.erase(lock);
   FUZZ_CHECK(after.size() == files.size());
   for (const auto& [name, contents] : files) {
     const auto now = after.find(name);

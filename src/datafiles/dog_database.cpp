@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
+#include "platform/file_replacement.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "screen/boxes.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-using platform::DataDirectory;
 using platform::RecordFile;
 
 using DogName = Text<17>;
@@ -83,34 +84,46 @@ void SortWorkingList(std::span<WorkingPair> pairs) {
   } while (swapped);
 }
 
-// Settles every record number first and only then writes, so a damaged index stops the save
+// Settles every record number before anything is written, so a damaged index stops the save
 // before DOGINFO.DAT has changed. A known dog keeps its record; a new one goes to the end. The
 // index does not change meanwhile, so two new dogs of one name are both appended, and two known
-// ones of one name both go to its record, the later in sorted order last.
-void WriteRecords(RecordFile& index, std::span<WorkingPair> pairs) {
-  RecordFile info = DogInfoFile();
-  info.Open(RecordFile::Access::kReadWrite);
-  const std::int64_t stored = info.Count();
+// ones of one name both go to its record, the later in sorted order last. True when a dog is
+// appended.
+bool SettleRecordNumbers(RecordFile& index, std::span<WorkingPair> pairs, std::int64_t stored,
+                         const std::string& info_name) {
   std::int64_t end = stored;
   for (WorkingPair& pair : pairs) {
     if (const auto found = FindDogIndexEntry(index, pair.dog.Name.view())) {
       // Writing at the end would append: an entry naming no record is a damaged index.
       if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
-        throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+        throw platform::RuntimeError(platform::kErrorDiskRead, info_name);
       }
       pair.entry.RecordNumber = found->RecordNumber;
     } else {
       pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
     }
   }
+  return end > stored;
+}
+
+// On disk before any index names them.
+void WriteRecords(RecordFile& info, std::span<const WorkingPair> pairs) {
   DogImage image;
   for (const WorkingPair& pair : pairs) {
     EncodeDogEntry(pair.dog, image);
     info.Write(pair.entry.RecordNumber, image);
   }
-  // On disk before any index names them.
   info.Flush();
-  info.Close();
+}
+
+// Records appended by a save that failed before its index took over are named by no index:
+// cut off, they leave DOGINFO.DAT as it was, and saving again makes what one clean save makes.
+// Where even that fails they stay, unreachable and harmless.
+void ForgetAppendedRecords(RecordFile& info, std::int64_t stored) {
+  try {
+    if (info.IsOpen() && info.Count() > stored) info.Truncate(stored);
+  } catch (const platform::RuntimeError&) {
+  }
 }
 
 // ---- The merge ------------------------------------------------------------------------------
@@ -160,12 +173,20 @@ class NameKey {
   std::uint8_t last_;
 };
 
+// The record count of DOGINFO.DAT that every old entry must stay below, when it is checked.
+struct RecordLimit {
+  std::int64_t records;
+  std::string file_name;
+};
+
 // The old index from its first entry, read a block at a time; the next block is read once the
 // current one is used up and Done is asked. Names are read in place, cut to 17 characters as
-// the codec cuts them.
+// the codec cuts them. With a limit, an entry naming a record outside DOGINFO.DAT is a damaged
+// database: it would name a dog appended now.
 class OldIndexReader {
  public:
-  explicit OldIndexReader(RecordFile& file) : file_(file), left_(file.Count()) {}
+  OldIndexReader(RecordFile& file, const std::optional<RecordLimit>& limit)
+      : file_(file), limit_(limit), left_(file.Count()) {}
 
   bool Done() {
     if (at_ == filled_ && left_ > 0) Fill();
@@ -214,9 +235,20 @@ class OldIndexReader {
     left_ -= static_cast<std::int64_t>(count);
     filled_ = count;
     at_ = 0;
+    if (limit_) CheckRecordNumbers();
+  }
+  void CheckRecordNumbers() const {
+    for (std::size_t entry = 0; entry < filled_; ++entry) {
+      const std::int32_t record =
+          GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
+      if (record < 0 || record >= limit_->records) {
+        throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
+      }
+    }
   }
 
   RecordFile& file_;
+  const std::optional<RecordLimit>& limit_;
   std::int64_t left_;
   std::int64_t next_ = 0;
   std::vector<std::uint8_t> block_;
@@ -262,8 +294,9 @@ class NewIndexWriter {
 // Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
 // keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
 // run at a time: the run of those before the next working entry, then the rest block by block.
-void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index) {
-  OldIndexReader old(old_index);
+void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index,
+                const std::optional<RecordLimit>& limit) {
+  OldIndexReader old(old_index, limit);
   NewIndexWriter out(new_index);
   IndexImage image;
   const auto put_working = [&](const DogIndexEntry& entry) {
@@ -284,33 +317,6 @@ void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, Recor
   for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
   while (!old.Done()) out.Put(old.TakeRest());
   out.Finish();
-}
-
-// After a failure: the old index is still in place, and nothing may be left to look like a
-// second one. A file already gone, or one that cannot be removed, changes neither.
-void RemoveTemporaryIndex(DataDirectory& files) {
-  try {
-    if (!files.ActualName(kDogIndexTempName).empty()) files.Delete(kDogIndexTempName);
-  } catch (const platform::RuntimeError&) {
-  }
-}
-
-// The new index is complete and on disk before it takes the old one's name in one rename, so
-// there is always exactly one DOGINDEX.DAT.
-void ReplaceIndex(DataDirectory& files, RecordFile& old_index, std::span<const WorkingPair> pairs) {
-  try {
-    RecordFile temp = DogIndexFile(kDogIndexTempName);
-    temp.Create();
-    MergeIndex(old_index, pairs, temp);
-    temp.Flush();
-    temp.Close();
-    old_index.Close();
-    files.Rename(kDogIndexTempName, kDogIndexFileName);
-  } catch (...) {
-    RemoveTemporaryIndex(files);
-    throw;
-  }
-  files.Sync();
 }
 
 void ShowIdentity(std::int16_t slot) {
@@ -397,6 +403,25 @@ void SaveRaceDogs() {
 
   RecordFile index = DogIndexFile(kDogIndexFileName);
   index.Open(RecordFile::Access::kRead);
-  WriteRecords(index, pairs);
-  ReplaceIndex(platform::Current().files, index, pairs);
+  RecordFile info = DogInfoFile();
+  info.Open(RecordFile::Access::kReadWrite);
+  const std::int64_t stored = info.Count();
+  std::optional<RecordLimit> limit;
+  if (SettleRecordNumbers(index, pairs, stored, info.name())) limit = {stored, info.name()};
+
+  // The merge reads every old entry, so it is where a short DOGINFO.DAT shows; it runs before
+  // the records are written. The new index takes the old one's name last, once it and every
+  // record it names are on disk, so there is always exactly one DOGINDEX.DAT, naming only
+  // records that are there.
+  platform::FileReplacement new_index(platform::Current().files, std::string(kDogIndexTempName),
+                                      std::string(kDogIndexFileName), kDogIndexEntryBytes);
+  try {
+    MergeIndex(index, pairs, new_index.file(), limit);
+    WriteRecords(info, pairs);
+    new_index.PutInPlace(index);
+  } catch (...) {
+    if (!new_index.renamed()) ForgetAppendedRecords(info, stored);
+    throw;
+  }
+  info.Close();
 }

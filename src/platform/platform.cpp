@@ -1,8 +1,13 @@
 #include "platform/platform.h"
 
 #include <cassert>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "platform/data_directory_lock.h"
 #include "platform/runtime_error.h"
 
 namespace platform {
@@ -45,6 +50,38 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
     std::fflush(stderr);
     return error.number();
   }
+}
+
+namespace {
+
+// The directory as the user can find it again: its full path where it resolves.
+std::string ShownDirectory(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+int RunWritingProgram(Platform& platform, std::string_view program,
+                      const std::function<int()>& body) {
+  std::optional<DataDirectoryLock> lock;
+  bool refused = false;
+  const int status = RunProgram(platform, [&] {
+    lock.emplace(platform.files);
+    if (lock->refused()) {
+      refused = true;
+      return 1;
+    }
+    return body();
+  });
+  if (refused) {
+    std::fprintf(stderr, "%.*s: the data directory %s is in use by another program (%.*s)\n",
+                 static_cast<int>(program.size()), program.data(),
+                 ShownDirectory(platform.files.path()).c_str(),
+                 static_cast<int>(kDataDirectoryLockName.size()), kDataDirectoryLockName.data());
+    std::fflush(stderr);
+  }
+  return status;
 }
 
 }  // namespace platform

@@ -43,4 +43,11 @@ void NoteMissingFile(std::string_view program, std::string_view file);
 // line break to standard error and returns N. The closing note, if any, follows the restore.
 int RunProgram(Platform& platform, const std::function<int()>& body);
 
+// The same for a program that writes to the data directory: it holds the directory's lock for
+// the whole run. When another program holds it, nothing is run: the terminal is given back,
+// "PROGRAM: the data directory DIR is in use by another program (handicapper.lock)" goes to
+// standard error and the status is 1.
+int RunWritingProgram(Platform& platform, std::string_view program,
+                      const std::function<int()>& body);
+
 }  // namespace platform

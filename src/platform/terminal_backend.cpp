@@ -467,6 +467,19 @@ void TerminalBackend::NoSound() {
 
 // ---- Printer ------------------------------------------------------------------------------
 
+namespace {
+
+// An existing printer file is appended to; only a missing one is made, new, so a link left
+// dangling under the name never creates a file where it points.
+int OpenPrinterFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              0666);
+}
+
+}  // namespace
+
 std::uint8_t TerminalBackend::PrinterStatus() {
   if (printer_is_file_) return 0x90;  // not busy, selected, has paper
   int raw = 0;
@@ -479,10 +492,7 @@ std::uint8_t TerminalBackend::PrinterStatus() {
 
 bool TerminalBackend::PrinterWrite(std::string_view bytes) {
   if (bytes.empty()) return true;
-  if (printer_fd_ < 0 && printer_is_file_) {
-    printer_fd_ = open(options_.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                       0666);
-  }
+  if (printer_fd_ < 0 && printer_is_file_) printer_fd_ = OpenPrinterFile(options_.printer_file);
   if (printer_fd_ < 0) return false;
   const char* data = bytes.data();
   std::size_t left = bytes.size();

@@ -254,5 +254,5 @@ int Recordbook() {
 }  // namespace
 
 int RunRecordbook(platform::Platform& platform) {
-  return platform::RunProgram(platform, Recordbook);
+  return platform::RunWritingProgram(platform, "recordbook", Recordbook);
 }

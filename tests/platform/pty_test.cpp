@@ -374,6 +374,16 @@ TEST_F(BackendOnPty, PrinterFileIsCreatedByTheFirstWriteAndAppended) {
   EXPECT_FALSE(backend.PrinterWrite("lost\r\n"));
 }
 
+// A link left dangling under the printer file's name is never followed to create its target.
+TEST_F(BackendOnPty, APrinterFileLinkThatPointsNowhereIsNotFollowed) {
+  const auto target = directory_.path() / "elsewhere.txt";
+  auto options = Quiet();
+  std::filesystem::create_symlink(target, options.printer_file);
+  platform::TerminalBackend backend(slave_, slave_, options);
+  EXPECT_FALSE(backend.PrinterWrite("lost\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(target));
+}
+
 TEST_F(BackendOnPty, APrinterDeviceThatOpensIsUsedInsteadOfTheFile) {
   auto options = Quiet();
   options.printer_devices = {{(directory_.path() / "no-lp0").string(), false},
