@@ -25,9 +25,19 @@ PlatformScope::PlatformScope(Platform& platform) : previous_(installed) { instal
 
 PlatformScope::~PlatformScope() { installed = previous_; }
 
+namespace {
+
+// The directory as the user can find it again: its full path where it resolves.
+std::string ShownDirectory(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+}  // namespace
+
 void NoteMissingFile(std::string_view program, std::string_view file) {
   Platform& platform = Current();
-  const std::string& directory = platform.files.path();
+  const std::string directory = ShownDirectory(platform.files.path());
   platform.closing_note = std::string(program) + ": " + std::string(file) + " is missing in " +
                           directory + "; lay out a data directory with: mkdata " + directory;
 }
@@ -51,16 +61,6 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
     return error.number();
   }
 }
-
-namespace {
-
-// The directory as the user can find it again: its full path where it resolves.
-std::string ShownDirectory(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
-}  // namespace
 
 int RunWritingProgram(Platform& platform, std::string_view program,
                       const std::function<int()>& body) {

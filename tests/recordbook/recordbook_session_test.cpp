@@ -143,7 +143,7 @@ TEST_F(RecordbookSession, MissingTrackFileIsReportedAfterTheFallingTone) {
   keys().Type("anything");
   Enter();
   EXPECT_EQ(Run(), 1);
-  const std::string& directory = run.session.files.path();
+  const std::string directory = std::filesystem::canonical(run.session.files.path()).string();
   EXPECT_EQ(run.session.machine.closing_note,
             "recordbook: TKREC.DAT is missing in " + directory +
                 "; lay out a data directory with: mkdata " + directory);

@@ -88,7 +88,7 @@ TEST_F(HandicapperSession, EachMissingFileIsReportedByNameInCheckOrder) {
     fresh.keys().Type("whatever");
     fresh.keys().Key(13);
     EXPECT_EQ(RunHandicapper(fresh.session.machine, actions), 1);
-    const std::string& directory = fresh.session.files.path();
+    const std::string directory = std::filesystem::canonical(fresh.session.files.path()).string();
     EXPECT_EQ(fresh.session.machine.closing_note,
               "handicapper: " + std::string(c.reported) + " is missing in " + directory +
                   "; lay out a data directory with: mkdata " + directory);

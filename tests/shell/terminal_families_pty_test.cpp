@@ -162,8 +162,10 @@ TEST(MissingDataFiles, ReportThenOneLineOnStandardErrorAndStatus1) {
     run.Send("\r");
     testing_support::ExpectEndedAndRestored(run, 1);
     const std::string name = std::filesystem::path(c.program).filename().string();
-    EXPECT_EQ(run.ErrorOutput(), name + ": " + c.missing + " is missing in .; lay out a data " +
-                                     "directory with: mkdata .\n");
+    const std::string directory = std::filesystem::canonical(empty.path()).string();
+    EXPECT_EQ(run.ErrorOutput(), name + ": " + c.missing + " is missing in " + directory +
+                                     "; lay out a data directory with: mkdata " + directory +
+                                     "\n");
   }
 }
 
