@@ -27,22 +27,6 @@ PlatformScope::PlatformScope(Platform& platform) : previous_(installed) { instal
 
 PlatformScope::~PlatformScope() { installed = previous_; }
 
-int RunProgram(Platform& platform, const std::function<int()>& body) {
-  PlatformScope scope(platform);
-  try {
-    const int status = body();
-    platform.console.Present();
-    platform.console.backend().Restore();
-    return status;
-  } catch (const RuntimeError& error) {
-    platform.console.NoSound();
-    platform.console.backend().Restore();
-    std::fprintf(stderr, "%s\n", error.what());
-    std::fflush(stderr);
-    return error.number();
-  }
-}
-
 namespace {
 
 // The directory as the user can find it again: its full path where it resolves.
@@ -52,6 +36,33 @@ std::string ShownDirectory(const std::string& path) {
 }
 
 }  // namespace
+
+void NoteMissingFile(std::string_view program, std::string_view file) {
+  Platform& platform = Current();
+  const std::string directory = ShownDirectory(platform.files.path());
+  platform.closing_note = std::string(program) + ": " + std::string(file) + " is missing in " +
+                          directory + "; lay out a data directory with: mkdata " + directory;
+}
+
+int RunProgram(Platform& platform, const std::function<int()>& body) {
+  PlatformScope scope(platform);
+  try {
+    const int status = body();
+    platform.console.Present();
+    platform.console.backend().Restore();
+    if (!platform.closing_note.empty()) {
+      std::fprintf(stderr, "%s\n", platform.closing_note.c_str());
+      std::fflush(stderr);
+    }
+    return status;
+  } catch (const RuntimeError& error) {
+    platform.console.NoSound();
+    platform.console.backend().Restore();
+    std::fprintf(stderr, "%s\n", error.what());
+    std::fflush(stderr);
+    return error.number();
+  }
+}
 
 int RunWritingProgram(Platform& platform, std::string_view program,
                       const std::function<int()>& body) {

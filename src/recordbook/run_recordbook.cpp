@@ -223,7 +223,8 @@ int Recordbook() {
   const std::string check = CheckTrackRecordFile();
   if (check != kDataFilePresent) {
     ReportMissingFile(check);
-    return 0;
+    platform::NoteMissingFile("recordbook", check);
+    return 1;  // a run that could not do its work does not end as a success
   }
 
   ClrScr();

@@ -75,7 +75,8 @@ int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
     const std::string check = CheckDataFiles();
     if (check != kAllDataFilesPresent) {
       ReportMissingFile(check);
-      return 0;
+      platform::NoteMissingFile("handicapper", check);
+      return 1;  // a run that could not do its work does not end as a success
     }
     MemoryFigures memory{};
     memory.early = platform::FreeMemory();

@@ -17,10 +17,12 @@ set(uses_handicap race tracks)
 set(uses_cards race tracks dogdb handicap)
 set(uses_entry fields race tracks dogdb)
 set(uses_results fields race tracks handicap)
-set(uses_shell base platform screen fields race tracks dogdb handicap cards entry results)
-set(uses_recordbook platform screen fields tracks)
+set(uses_command_line)
+set(uses_shell base platform screen fields race tracks dogdb handicap cards entry results
+               command_line)
+set(uses_recordbook platform screen fields tracks command_line)
 set(libraries base platform screen fields race tracks dogdb handicap cards entry results shell
-              recordbook)
+              recordbook command_line)
 
 # The engine draws nothing: of the platform it may use the file layer alone.
 set(engine race tracks dogdb handicap cards)

@@ -87,7 +87,11 @@ TEST_F(HandicapperSession, EachMissingFileIsReportedByNameInCheckOrder) {
     for (const char* name : c.removed) std::filesystem::remove(fresh.File(name));
     fresh.keys().Type("whatever");
     fresh.keys().Key(13);
-    EXPECT_EQ(RunHandicapper(fresh.session.machine, actions), 0);
+    EXPECT_EQ(RunHandicapper(fresh.session.machine, actions), 1);
+    const std::string directory = std::filesystem::canonical(fresh.session.files.path()).string();
+    EXPECT_EQ(fresh.session.machine.closing_note,
+              "handicapper: " + std::string(c.reported) + " is missing in " + directory +
+                  "; lay out a data directory with: mkdata " + directory);
     const std::string expected[] = {
         std::string(c.reported) + " is missing...",
         "Make sure the following files are in this directory: ",
@@ -120,7 +124,7 @@ TEST_F(HandicapperSession, AFileThatExistsButCannotBeOpenedCountsAsMissing) {
   std::filesystem::remove(run.File("MENUSCRN.DAT"));
   std::filesystem::create_symlink("nowhere.dat", run.File("MENUSCRN.DAT"));
   Enter();
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);
   EXPECT_EQ(run.session.Row(1, 1, 26), "MENUSCRN.DAT is missing...");
 }
 
