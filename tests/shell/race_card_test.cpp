@@ -9,7 +9,9 @@
 
 #include "cards/commands.h"
 #include "platform/cp437.h"
+#include "platform/data_directory_lock.h"
 #include "platform/key_decoder.h"
+#include "shell/card_commands.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
 #include "support/handicapper_session.h"
@@ -87,7 +89,7 @@ struct CommandRun {
   std::string out, err;
 };
 
-CommandRun RunCardCommand(decltype(&cards::RunPredict) command, const std::string& card,
+CommandRun RunOnCard(decltype(&cards::RunPredict) command, const std::string& card,
                           const DataDirectorySession& dir) {
   const std::filesystem::path path = dir.File("card.csv");
   std::ofstream(path, std::ios::binary) << card;
@@ -130,12 +132,12 @@ TEST(RaceCard, GivesThePrintoutsAndTheDatabaseOfTypingEachRaceInTurn) {
   std::filesystem::copy_file(runs.front()->File("TKREC.DAT"), cards_dir.File("TKREC.DAT"),
                              std::filesystem::copy_options::overwrite_existing);
   const std::string card = testing_support::CardOf(races);
-  const CommandRun predicted = RunCardCommand(cards::RunPredict, card, cards_dir);
+  const CommandRun predicted = RunOnCard(cards::RunPredict, card, cards_dir);
   EXPECT_EQ(predicted.err, "");
   EXPECT_EQ(predicted.status, 0);
   EXPECT_EQ(predicted.out, printed);
 
-  const CommandRun imported = RunCardCommand(cards::RunImport, card, cards_dir);
+  const CommandRun imported = RunOnCard(cards::RunImport, card, cards_dir);
   EXPECT_EQ(imported.err, "");
   EXPECT_EQ(imported.status, 0);
   EXPECT_EQ(imported.out, "Read 3 races and 9 dogs: 8 new to the index, 1 already in it\n");
@@ -147,12 +149,60 @@ TEST(RaceCard, GivesThePrintoutsAndTheDatabaseOfTypingEachRaceInTurn) {
   // The last two races into the database the first one left: the same files again.
   DataDirectorySession after_first;
   CopyFiles(*runs.front(), after_first);
-  const CommandRun rest = RunCardCommand(
+  const CommandRun rest = RunOnCard(
       cards::RunImport, testing_support::CardOf({races[1], races[2]}), after_first);
   EXPECT_EQ(rest.status, 0) << rest.err;
   for (const char* name : kDatabase) {
     EXPECT_EQ(FileBytes(after_first.File(name)), FileBytes(runs.back()->File(name))) << name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::DataDirectorySession;
+
+// The command line of the card commands: what a wrong line gets, and an import refused while
+// another program holds the data directory.
+TEST(CardCommandLine, AWrongLineIsStatusTwoWithTheUsage) {
+  const char* lines[][4] = {{"handicapper", "predict", nullptr, nullptr},
+                            {"handicapper", "import", "a.csv", "--frobnicate"},
+                            {"handicapper", "export", "a", "b"}};
+  for (const auto& line : lines) {
+    int argc = 0;
+    while (argc < 4 && line[argc] != nullptr) ++argc;
+    std::ostringstream out, err;
+    EXPECT_EQ(::RunCardCommand(argc, line, out, err), 2) << line[1];
+    EXPECT_NE(err.str().find("Usage:"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(CardCommandLine, ImportIsRefusedWhileAnotherProgramHoldsTheDirectory) {
+  DataDirectorySession dir;
+  const std::filesystem::path card = dir.File("card.csv");
+  std::ofstream(card, std::ios::binary) << testing_support::CardOf({testing_support::SampleRace()});
+  const std::string info = FileBytes(dir.File("DOGINFO.DAT"));
+  const std::string index = FileBytes(dir.File("DOGINDEX.DAT"));
+  const std::string dir_path = dir.dir.path().string();
+  const char* line[] = {"handicapper", "import", card.c_str(), "--dir", dir_path.c_str()};
+  {
+    platform::PosixFileSystem file_system;
+    platform::DataDirectory files(file_system, dir_path);
+    const platform::DataDirectoryLock held(files);
+    ASSERT_FALSE(held.refused());
+    std::ostringstream out, err;
+    EXPECT_EQ(::RunCardCommand(5, line, out, err), 1);
+    EXPECT_NE(err.str().find("is in use by another program (handicapper.lock)"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(FileBytes(dir.File("DOGINFO.DAT")), info);
+    EXPECT_EQ(FileBytes(dir.File("DOGINDEX.DAT")), index);
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(::RunCardCommand(5, line, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), "Read 1 race and 3 dogs: 3 new to the index, 0 already in it\n");
 }
 
 }  // namespace
