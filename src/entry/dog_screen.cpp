@@ -22,14 +22,14 @@ constexpr std::int16_t kStartsColumn = 3;  // then wins, places and shows
 int DogOfItem(std::int16_t item) { return (item - 1) / kDogFormColumns + 1; }
 bool IsNameBox(std::int16_t item) { return item % kDogFormColumns == kNameColumn; }
 
-std::string_view CaptionOf(const EntryScreen& screen, std::int16_t item) {
-  return screen.Box(item).GetCaption().view();
-}
-
 // Tested on the ST box of a row; wins, places and shows stand in the three boxes after it.
+// (The captions are copies: a box hands out its caption by value.)
 bool PlacingsPass(const EntryScreen& screen, std::int16_t starts) {
-  return StartsCoverPlacings(CaptionOf(screen, starts), CaptionOf(screen, starts + 1),
-                             CaptionOf(screen, starts + 2), CaptionOf(screen, starts + 3));
+  std::array<CaptionText, 4> captions;
+  for (std::size_t i = 0; i < captions.size(); ++i) {
+    captions[i] = screen.Box(static_cast<std::int16_t>(starts + i)).GetCaption();
+  }
+  return StartsCoverPlacings(captions[0], captions[1], captions[2], captions[3]);
 }
 
 constexpr std::array<BoxCheck, 2> kChecks = {{
