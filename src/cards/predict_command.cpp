@@ -71,7 +71,8 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
   std::string text;
   json races = json::array();
   try {
-    ReadCard(options.card, report, options.cp437_of, [&](const CardRace& card) {
+    const CardSummary summary = ReadCard(options.card, report, options.cp437_of,
+                                         [&](const CardRace& card) {
       if (!report.empty()) return;  // the card is refused: no need to rate the rest
       const Race& race = card.race;
       const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
@@ -84,6 +85,9 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
         text += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
       }
     });
+    if (!summary.race_columns && summary.dogs > 0) {
+      report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
+    }
   } catch (const platform::RuntimeError& error) {
     streams.err << error.what() << '\n';
     return 1;

@@ -243,11 +243,23 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
   for (const Case& c : cases) ExpectRefused(c);
 }
 
+TEST(CardRefusals, PredictOfACardOfDogs) {
+  const CardDirectory dir;
+  const auto run = dir.WithCard(cards::RunPredict, "name,starts\nREX,4\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  std::string expected = dir.File("card.csv").string();
+  expected += ": a card of dogs (no race column) has no race to predict\n";
+  EXPECT_EQ(run.err, expected);
+}
+
 TEST(CardRefusals, TwentyAreShownThenTheNumberOfTheRest) {
   TypedRace race = SampleRace();
   for (int i = 0; i < 3; ++i) {
     for (auto& line : race.dogs[static_cast<std::size_t>(i)].lines) {
-      line.post = line.off = line.eighth = line.stretch = line.finish = "0";
+      for (std::string* call : {&line.post, &line.off, &line.eighth, &line.stretch, &line.finish}) {
+        call->assign(1, '0');
+      }
     }
   }
   // Five refusals on each of six lines: 30.
