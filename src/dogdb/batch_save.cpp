@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,14 @@ struct DupeEntry {
   std::size_t old_at = 0;  // an old one: its place in the old index
 };
 
+// Names looked up as they stand, without a string made for each lookup.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+
 }  // namespace
 
 struct BatchSave::State {
@@ -44,7 +53,7 @@ struct BatchSave::State {
   std::int64_t stored = 0;  // DOGINFO.DAT's records before the batch
   std::int64_t end = 0;     // and with the appended ones
   // Names saved by the batch and their records; they replace old entries of the same name.
-  std::unordered_map<std::string, std::int32_t> saved;
+  std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> saved;
   std::vector<DupeEntry> dupes;
   // Final images: appended records in order, in blocks that never move once made, and the old
   // records written over.
@@ -83,7 +92,7 @@ struct BatchSave::State {
 
   // What a save's binary search finds for the name, in an index in order.
   std::optional<std::int32_t> Find(std::string_view name) const {
-    if (const auto at = saved.find(std::string(name)); at != saved.end()) return at->second;
+    if (const auto at = saved.find(name); at != saved.end()) return at->second;
     const auto first = old.begin();
     const auto last = old.begin() + static_cast<std::ptrdiff_t>(old_named);
     const auto at = std::lower_bound(first, last, name, [](const DogIndexEntry& e, std::string_view n) {
@@ -139,7 +148,7 @@ struct BatchSave::State {
     std::size_t dupe = 0;
     for (const WorkingPair& pair : pairs) {
       if (pair.entry.Name.view() != kDupeName) {
-        saved[pair.entry.Name.str()] = pair.entry.RecordNumber;
+        saved.insert_or_assign(pair.entry.Name.str(), pair.entry.RecordNumber);
       } else if (dupe < dupes.size()) {
         dupes[dupe++] = {true, pair.entry.RecordNumber, 0};
       } else {
