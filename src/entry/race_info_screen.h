@@ -7,13 +7,13 @@
 #include <memory>
 #include <string_view>
 
-#include "race/grades.h"
-
+#include "entry/form_tables.h"
 #include "fields/objects.h"
+#include "race/grades.h"
 
 extern std::unique_ptr<Panel> RaceTitle;
 // Items 1..8 at [0..7], in the order of the boxes.
-extern std::array<std::unique_ptr<Label>, 8> RaceLabels;
+extern std::array<std::unique_ptr<Label>, kRaceFormItems> RaceLabels;
 
 // Builds RaceTitle, RaceLabels and the eight RaceFields with their blank captions.
 void BuildRaceInfoForm();
