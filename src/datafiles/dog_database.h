@@ -37,11 +37,32 @@ DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBy
 // Names compare byte by byte as unsigned codes, a name before every longer name it begins.
 int CompareDogNames(std::string_view a, std::string_view b);
 
-// The binary search of an open index: one entry read per probe, none when it is empty. The
-// entry when its name is exactly `name`.
-std::optional<DogIndexEntry> FindDogIndexEntry(platform::RecordFile& index,
-                                               std::string_view name);
-// The same over DOGINDEX.DAT, opened and closed again.
+// The binary search over `count` index entries, `entry_at(i)` giving the 22 bytes of entry i
+// (from 0): one entry read per probe, none when there are none. The entry when its name is
+// exactly `name`.
+template <typename EntryAt>
+std::optional<DogIndexEntry> SearchDogIndex(std::int64_t count, EntryAt entry_at,
+                                            std::string_view name) {
+  if (count == 0) return std::nullopt;
+  std::int64_t lo = 1;
+  std::int64_t hi = count;
+  DogIndexEntry entry;
+  int order;
+  do {
+    const std::int64_t mid = (lo + hi) / 2;
+    entry = DecodeDogIndexEntry(entry_at(mid - 1));
+    order = CompareDogNames(name, entry.Name.view());
+    if (order < 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  } while (order != 0 && lo <= hi);
+  if (order != 0) return std::nullopt;
+  return entry;
+}
+
+// The search over DOGINDEX.DAT, which stays open and mapped for the run.
 std::optional<DogIndexEntry> FindDogIndexEntry(std::string_view name);
 
 // Found: the whole slot (identity, Post and the six rows) becomes the stored dog and the ten

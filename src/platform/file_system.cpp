@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 
@@ -72,6 +74,15 @@ bool PosixFileSystem::List(const std::string& path, std::vector<std::string>& na
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   ::closedir(dir);
   return true;
+}
+
+const void* PosixFileSystem::Map(int fd, std::size_t size) {
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  return address == MAP_FAILED ? nullptr : address;
+}
+
+int PosixFileSystem::Unmap(const void* address, std::size_t size) {
+  return ::munmap(const_cast<void*>(address), size);
 }
 
 // ---- The data directory -------------------------------------------------------------------
@@ -162,6 +173,7 @@ bool DataDirectory::CanOpen(std::string_view name) {
 }
 
 void DataDirectory::Delete(std::string_view name) {
+  CloseKept(name);
   spellings_.Forget(path_, name);
   if (file_system_.Unlink(PathOf(name)) != 0) {
     throw RuntimeError(RuntimeErrorNumber(errno, Operation::kDelete), std::string(name));
@@ -169,18 +181,50 @@ void DataDirectory::Delete(std::string_view name) {
 }
 
 void DataDirectory::Rename(std::string_view from, std::string_view to) {
+  CloseKept(from);
+  CloseKept(to);
   spellings_.Forget(path_, from);
   spellings_.Forget(path_, to);
   const std::string source = ActualName(from);
   if (source.empty()) throw RuntimeError(kErrorFileNotFound, std::string(from));
-  if (file_system_.Rename(path_ + "/" + source, PathOf(to)) != 0) {
+  const std::string target = ActualName(to);
+  if (file_system_.Rename(path_ + "/" + source,
+                          path_ + "/" + (target.empty() ? LowerCase(to) : target)) != 0) {
     throw RuntimeError(RuntimeErrorNumber(errno, Operation::kRename), std::string(from));
   }
+  // The file keeps the spelling it replaced.
+  if (!target.empty() && target != to) spellings_.Remember(path_, to, target);
 }
 
 void DataDirectory::Sync() {
   if (file_system_.SyncDirectory(path_) != 0) {
     throw RuntimeError(RuntimeErrorNumber(errno, Operation::kFlush), path_);
+  }
+}
+
+RecordFile& DataDirectory::Kept(std::string_view name, std::size_t record_size) {
+  std::optional<RecordFile>* free = nullptr;
+  for (std::optional<RecordFile>& kept : kept_) {
+    if (kept && SameIgnoringCase(kept->name(), name) && kept->record_size() == record_size) {
+      return *kept;
+    }
+    if (!kept && free == nullptr) free = &kept;
+  }
+  assert(free != nullptr && "more files kept than there are places");
+  free->emplace(*this, std::string(name), record_size);
+  try {
+    (*free)->Open(RecordFile::Access::kRead);
+  } catch (...) {
+    free->reset();
+    throw;
+  }
+  return **free;
+}
+
+// A kept file is closed without a report: only reads were made through it.
+void DataDirectory::CloseKept(std::string_view name) {
+  for (std::optional<RecordFile>& kept : kept_) {
+    if (kept && SameIgnoringCase(kept->name(), name)) kept.reset();
   }
 }
 
@@ -190,7 +234,15 @@ RecordFile::RecordFile(DataDirectory& directory, std::string name, std::size_t r
     : directory_(directory), name_(std::move(name)), record_size_(record_size) {}
 
 RecordFile::~RecordFile() {
+  Unmap();
   if (fd_ >= 0) directory_.file_system().Close(fd_);
+}
+
+void RecordFile::Unmap() {
+  if (mapped_ != nullptr) directory_.file_system().Unmap(mapped_, mapped_bytes_);
+  mapped_ = nullptr;
+  mapped_bytes_ = 0;
+  mapped_file_size_ = -1;
 }
 
 void RecordFile::Fail(int errno_value, Operation operation) {
@@ -206,17 +258,21 @@ void RecordFile::Open(Access access) {
   const int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
   fd_ = OpenExisting(directory_, name_, flags);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
+  records_known_ = 0;
 }
 
 void RecordFile::Create() {
   if (fd_ >= 0) Close();
+  directory_.CloseKept(name_);
   directory_.spellings().Forget(directory_.path(), name_);
   fd_ = directory_.file_system().Open(directory_.PathOf(name_), O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
+  records_known_ = 0;
 }
 
 void RecordFile::Close() {
   if (fd_ < 0) return;
+  Unmap();
   const int fd = fd_;
   fd_ = -1;
   if (directory_.file_system().Close(fd) != 0) Fail(errno, Operation::kFlush);
@@ -226,7 +282,8 @@ std::int64_t RecordFile::Count() {
   RequireOpen();
   const off_t size = directory_.file_system().Size(fd_);
   if (size < 0) Fail(errno, Operation::kOther);
-  return static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+  records_known_ = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+  return records_known_;
 }
 
 // A record past the end shows as a read that comes back short, so no size is asked for first.
@@ -260,7 +317,9 @@ std::size_t RecordFile::ReadAvailable(std::int64_t position, std::span<std::uint
 
 void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> records) {
   RequireOpen();
-  if (position < 0 || position > Count()) throw RuntimeError(kErrorDiskRead, name_);
+  if (position < 0 || (position > records_known_ && position > Count())) {
+    throw RuntimeError(kErrorDiskRead, name_);
+  }
   std::size_t done = 0;
   while (done < records.size()) {
     const ssize_t n = directory_.file_system().PWrite(
@@ -270,6 +329,27 @@ void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> reco
     if (n == 0) throw RuntimeError(kErrorDiskWrite, name_);
     done += static_cast<std::size_t>(n);
   }
+  records_known_ = std::max(records_known_,
+                            position + static_cast<std::int64_t>(records.size() / record_size_));
+}
+
+std::span<const std::uint8_t> RecordFile::Map() {
+  RequireOpen();
+  FileSystem& files = directory_.file_system();
+  const off_t size = files.Size(fd_);
+  if (size < 0) Fail(errno, Operation::kOther);
+  if (size != mapped_file_size_) {
+    Unmap();
+    const auto bytes = static_cast<std::size_t>(size) / record_size_ * record_size_;
+    if (bytes > 0) {
+      const void* address = files.Map(fd_, bytes);
+      if (address == nullptr) Fail(errno, Operation::kRead);
+      mapped_ = static_cast<const std::uint8_t*>(address);
+      mapped_bytes_ = bytes;
+    }
+    mapped_file_size_ = size;
+  }
+  return {mapped_, mapped_bytes_};
 }
 
 void RecordFile::Flush() {

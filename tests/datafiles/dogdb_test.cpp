@@ -783,27 +783,38 @@ TEST_F(DogDatabaseTest, SearchReadsOneEntryPerProbeOfTheBinarySearch) {
   };
   for (const Probe& probe : probes) {
     SCOPED_TRACE(std::string(probe.name) + " in " + std::to_string(probe.index.size()));
-    LayOut(probe.index);
-    FaultyPlatform faulty(session.console, dir.path());
-    const std::optional<DogIndexEntry> entry = FindDogIndexEntry(probe.name);
+    const Bytes bytes = IndexBytes(probe.index);
+    std::vector<int> read;
+    const std::optional<DogIndexEntry> entry = SearchDogIndex(
+        static_cast<std::int64_t>(probe.index.size()),
+        [&](std::int64_t position) {
+          read.push_back(static_cast<int>(position));
+          return std::span(bytes).subspan(static_cast<std::size_t>(position) * 22).first<22>();
+        },
+        probe.name);
     ASSERT_EQ(entry.has_value(), probe.found);
     if (probe.found) {
       EXPECT_EQ(entry->Name, probe.name);
     }
-    std::vector<int> read;
-    for (const auto& r : faulty.file_system.reads) {
-      EXPECT_EQ(r.file, "DOGINDEX.DAT");
-      EXPECT_EQ(r.size, 22u);
-      read.push_back(static_cast<int>(r.offset / 22));
-    }
     EXPECT_EQ(read, probe.entries_read);
+
+    // The same search over DOGINDEX.DAT, mapped: no read goes to the file.
+    LayOut(probe.index);
+    FaultyPlatform faulty(session.console, dir.path());
+    const std::optional<DogIndexEntry> in_file = FindDogIndexEntry(probe.name);
+    ASSERT_EQ(in_file.has_value(), probe.found);
+    if (probe.found) {
+      EXPECT_EQ(in_file->Name, probe.name);
+      EXPECT_EQ(in_file->RecordNumber, entry->RecordNumber);
+    }
+    EXPECT_TRUE(faulty.file_system.reads.empty());
   }
 
   // A load adds one read of the whole record.
   LayOut(seven);
   FaultyPlatform faulty(session.console, dir.path());
   ASSERT_TRUE(LoadDogByName("J", 1));
-  ASSERT_EQ(faulty.file_system.reads.size(), 4u);
+  ASSERT_EQ(faulty.file_system.reads.size(), 1u);
   EXPECT_EQ(faulty.file_system.reads.back().file, "DOGINFO.DAT");
   EXPECT_EQ(faulty.file_system.reads.back().size, 565u);
   EXPECT_EQ(faulty.file_system.reads.back().offset, 4 * 565);
