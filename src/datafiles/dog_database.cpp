@@ -192,8 +192,7 @@ class NameKey {
   std::uint8_t last_;
 };
 
-// The old index from its first entry, in place in its mapping. Names are read in place, cut to
-// 17 characters as the codec cuts them.
+// The old index from its first entry, in place in its mapping.
 class OldIndexReader {
  public:
   explicit OldIndexReader(std::span<const std::uint8_t> entries)
@@ -223,9 +222,8 @@ class OldIndexReader {
     return entries_.data() + entry * kDogIndexEntryBytes;
   }
   std::string_view NameAt(std::size_t entry) const {
-    const std::uint8_t* name = EntryAt(entry) + kIndexNameAt;
-    return std::string_view(reinterpret_cast<const char*>(name + 1),
-                            std::min<std::size_t>(name[0], DogName::kCapacity));
+    return DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes>(
+        EntryAt(entry), kDogIndexEntryBytes));
   }
   std::span<const std::uint8_t> Take(std::size_t end) {
     const std::span<const std::uint8_t> taken =

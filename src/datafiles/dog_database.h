@@ -34,6 +34,13 @@ void EncodeDogIndexEntry(const DogIndexEntry& entry,
 // A length byte above 17 is cut to 17.
 DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBytes> image);
 
+// The entry's name in place, cut to 17 characters as the decoder cuts it.
+inline std::string_view DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes> image) {
+  constexpr std::size_t kCapacity = Text<17>::kCapacity;
+  return std::string_view(reinterpret_cast<const char*>(image.data() + 1),
+                          image[0] < kCapacity ? image[0] : kCapacity);
+}
+
 // Names compare byte by byte as unsigned codes, a name before every longer name it begins.
 int CompareDogNames(std::string_view a, std::string_view b);
 
@@ -46,20 +53,19 @@ std::optional<DogIndexEntry> SearchDogIndex(std::int64_t count, EntryAt entry_at
   if (count == 0) return std::nullopt;
   std::int64_t lo = 1;
   std::int64_t hi = count;
-  DogIndexEntry entry;
   int order;
   do {
     const std::int64_t mid = (lo + hi) / 2;
-    entry = DecodeDogIndexEntry(entry_at(mid - 1));
-    order = CompareDogNames(name, entry.Name.view());
+    const std::span<const std::uint8_t, kDogIndexEntryBytes> entry = entry_at(mid - 1);
+    order = CompareDogNames(name, DogIndexEntryName(entry));
+    if (order == 0) return DecodeDogIndexEntry(entry);
     if (order < 0) {
       hi = mid - 1;
     } else {
       lo = mid + 1;
     }
-  } while (order != 0 && lo <= hi);
-  if (order != 0) return std::nullopt;
-  return entry;
+  } while (lo <= hi);
+  return std::nullopt;
 }
 
 // The search over DOGINDEX.DAT, which stays open and mapped for the run.

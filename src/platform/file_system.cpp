@@ -45,11 +45,10 @@ ssize_t PosixFileSystem::PWrite(int fd, const void* buffer, std::size_t size, of
 int PosixFileSystem::FSync(int fd) { return ::fsync(fd); }
 int PosixFileSystem::Close(int fd) { return ::close(fd); }
 
-off_t PosixFileSystem::Size(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return -1;
-  return status.st_size;
-}
+// The end of a regular file is its size; asking for it so is a fraction of what fstat costs,
+// which a lookup pays every time. Reads and writes name their offsets, so the position moved
+// does not matter.
+off_t PosixFileSystem::Size(int fd) { return ::lseek(fd, 0, SEEK_END); }
 
 int PosixFileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
