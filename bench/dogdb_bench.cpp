@@ -63,7 +63,7 @@ using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
 constexpr std::int64_t kTenMillion = 10'000'000;
 constexpr std::int64_t kColdSize = 1'000'000;
-constexpr int kColdRepetitions = 5;
+constexpr int kColdRepetitions = 7;
 constexpr std::size_t kLookupNames = 512;
 constexpr int kRepetitions = 5;
 constexpr std::size_t kCopyBlock = 1 << 20;
@@ -823,7 +823,11 @@ int main(int argc, char** argv) {
   std::map<std::string, double>& seconds = reporter.seconds;
 
   if (cold && databases.contains(kColdSize)) {
-    for (const auto& [kind, median] : ColdLoads(databases.at(kColdSize)->Get())) {
+    Database& db = databases.at(kColdSize)->Get();
+    // Pages mapped by a process are not dropped with the cache: the benchmarks' data directory,
+    // which keeps the index mapped, goes first.
+    db.directory = std::make_unique<platform::DataDirectory>(db.file_system, db.data.string());
+    for (const auto& [kind, median] : ColdLoads(db)) {
       seconds["cold-" + Key(kind, kColdSize)] = median;
     }
   }

@@ -174,13 +174,19 @@ DogEntry Decoded(const std::string& record) {
       reinterpret_cast<const std::uint8_t*>(record.data()), kDogEntryBytes));
 }
 
-// What a clean save must make of the starting database.
-void ExpectSavedRace(const Database& before, const Database& after) {
+// What a clean save must make of the starting database. A race of known dogs only leaves the
+// index as it was, byte for byte.
+void ExpectSavedRace(const Database& before, const Database& after, bool with_new_dog = true) {
   const auto old_numbers = RecordNumbers(before.index);
   const auto numbers = RecordNumbers(after.index);
-  ASSERT_EQ(after.index.size(), before.index.size() + kDogIndexEntryBytes);
-  ASSERT_EQ(after.info.size(), before.info.size() + kDogEntryBytes);
-  ASSERT_EQ(numbers.size(), old_numbers.size() + 1);
+  if (!with_new_dog) {
+    ASSERT_TRUE(after.index == before.index) << "the index changed";
+    ASSERT_EQ(after.info.size(), before.info.size());
+  } else {
+    ASSERT_EQ(after.index.size(), before.index.size() + kDogIndexEntryBytes);
+    ASSERT_EQ(after.info.size(), before.info.size() + kDogEntryBytes);
+    ASSERT_EQ(numbers.size(), old_numbers.size() + 1);
+  }
   for (const auto& [name, number] : old_numbers) {
     ASSERT_EQ(numbers.count(name), 1u) << name;
     EXPECT_EQ(numbers.at(name), number) << name << " keeps its record";
@@ -191,15 +197,16 @@ void ExpectSavedRace(const Database& before, const Database& after) {
     expected.Starts = known.new_starts;
     EXPECT_TRUE(Decoded(RecordAt(after.info, known.record)) == expected);
   }
+  for (int record = 0; record < kStoredDogs; ++record) {
+    if (record == kKnownDogs[0].record || record == kKnownDogs[1].record) continue;
+    ASSERT_EQ(RecordAt(after.info, record), RecordAt(before.info, record)) << "record " << record;
+  }
+  if (!with_new_dog) return;
   ASSERT_EQ(numbers.count(kNewDog), 1u);
   EXPECT_EQ(numbers.at(kNewDog), kStoredDogs);
   const DogEntry added = Decoded(RecordAt(after.info, kStoredDogs));
   EXPECT_EQ(added.Name.view(), kNewDog);
   EXPECT_EQ(added.Sire.view(), "SIRE FOUR");
-  for (int record = 0; record < kStoredDogs; ++record) {
-    if (record == kKnownDogs[0].record || record == kKnownDogs[1].record) continue;
-    ASSERT_EQ(RecordAt(after.info, record), RecordAt(before.info, record)) << "record " << record;
-  }
 }
 
 // ---- The database after a fault ------------------------------------------------------------
@@ -278,16 +285,20 @@ void ExpectSavedAgain(const fs::path& directory, const Database& after) {
 
 // The known dogs recalled by name, each with a new count of starts, the new one typed in; the
 // pages and the summary passed, Save Data, then Exit.
-KeyScript SaveKeys() {
+KeyScript SaveKeys(bool with_new_dog) {
+  testing_support::TypedRace race = testing_support::SampleRace();
+  if (!with_new_dog) race.dog_count = "2";
   KeyScript keys;
-  keys.Enter().Then(testing_support::RaceInfoKeys(testing_support::SampleRace()));
+  keys.Enter().Then(testing_support::RaceInfoKeys(race));
   for (const KnownDog& known : kKnownDogs) {
     // Found: the row fills and the cursor lands on ST; two digits fill it and go on to W.
     keys.Type(known.name).Enter().Type(known.new_starts);
     keys.Press(scan::kDown).Press(scan::kLeft).Press(scan::kLeft).Press(scan::kLeft);
   }
-  keys.Type(kNewDog).Type("05").Type("4").Enter().Type("1").Enter().Type("1").Enter();
-  keys.Type("0").Enter().Type("F").Type("0524").Type("SIRE FOUR").Enter().Type("DAM FOUR").Enter();
+  if (with_new_dog) {
+    keys.Type(kNewDog).Type("05").Type("4").Enter().Type("1").Enter().Type("1").Enter();
+    keys.Type("0").Enter().Type("F").Type("0524").Type("SIRE FOUR").Enter().Type("DAM FOUR").Enter();
+  }
   keys.Press(scan::kF10);
   keys.Press(scan::kCtrlF10).Enter();
   keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");
@@ -295,14 +306,17 @@ KeyScript SaveKeys() {
   return keys;
 }
 
-void TypeTheRace(PtyRun& run) {
+void TypeRace(PtyRun& run, bool with_new_dog) {
   if (!run.ReadUntil([](const Terminal& t) { return t.alternate_screen() && t.Shows(" Exit "); },
                      kRunPatience)) {
     ADD_FAILURE() << "the menu never showed";
     return;
   }
-  run.Send(SaveKeys().Xterm());
+  run.Send(SaveKeys(with_new_dog).Xterm());
 }
+
+void TypeTheRace(PtyRun& run) { TypeRace(run, true); }
+void TypeTheKnownDogs(PtyRun& run) { TypeRace(run, false); }
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   const fs::path directory = fs::canonical(place.path());
@@ -318,8 +332,10 @@ struct CleanSave {
   Database after;
 };
 
-CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, const Trace& trace) {
-  CleanSave save{RunTraced(strace, HANDICAPPER_PATH, directory, trace, Fault::None(), TypeTheRace),
+CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, const Trace& trace,
+                      bool with_new_dog = true) {
+  CleanSave save{RunTraced(strace, HANDICAPPER_PATH, directory, trace, Fault::None(),
+                           with_new_dog ? TypeTheRace : TypeTheKnownDogs),
                  {}};
   EXPECT_TRUE(save.run.Exited(0)) << save.run.DescribeStatus() << "\n" << save.run.errors;
   EXPECT_EQ(save.run.errors, "");
@@ -335,12 +351,18 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 // A missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
-TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
+struct Steps {
+  std::vector<std::string> steps;
+  std::string log;
+};
+
+// The steps of a clean save: a run of writes to one file is one step.
+Steps SaveSteps(const std::string& strace, bool with_new_dog) {
   testing_support::TempDir place;
   const fs::path directory = FreshDataDirectory(place);
   const std::string calls = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
-  const CleanSave save = SaveCleanly(strace_, directory, Trace{calls, {}});
-  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  const CleanSave save = SaveCleanly(strace, directory, Trace{calls, {}}, with_new_dog);
+  ExpectSavedRace(Before(), save.after, with_new_dog);
 
   std::vector<std::string> steps;  // a run of writes to one file is one step
   for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
@@ -352,11 +374,23 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
     const std::string step = kind + " " + file;
     if (steps.empty() || steps.back() != step || kind != "write") steps.push_back(step);
   }
+  return {steps, save.run.log};
+}
+
+TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
   const std::vector<std::string> expected = {
       "write DOGINFO.DAT",  "flush DOGINFO.DAT",   "write dogindex.tmp",
       "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
   };
-  EXPECT_EQ(steps, expected) << save.run.log;
+  const Steps save = SaveSteps(strace_, true);
+  EXPECT_EQ(save.steps, expected) << save.log;
+}
+
+// Nothing in the index changes, so it is not written: no dogindex.tmp, no rename.
+TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheirRecordsOnly) {
+  const Steps save = SaveSteps(strace_, false);
+  EXPECT_EQ(save.steps, (std::vector<std::string>{"write DOGINFO.DAT", "flush DOGINFO.DAT"}))
+      << save.log;
 }
 
 // ---- The injection points ------------------------------------------------------------------
@@ -385,6 +419,7 @@ struct FaultCase {
   const char* error = "";
   int number = 0;  // the run-time error reported
   const char* text = "";
+  bool with_new_dog = true;  // else the two known dogs only
 };
 
 const FaultCase kFaultCases[] = {
@@ -395,6 +430,10 @@ const FaultCase kFaultCases[] = {
     {"KillAtWrite", &kWrites, Fault::Kind::kKill},
     {"KillAtFlush", &kFlushes, Fault::Kind::kKill},
     {"KillAtRename", &kRenames, Fault::Kind::kKill},
+    {"KnownDogsWriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", 101, "disk write error", false},
+    {"KnownDogsFlushEIO", &kFlushes, Fault::Kind::kError, "EIO", 101, "disk write error", false},
+    {"KnownDogsKillAtWrite", &kWrites, Fault::Kind::kKill, "", 0, "", false},
+    {"KnownDogsKillAtFlush", &kFlushes, Fault::Kind::kKill, "", 0, "", false},
 };
 
 // Names the case in the test's name.
@@ -409,9 +448,11 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
   // The calls there are to fail, from a clean run traced the same way.
   testing_support::TempDir clean_place;
   const fs::path clean = FreshDataDirectory(clean_place);
-  const CleanSave save = SaveCleanly(strace_, clean, TraceIn(clean, *fault_case.calls));
+  const bool with_new_dog = fault_case.with_new_dog;
+  const CleanSave save =
+      SaveCleanly(strace_, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
   ASSERT_FALSE(HasFailure());
-  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, with_new_dog));
   // Each call as "pwrite64 DOGINFO.DAT", the file named as the program names it.
   std::vector<std::string> targets;
   for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
@@ -430,7 +471,8 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
     const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
-                                    TraceIn(directory, *fault_case.calls), fault, TypeTheRace);
+                                    TraceIn(directory, *fault_case.calls), fault,
+                                    with_new_dog ? TypeTheRace : TypeTheKnownDogs);
 
     const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
     ASSERT_TRUE(fired.has_value()) << "the fault never fired";
