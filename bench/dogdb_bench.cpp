@@ -781,32 +781,34 @@ int main(int argc, char** argv) {
   using Body = std::function<void(benchmark::State&)>;
   for (const auto& [dogs, lazy] : databases) {
     Lazy* db = lazy.get();
-    const std::pair<std::string, Body> loads[] = {
+    std::vector<std::pair<std::string, Body>> loads = {
         {"load/project", [db](benchmark::State& s) { LoadProject(s, db); }},
         {"load/mmap", [db](benchmark::State& s) { LoadMapped(s, db); }},
-        {"load/sqlite-rollback", [db](benchmark::State& s) { LoadSqlite(s, db, Journal::kRollback); }},
-        {"load/sqlite-wal", [db](benchmark::State& s) { LoadSqlite(s, db, Journal::kWal); }},
     };
+    std::vector<std::pair<std::string, Body>> saves;
+    for (const Race race : {Race::kKnown, Race::kNew}) {
+      const std::string what = race == Race::kKnown ? "save-known" : "save-new";
+      saves.emplace_back(what + "/project", [db, race](benchmark::State& s) { SaveProject(s, db, race); });
+      if (race == Race::kKnown) {
+        saves.emplace_back(what + "/records", [db](benchmark::State& s) { SaveRecords(s, db); });
+      } else {
+        saves.emplace_back(what + "/copy", [db](benchmark::State& s) { SaveCopy(s, db); });
+      }
+      for (const Journal journal : kJournals) {
+        saves.emplace_back(what + "/sqlite-" + JournalName(journal),
+                           [db, journal, race](benchmark::State& s) { SaveSqlite(s, db, journal, race); });
+      }
+    }
+    for (const Journal journal : kJournals) {
+      loads.emplace_back(std::string("load/sqlite-") + JournalName(journal),
+                         [db, journal](benchmark::State& s) { LoadSqlite(s, db, journal); });
+    }
     for (const auto& [name, body] : loads) {
       benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
           ->MinWarmUpTime(0.2)
           ->Repetitions(kRepetitions)
           ->ReportAggregatesOnly(true);
     }
-    const std::pair<std::string, Body> saves[] = {
-        {"save-known/project", [db](benchmark::State& s) { SaveProject(s, db, Race::kKnown); }},
-        {"save-known/records", [db](benchmark::State& s) { SaveRecords(s, db); }},
-        {"save-known/sqlite-rollback",
-         [db](benchmark::State& s) { SaveSqlite(s, db, Journal::kRollback, Race::kKnown); }},
-        {"save-known/sqlite-wal",
-         [db](benchmark::State& s) { SaveSqlite(s, db, Journal::kWal, Race::kKnown); }},
-        {"save-new/project", [db](benchmark::State& s) { SaveProject(s, db, Race::kNew); }},
-        {"save-new/copy", [db](benchmark::State& s) { SaveCopy(s, db); }},
-        {"save-new/sqlite-rollback",
-         [db](benchmark::State& s) { SaveSqlite(s, db, Journal::kRollback, Race::kNew); }},
-        {"save-new/sqlite-wal",
-         [db](benchmark::State& s) { SaveSqlite(s, db, Journal::kWal, Race::kNew); }},
-    };
     for (const auto& [name, body] : saves) {
       benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
           ->UseManualTime()
