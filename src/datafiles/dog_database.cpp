@@ -65,8 +65,12 @@ struct IndexNow {
   bool part_entry_after;
 };
 
+RecordFile& KeptIndex() {
+  return platform::Current().files.Kept(kDogIndexFileName, kDogIndexEntryBytes);
+}
+
 IndexNow MapIndex() {
-  RecordFile& index = platform::Current().files.Kept(kDogIndexFileName, kDogIndexEntryBytes);
+  RecordFile& index = KeptIndex();
   const std::span<const std::uint8_t> entries = index.Map();
   return {entries, index.MappedPartRecord()};
 }
@@ -280,7 +284,7 @@ class NewIndexWriter {
 
 // Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
 // keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
-// run at a time: the run of those before the next working entry, then the rest block by block.
+// run at a time: the run of those before the next working entry, then the rest in one piece.
 void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
                 RecordFile& new_index) {
   OldIndexReader old(old_index);
@@ -316,13 +320,13 @@ void RemoveTemporaryIndex(DataDirectory& files) {
 }
 
 // The new index is complete and on disk before it takes the old one's name in one rename, so
-// there is always exactly one DOGINDEX.DAT.
-// The rename closes the old index's mapping.
+// there is always exactly one DOGINDEX.DAT. The rename closes the old one's mapping.
 void ReplaceIndex(DataDirectory& files, std::span<const std::uint8_t> old_index,
                   std::span<const WorkingPair> pairs) {
   try {
     RecordFile temp = DogIndexFile(kDogIndexTempName);
     temp.Create();
+    KeptIndex().WillReadMappingInOrder();
     MergeIndex(old_index, pairs, temp);
     temp.Flush();
     temp.Close();

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,9 +74,17 @@ bool PosixFileSystem::List(const std::string& path, std::vector<std::string>& na
   return true;
 }
 
+// A lookup touches a score of pages far apart; reading ahead around each would multiply what a
+// cold lookup reads from disk.
 const void* PosixFileSystem::Map(int fd, std::size_t size) {
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
-  return address == MAP_FAILED ? nullptr : address;
+  if (address == MAP_FAILED) return nullptr;
+  ::madvise(address, size, MADV_RANDOM);
+  return address;
+}
+
+int PosixFileSystem::AdviseInOrder(const void* address, std::size_t size) {
+  return ::madvise(const_cast<void*>(address), size, MADV_SEQUENTIAL);
 }
 
 int PosixFileSystem::Unmap(const void* address, std::size_t size) {
@@ -347,6 +354,10 @@ std::span<const std::uint8_t> RecordFile::Map() {
     mapped_file_size_ = size;
   }
   return {mapped_, mapped_bytes_};
+}
+
+void RecordFile::WillReadMappingInOrder() {
+  if (mapped_ != nullptr) directory_.file_system().AdviseInOrder(mapped_, mapped_bytes_);
 }
 
 void RecordFile::Flush() {

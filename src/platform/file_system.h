@@ -35,8 +35,11 @@ class FileSystem {
   virtual int SyncDirectory(const std::string& path) = 0;
   // The names in a directory; false with errno set when it cannot be read.
   virtual bool List(const std::string& path, std::vector<std::string>& names) = 0;
-  // The first `size` bytes of the file in memory, read-only; nullptr with errno set on failure.
+  // The first `size` bytes of the file in memory, read-only, for reading here and there (a
+  // page touched reads that page, not the pages around it); nullptr with errno set on failure.
   virtual const void* Map(int fd, std::size_t size) = 0;
+  // A mapping about to be read from start to end: pages are read well ahead.
+  virtual int AdviseInOrder(const void* address, std::size_t size) = 0;
   virtual int Unmap(const void* address, std::size_t size) = 0;
 };
 
@@ -53,6 +56,7 @@ class PosixFileSystem : public FileSystem {
   int SyncDirectory(const std::string& path) override;
   bool List(const std::string& path, std::vector<std::string>& names) override;
   const void* Map(int fd, std::size_t size) override;
+  int AdviseInOrder(const void* address, std::size_t size) override;
   int Unmap(const void* address, std::size_t size) override;
 };
 
@@ -155,6 +159,8 @@ class RecordFile {
   // each time and the file mapped again when it changed, so a file another program shortened
   // is never read past its end.
   std::span<const std::uint8_t> Map();
+  // The mapping is about to be read from start to end. Only advice: a failure changes nothing.
+  void WillReadMappingInOrder();
   // Whether the file, when last mapped, ended with bytes short of a whole record.
   bool MappedPartRecord() const {
     return mapped_file_size_ > 0 && static_cast<std::size_t>(mapped_file_size_) % record_size_ != 0;
