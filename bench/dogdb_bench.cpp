@@ -428,7 +428,8 @@ void RestoreAfterSave(const Database& db) {
 // ---- The limits -----------------------------------------------------------------------------
 
 // The index mapped into memory and DOGINFO.DAT open: the least a lookup of a sorted index must
-// do is the binary search over the mapping and the one read of the record.
+// do is the binary search over the mapping and the one read of the record. Mapped afresh for a
+// cold lookup, the mapping is part of it.
 class MappedIndex {
  public:
   explicit MappedIndex(const Database& db)
@@ -439,6 +440,8 @@ class MappedIndex {
     bytes_ = static_cast<std::size_t>(status.st_size);
     void* map = ::mmap(nullptr, bytes_, PROT_READ, MAP_SHARED, index_, 0);
     Check(map != MAP_FAILED, db.index.string());
+    // Read here and there: a cold probe reads its page only.
+    Check(::madvise(map, bytes_, MADV_RANDOM) == 0, db.index.string());
     entries_ = static_cast<const std::uint8_t*>(map);
   }
   ~MappedIndex() {
