@@ -65,7 +65,7 @@ constexpr std::int64_t kTenMillion = 10'000'000;
 constexpr std::int64_t kColdSize = 1'000'000;
 constexpr int kColdRepetitions = 7;
 constexpr std::size_t kLookupNames = 512;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 constexpr std::size_t kCopyBlock = 1 << 20;
 // Records are scattered over DOGINFO.DAT: record r holds the dog of name r * kSpread mod N, as
 // in a database filled over the years in no alphabetical order.
