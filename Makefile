@@ -3,13 +3,18 @@ BUILD      := build
 ASAN_BUILD := build/asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run recordbook demo test test-asan clean
+.PHONY: all build deps-test run recordbook demo test test-asan clean
 
 all: build
 
 build:
+	@tools/build-deps run
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The build dependencies of each target, checked (and installed when run as root) first.
+deps-test:
+	@tools/build-deps test
 
 run:
 	@tools/start-program handicapper run
@@ -20,11 +25,11 @@ recordbook:
 demo:
 	@tools/start-program handicapper demo
 
-test: build
+test: deps-test build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory fuzz-smoke; fi
 
-test-asan:
+test-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -50,11 +55,14 @@ fuzz-smoke:
 # The dog database at 10,000, 100,000 and 1,000,000 dogs against the limits of what it does and
 # against SQLite (Google Benchmark), in a temporary directory; prints one "ratio" line per
 # figure. BENCH_FLAGS=--ten-million adds 10,000,000 dogs (about 20 GB on disk); --no-cold leaves
-# out the loads after the page cache is dropped.
+# out the loads after the page cache is dropped. Then the CSV reader over a card of 100,000
+# races, in rows a second.
 .PHONY: bench
 BENCH_FLAGS ?=
 
 bench:
+	@tools/build-deps bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench csv_parse_bench
 	@$(BUILD)/bench/dogdb_bench $(BENCH_FLAGS)
+	@$(BUILD)/bench/csv_parse_bench

@@ -132,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const int status = RunHandicapper(machine.machine);
     FUZZ_CHECK(fuzzing::IsExitStatus(status));
+    // Status 1 is a missing data file, and then standard error is told which.
+    FUZZ_CHECK((status == 1) == !machine.machine.closing_note.empty());
     FUZZ_CHECK(machine.backend.restores() > 0);
   } catch (const platform::KeyScriptExhausted&) {
   }

@@ -36,7 +36,7 @@ void CheckState(const platform::KeyDecoder& decoder, int timeout) {
 
 // One decoder and the codes it has handed out so far.
 struct Run {
-  explicit Run(int timeout) : decoder(timeout), timeout(timeout) {}
+  Run(int timeout, platform::KeyFamily family) : decoder(timeout, family), timeout(timeout) {}
 
   void Feed(const std::string& bytes) {
     const std::size_t from = codes.size();
@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const int timeout = input.ConsumeBool() ? platform::KeyDecoder::kDefaultEscapeTimeoutMs
                                           : input.ConsumeIntegralInRange(1, 1000);
-  Run cut(timeout), whole(timeout), bytewise(timeout);
+  // The Linux console reads one sequence differently; every other rule holds there too.
+  const platform::KeyFamily family =
+      input.ConsumeBool() ? platform::KeyFamily::kLinuxConsole : platform::KeyFamily::kCommon;
+  Run cut(timeout, family), whole(timeout, family), bytewise(timeout, family);
   std::string stretch;  // what `whole` has not been fed yet
 
   const auto elapse = [&](int milliseconds) {

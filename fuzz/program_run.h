@@ -123,9 +123,11 @@ inline void ScriptKeys(platform::HeadlessBackend& backend, InputReader& input) {
   }
 }
 
-// What a run may return: 0, or the number of the run-time error that stopped it.
+// What a run may return: 0, 1 (a data file missing), or the number of the run-time error that
+// stopped it.
 inline bool IsExitStatus(int status) {
   constexpr int kStatuses[] = {0,
+                               1,
                                platform::kErrorFileNotFound,
                                platform::kErrorPathNotFound,
                                platform::kErrorTooManyOpenFiles,

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "data_layout.h"
 #include "datafiles/track_records.h"
 #include "fuzz_support.h"
+#include "platform/data_directory_lock.h"
 #include "program_run.h"
 #include "recordbook/run_recordbook.h"
 
@@ -51,11 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     const int status = RunRecordbook(machine.machine);
     FUZZ_CHECK(fuzzing::IsExitStatus(status));
+    // Status 1 is a missing data file, and then standard error is told which.
+    FUZZ_CHECK((status == 1) == !machine.machine.closing_note.empty());
     FUZZ_CHECK(machine.backend.restores() > 0);
   } catch (const platform::KeyScriptExhausted&) {
   }
 
-  const fuzzing::Files after = fuzzing::ReadDirectory(run);
+  fuzzing::Files after = fuzzing::ReadDirectory(run);
+  // The directory's lock is the run's own, left for the next run to take.
+  const std::string lock(platform::kDataDirectoryLockName);
+  if (files.find(lock) == files.end()) after.erase(lock);
   FUZZ_CHECK(after.size() == files.size());
   for (const auto& [name, contents] : files) {
     const auto now = after.find(name);

@@ -1,12 +1,11 @@
 // mkdata DIR: lays out a data directory with the default data files, never overwriting one.
-#include <cstdio>
+#include <iostream>
 
 #include "data_layout.h"
+#include "shell/command_line.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkdata DIRECTORY\n");
-    return 2;
-  }
-  return tools::LayOutDataDirectory(argv[1], true) ? 0 : 1;
+  const CommandLine line = ParseCommandLine(ProgramName::kMkdata, argc, argv, std::cout, std::cerr);
+  if (line.exit_status) return *line.exit_status;
+  return tools::LayOutDataDirectory(line.directory, true) ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "entry/form_tables.h"
 #include "entry/race_data.h"
 #include "entry/run_state.h"
+#include "platform/file_replacement.h"
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "screen/boxes.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-using platform::DataDirectory;
 using platform::RecordFile;
 
 using DogName = Text<17>;
@@ -35,6 +36,7 @@ constexpr std::size_t kIndexBlockEntries = 4096;
 constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
 static_assert(kIndexBlockBytes % 4096 == 0);
 constexpr std::size_t kIndexDirectBytes = 12 * kIndexBlockBytes;
+
 
 void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -52,10 +54,6 @@ using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
 
 RecordFile DogInfoFile() {
   return RecordFile(platform::Current().files, std::string(kDogInfoFileName), kDogEntryBytes);
-}
-
-RecordFile DogIndexFile(std::string_view name) {
-  return RecordFile(platform::Current().files, std::string(name), kDogIndexEntryBytes);
 }
 
 // DOGINDEX.DAT as it is now, mapped for the run: its whole entries, and whether bytes short of
@@ -85,6 +83,7 @@ std::optional<DogIndexEntry> FindIn(std::span<const std::uint8_t> entries, std::
       name);
 }
 
+
 // ---- The save's working list ----------------------------------------------------------------
 
 // A dog of the race and the index entry it will have.
@@ -112,16 +111,20 @@ void SortWorkingList(std::span<WorkingPair> pairs) {
   } while (swapped);
 }
 
-// Settles every record number first and only then writes, so a damaged index stops the save
+// Settles every record number before anything is written, so a damaged index stops the save
 // before DOGINFO.DAT has changed. A known dog keeps its record; a new one goes to the end. The
 // index does not change meanwhile, so two new dogs of one name are both appended, and two known
-// ones of one name both go to its record, the later in sorted order last. True when the merge
-// would give back the index as it is: every entry is found under its own name, which is not
-// the "dupe" that several entries may carry, and so replaced by one with the same record.
-bool WriteRecords(std::span<const std::uint8_t> index, std::span<WorkingPair> pairs) {
-  RecordFile info = DogInfoFile();
-  info.Open(RecordFile::Access::kReadWrite);
-  const std::int64_t stored = info.Count();
+// ones of one name both go to its record, the later in sorted order last.
+struct Settled {
+  bool appends;  // a dog goes to the end
+  // The merge would give back the index as it is: every entry is found under its own name,
+  // which is not the "dupe" that several entries may carry, and so replaced by one with the
+  // same record.
+  bool index_stays;
+};
+
+Settled SettleRecordNumbers(std::span<const std::uint8_t> index, std::span<WorkingPair> pairs,
+                            std::int64_t stored, const std::string& info_name) {
   std::int64_t end = stored;
   bool index_stays = true;
   for (WorkingPair& pair : pairs) {
@@ -130,23 +133,34 @@ bool WriteRecords(std::span<const std::uint8_t> index, std::span<WorkingPair> pa
     if (const auto found = FindIn(index, name)) {
       // Writing at the end would append: an entry naming no record is a damaged index.
       if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
-        throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+        throw platform::RuntimeError(platform::kErrorDiskRead, info_name);
       }
       pair.entry.RecordNumber = found->RecordNumber;
     } else {
       pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
-      index_stays = false;
     }
   }
+  return {end > stored, index_stays && end == stored};
+}
+
+// On disk before any index names them.
+void WriteRecords(RecordFile& info, std::span<const WorkingPair> pairs) {
   DogImage image;
   for (const WorkingPair& pair : pairs) {
     EncodeDogEntry(pair.dog, image);
     info.Write(pair.entry.RecordNumber, image);
   }
-  // On disk before any index names them.
   info.Flush();
-  info.Close();
-  return index_stays;
+}
+
+// Records appended by a save that failed before its index took over are named by no index:
+// cut off, they leave DOGINFO.DAT as it was, and saving again makes what one clean save makes.
+// Where even that fails they stay, unreachable and harmless.
+void ForgetAppendedRecords(RecordFile& info, std::int64_t stored) {
+  try {
+    if (info.IsOpen() && info.Count() > stored) info.Truncate(stored);
+  } catch (const platform::RuntimeError&) {
+  }
 }
 
 // ---- The merge ------------------------------------------------------------------------------
@@ -196,30 +210,47 @@ class NameKey {
   std::uint8_t last_;
 };
 
-// The old index from its first entry, in place in its mapping.
+// The record count of DOGINFO.DAT that every old entry must stay below, when it is checked.
+struct RecordLimit {
+  std::int64_t records;
+  std::string file_name;
+};
+
+// The old index from its first entry, in place in its mapping. With a limit, an entry naming a
+// record outside DOGINFO.DAT is a damaged database (it would name a dog appended now): every
+// entry is checked as the merge passes it.
 class OldIndexReader {
  public:
-  explicit OldIndexReader(std::span<const std::uint8_t> entries)
-      : entries_(entries), count_(entries.size() / kDogIndexEntryBytes) {}
+  OldIndexReader(std::span<const std::uint8_t> entries, const std::optional<RecordLimit>& limit)
+      : entries_(entries), count_(entries.size() / kDogIndexEntryBytes), limit_(limit) {}
 
   bool Done() const { return at_ == count_; }
   // The current entry's name; only while not Done.
   std::string_view Name() const { return NameAt(at_); }
-  void Next() { ++at_; }
+  // Drops the current entry.
+  void Next() {
+    Check(at_);
+    ++at_;
+  }
 
   // The current entry and those after it up to the first that does not sort before `name`:
   // what the merge would copy one at a time, in one piece.
   std::span<const std::uint8_t> TakeBefore(std::string_view name) {
     const NameKey key(name);
+    Check(at_);
     std::size_t end = at_ + 1;
     while (end < count_ && key.FollowsEntry(EntryAt(end))) {
       assert(CompareDogNames(NameAt(end), name) < 0);
+      Check(end);
       ++end;
     }
     assert(end == count_ || CompareDogNames(NameAt(end), name) >= 0);
     return Take(end);
   }
-  std::span<const std::uint8_t> TakeRest() { return Take(count_); }
+  std::span<const std::uint8_t> TakeRest() {
+    for (std::size_t entry = at_; entry < count_; ++entry) Check(entry);
+    return Take(count_);
+  }
 
  private:
   const std::uint8_t* EntryAt(std::size_t entry) const {
@@ -228,6 +259,14 @@ class OldIndexReader {
   std::string_view NameAt(std::size_t entry) const {
     return DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes>(
         EntryAt(entry), kDogIndexEntryBytes));
+  }
+  void Check(std::size_t entry) const {
+    if (!limit_) return;
+    const std::int32_t record =
+        GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
+    if (record < 0 || record >= limit_->records) {
+      throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
+    }
   }
   std::span<const std::uint8_t> Take(std::size_t end) {
     const std::span<const std::uint8_t> taken =
@@ -238,6 +277,7 @@ class OldIndexReader {
 
   std::span<const std::uint8_t> entries_;
   std::size_t count_;
+  const std::optional<RecordLimit>& limit_;
   std::size_t at_ = 0;
 };
 
@@ -286,8 +326,8 @@ class NewIndexWriter {
 // keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
 // run at a time: the run of those before the next working entry, then the rest in one piece.
 void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
-                RecordFile& new_index) {
-  OldIndexReader old(old_index);
+                RecordFile& new_index, const std::optional<RecordLimit>& limit) {
+  OldIndexReader old(old_index, limit);
   NewIndexWriter out(new_index);
   IndexImage image;
   const auto put_working = [&](const DogIndexEntry& entry) {
@@ -308,34 +348,6 @@ void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const Working
   for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
   if (!old.Done()) out.Put(old.TakeRest());
   out.Finish();
-}
-
-// After a failure: the old index is still in place, and nothing may be left to look like a
-// second one. A file already gone, or one that cannot be removed, changes neither.
-void RemoveTemporaryIndex(DataDirectory& files) {
-  try {
-    if (!files.ActualName(kDogIndexTempName).empty()) files.Delete(kDogIndexTempName);
-  } catch (const platform::RuntimeError&) {
-  }
-}
-
-// The new index is complete and on disk before it takes the old one's name in one rename, so
-// there is always exactly one DOGINDEX.DAT. The rename closes the old one's mapping.
-void ReplaceIndex(DataDirectory& files, std::span<const std::uint8_t> old_index,
-                  std::span<const WorkingPair> pairs) {
-  try {
-    RecordFile temp = DogIndexFile(kDogIndexTempName);
-    temp.Create();
-    KeptIndex().WillReadMappingInOrder();
-    MergeIndex(old_index, pairs, temp);
-    temp.Flush();
-    temp.Close();
-    files.Rename(kDogIndexTempName, kDogIndexFileName);
-  } catch (...) {
-    RemoveTemporaryIndex(files);
-    throw;
-  }
-  files.Sync();
 }
 
 void ShowIdentity(std::int16_t slot) {
@@ -390,9 +402,36 @@ void SaveRaceDogs() {
   }
   SortWorkingList(pairs);
 
+  const IndexNow index = MapIndex();
+  RecordFile info = DogInfoFile();
+  info.Open(RecordFile::Access::kReadWrite);
+  const std::int64_t stored = info.Count();
+  const Settled settled = SettleRecordNumbers(index.entries, pairs, stored, info.name());
   // A race of known dogs leaves the index as it is, unless the merge would drop bytes past its
   // last whole entry.
-  const IndexNow index = MapIndex();
-  if (WriteRecords(index.entries, pairs) && !index.part_entry_after) return;
-  ReplaceIndex(platform::Current().files, index.entries, pairs);
+  if (settled.index_stays && !index.part_entry_after) {
+    WriteRecords(info, pairs);
+    info.Close();
+    return;
+  }
+  std::optional<RecordLimit> limit;
+  if (settled.appends) limit = {stored, info.name()};
+
+  // The merge reads every old entry, so it is where a short DOGINFO.DAT shows; it runs before
+  // the records are written. The new index takes the old one's name last, once it and every
+  // record it names are on disk, so there is always exactly one DOGINDEX.DAT, naming only
+  // records that are there.
+  platform::FileReplacement new_index(platform::Current().files, std::string(kDogIndexTempName),
+                                      std::string(kDogIndexFileName), kDogIndexEntryBytes);
+  try {
+    RecordFile& old_index = KeptIndex();
+    old_index.WillReadMappingInOrder();
+    MergeIndex(index.entries, pairs, new_index.file(), limit);
+    WriteRecords(info, pairs);
+    new_index.PutInPlace(old_index);  // closes the mapping
+  } catch (...) {
+    if (!new_index.renamed()) ForgetAppendedRecords(info, stored);
+    throw;
+  }
+  info.Close();
 }

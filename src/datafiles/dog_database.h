@@ -78,5 +78,7 @@ bool LoadDogByName(std::string_view name, std::int16_t slot);
 
 // Writes slots 1..DogCount into the database; sets DataSaved before it touches a file. The new
 // index replaces the old one only once it and every record it names are on disk; a failure on
-// the way leaves the old index in place, removes dogindex.tmp and reports the run-time error.
+// the way leaves the old index in place, removes dogindex.tmp and throws the run-time error. A
+// save that appends first checks that every index entry names a record inside DOGINFO.DAT: an
+// index that does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveRaceDogs();

@@ -6,12 +6,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "datafiles/track_codes.h"
 #include "fields/number_text.h"
 #include "fields/objects.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "platform/runtime_error.h"
 #include "screen/boxes.h"
 #include "screen/toolkit.h"
 
@@ -72,6 +75,48 @@ TrackRecordSet ReadRecord(std::int16_t track_number) {
   file.Read(track_number - 1, image);
   file.Close();
   return DecodeTrackRecordSet(image);
+}
+
+// A file of any size is copied in pieces of this many records.
+constexpr std::int64_t kCopyBlockRecords = 1024;
+
+// The file is rewritten whole with the one record changed, and the new copy replaces it in one
+// rename: a crash or a power cut leaves the old file or the new one, never a torn record.
+// Whatever the file holds besides is copied as it is, a partial record at its end included.
+// Past the end of the file is error 100, as for any record position (at the end appends).
+void ReplaceRecord(std::int16_t track_number,
+                   std::span<const std::uint8_t, kTrackRecordSetBytes> image) {
+  platform::RecordFile old = TrackRecordFile();
+  old.Open(platform::RecordFile::Access::kRead);
+  const std::int64_t count = old.Count();
+  const std::int64_t position = track_number - 1;
+  if (position > count) throw platform::RuntimeError(platform::kErrorDiskRead, old.name());
+
+  platform::FileReplacement replacement(platform::Current().files,
+                                        std::string(kTrackRecordTempName),
+                                        std::string(kTrackRecordFileName), kTrackRecordSetBytes);
+  platform::RecordFile& copy = replacement.file();
+  std::vector<std::uint8_t> block(
+      static_cast<std::size_t>(std::min(count, kCopyBlockRecords)) * kTrackRecordSetBytes);
+  for (std::int64_t at = 0; at < count; at += kCopyBlockRecords) {
+    const std::int64_t records = std::min(kCopyBlockRecords, count - at);
+    const std::span<std::uint8_t> piece =
+        std::span(block).first(static_cast<std::size_t>(records) * kTrackRecordSetBytes);
+    old.Read(at, piece);
+    if (position >= at && position < at + records) {
+      std::copy(image.begin(), image.end(),
+                piece.begin() + static_cast<std::ptrdiff_t>((position - at) * kTrackRecordSetBytes));
+    }
+    copy.Write(at, piece);
+  }
+  std::array<std::uint8_t, kTrackRecordSetBytes> tail{};
+  const std::size_t tail_bytes = old.ReadAvailable(count, tail);
+  if (position == count) {
+    copy.Write(count, image);
+  } else if (tail_bytes > 0) {
+    copy.Write(count, std::span(tail).first(tail_bytes));
+  }
+  replacement.PutInPlace(old);
 }
 
 }  // namespace
@@ -135,10 +180,7 @@ void WriteTrackRecordSet(std::int16_t track_number,
 
   std::array<std::uint8_t, kTrackRecordSetBytes> image{};
   EncodeTrackRecordSet(set, image);
-  platform::RecordFile file = TrackRecordFile();
-  file.Open(platform::RecordFile::Access::kReadWrite);
-  file.Write(track_number - 1, image);
-  file.Close();
+  ReplaceRecord(track_number, image);
 }
 
 Text<4> PickTrackDistance(std::string_view code, StatusLine& status_line) {

@@ -1,8 +1,8 @@
 // TKREC.DAT, the track records: one 78-byte record per track number (record n - 1 for track n),
 // six entries each. A filled entry is twelve characters: the distance in feet right-aligned in
 // four, three spaces, the record time as "00.00"; an empty entry has length 0. Every operation
-// opens the file, reads or writes one record and closes it again, so nothing is cached; any
-// failure on the file is the file layer's run-time error.
+// opens the file, reads one record and closes it again, so nothing is cached; a write replaces
+// the whole file through tkrec.tmp. Any failure on the file is the file layer's run-time error.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 class StatusLine;
 
 inline constexpr std::string_view kTrackRecordFileName = "tkrec.dat";
+inline constexpr std::string_view kTrackRecordTempName = "tkrec.tmp";
 inline constexpr int kTrackRecordEntries = 6;
 
 using TrackRecordEntry = Text<12>;
@@ -49,7 +50,9 @@ struct TrackRecordRow {
 TrackRecordRow EditorRow(const TrackRecordEntry& entry);
 
 // Rewrites the track's record from the editor's six rows: a row whose distance is not above 0
-// is dropped; a record left with no entry gets "0000   00.00" as entry 1.
+// is dropped; a record left with no entry gets "0000   00.00" as entry 1. The new TKREC.DAT is
+// on disk, with the old one's mode and owner, before it takes the old one's name; a failure
+// leaves the old file whole and no tkrec.tmp.
 void WriteTrackRecordSet(std::int16_t track_number,
                          const std::array<Text<4>, kTrackRecordEntries>& distances,
                          const std::array<Text<5>, kTrackRecordEntries>& records);

@@ -31,7 +31,7 @@ void EntryScreen::Run() {
   do {
     std::int16_t current = 1;
     for (;;) {
-      const EditKey key = Box(current).Edit();
+      const EditKey key = Translate(Box(current).Edit());
       LastKey = key;
       const KeyMove move = MoveFor(key);
       if (move.goes == Goes::Leaves) break;

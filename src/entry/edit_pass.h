@@ -78,6 +78,8 @@ class EntryScreen {
   virtual std::span<const KeyMove> Moves() const = 0;
   virtual std::span<const HelpPage> Help() const = 0;
   virtual std::int16_t EntryStep() const { return 1; }
+  // The key as this screen reads it (a terminal without some key gets another for it).
+  virtual EditKey Translate(EditKey key) const { return key; }
   // What a key does beyond its move. `from` is the box the key ended, `to` where the movement
   // table sends the cursor; the result is where it goes, before the wrap.
   virtual std::int16_t Act(EditKey key, std::int16_t from, std::int16_t to);

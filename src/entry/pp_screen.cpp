@@ -13,6 +13,7 @@
 #include "fields/number_text.h"
 #include "fields/objects.h"
 #include "fields/templates.h"
+#include "platform/platform.h"
 #include "screen/toolkit.h"
 
 Panel* PostPanel = nullptr;
@@ -77,15 +78,30 @@ constexpr KeyMove kMoves[] = {
     {KeyF6, Goes::To, PPFieldItem(3, kEighthCall)},
 };
 
+constexpr HelpPage kFirstHelpPage = {
+    "T = time (A E S M)  TK = track", "Hit F3 in DIST box to list", "distances at that track.",
+    "", "WTIME is winner's time.", "WGT is dog's weight.", "P O 8 S F are the calls. LA/B",
+    "and ab = lengths ahead/behind."};
+
 constexpr HelpPage kHelp[] = {
-    {"T = time (A E S M)  TK = track", "Hit F3 in DIST box to list", "distances at that track.",
-     "", "WTIME is winner's time.", "WGT is dog's weight.", "P O 8 S F are the calls. LA/B",
-     "and ab = lengths ahead/behind."},
+    kFirstHelpPage,
     {"ART = actual running time.", "GD = grade  COMM = comment", "P = track position (I,O,M)",
      "", "SHIFT F7: Insert blank line", "CTRL F8: Delete current line",
      "F9: Toggle data entry method", "F5: Toggle critical data entry"},
     LabelColoursHelp("Hit CTRL F10 when done", "entering past performance data."),
 };
+
+// The Linux console's keymap sends F8 and F10 for Ctrl+F8 and Ctrl+F10 (or nothing), so there
+// this screen takes plain F8 and F10 for them: on this screen those do nothing else.
+constexpr HelpPage kConsoleHelp[] = {
+    kFirstHelpPage,
+    {"ART = actual running time.", "GD = grade  COMM = comment", "P = track position (I,O,M)",
+     "", "SHIFT F7: Insert blank line", "F8: Delete current line",
+     "F9: Toggle data entry method", "F5: Toggle critical data entry"},
+    LabelColoursHelp("Hit F10 when done", "entering past performance data."),
+};
+
+bool ConsoleKeymap() { return platform::Current().console.KeymapLacksCtrlF8AndCtrlF10(); }
 
 void BlankLine(std::int16_t line) {
   for (std::int16_t column = 1; column <= kLine; ++column) {
@@ -115,8 +131,17 @@ class PPPass : public EntryScreen {
     for (std::int16_t item = 1; item <= kItems; ++item) PPFields[item]->Draw();
   }
   std::span<const KeyMove> Moves() const override { return kMoves; }
-  std::span<const HelpPage> Help() const override { return kHelp; }
+  std::span<const HelpPage> Help() const override {
+    if (ConsoleKeymap()) return kConsoleHelp;
+    return kHelp;
+  }
   std::int16_t EntryStep() const override { return entry_step_; }
+  EditKey Translate(EditKey key) const override {
+    if (!ConsoleKeymap()) return key;
+    if (key == KeyF10) return KeyCtrlF10;
+    if (key == KeyF8) return KeyCtrlF8;
+    return key;
+  }
 
   std::int16_t Act(EditKey key, std::int16_t from, std::int16_t to) override {
     switch (key) {

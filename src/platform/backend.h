@@ -44,6 +44,10 @@ class Backend {
   // Raw bytes to the printer; false when the write failed.
   virtual bool PrinterWrite(std::string_view bytes) = 0;
 
+  // The terminal's keymap has no Ctrl+F8 and Ctrl+F10 (the Linux console sends F8 and F10
+  // for them, or nothing): a screen that needs them takes F8 and F10 instead.
+  virtual bool KeymapLacksCtrlF8AndCtrlF10() const { return false; }
+
   // Gives the terminal back as it was found (idempotent). The run's top level calls it before
   // a run-time error report reaches standard error.
   virtual void Restore() = 0;

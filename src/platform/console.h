@@ -69,6 +69,8 @@ class Console {
   std::uint8_t PrinterStatus() { return backend_.PrinterStatus(); }
   bool PrinterWrite(std::string_view bytes) { return backend_.PrinterWrite(bytes); }
 
+  bool KeymapLacksCtrlF8AndCtrlF10() const { return backend_.KeymapLacksCtrlF8AndCtrlF10(); }
+
   // Shows the buffer now (done before every wait anyway).
   void Present();
   Backend& backend() { return backend_; }

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,26 @@ int PosixFileSystem::Close(int fd) { return ::close(fd); }
 // which a lookup pays every time. Reads and writes name their offsets, so the position moved
 // does not matter.
 off_t PosixFileSystem::Size(int fd) { return ::lseek(fd, 0, SEEK_END); }
+
+int PosixFileSystem::FStat(int fd, struct stat& status) { return ::fstat(fd, &status); }
+int PosixFileSystem::FChmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int PosixFileSystem::FChown(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+
+int PosixFileSystem::Truncate(int fd, off_t size) {
+  int result;
+  do {
+    result = ::ftruncate(fd, size);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+int PosixFileSystem::LockExclusive(int fd) {
+  int result;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
 
 int PosixFileSystem::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
@@ -156,7 +178,7 @@ DataDirectory::DataDirectory(FileSystem& file_system, std::string path)
 std::string DataDirectory::ActualName(std::string_view name) {
   std::vector<std::string> names;
   if (!file_system_.List(path_, names)) {
-    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kOpen), std::string(name));
+    throw RuntimeError::FromErrno(errno, Operation::kOpen, std::string(name));
   }
   std::sort(names.begin(), names.end());
   if (std::find(names.begin(), names.end(), name) != names.end()) return std::string(name);
@@ -182,7 +204,7 @@ void DataDirectory::Delete(std::string_view name) {
   CloseKept(name);
   spellings_.Forget(path_, name);
   if (file_system_.Unlink(PathOf(name)) != 0) {
-    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kDelete), std::string(name));
+    throw RuntimeError::FromErrno(errno, Operation::kDelete, std::string(name));
   }
 }
 
@@ -196,15 +218,17 @@ void DataDirectory::Rename(std::string_view from, std::string_view to) {
   const std::string target = ActualName(to);
   if (file_system_.Rename(path_ + "/" + source,
                           path_ + "/" + (target.empty() ? LowerCase(to) : target)) != 0) {
-    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kRename), std::string(from));
+    throw RuntimeError::FromErrno(errno, Operation::kRename, std::string(from));
   }
   // The file keeps the spelling it replaced.
   if (!target.empty() && target != to) spellings_.Remember(path_, to, target);
 }
 
+// A file system that cannot flush a directory (EINVAL) has done all it can: the rename before
+// stands.
 void DataDirectory::Sync() {
-  if (file_system_.SyncDirectory(path_) != 0) {
-    throw RuntimeError(RuntimeErrorNumber(errno, Operation::kFlush), path_);
+  if (file_system_.SyncDirectory(path_) != 0 && errno != EINVAL) {
+    throw RuntimeError::FromErrno(errno, Operation::kFlush, path_);
   }
 }
 
@@ -250,7 +274,7 @@ void RecordFile::Unmap() {
 }
 
 void RecordFile::Fail(int errno_value, Operation operation) {
-  throw RuntimeError(RuntimeErrorNumber(errno_value, operation), name_);
+  throw RuntimeError::FromErrno(errno_value, operation, name_);
 }
 
 void RecordFile::RequireOpen() {
@@ -265,13 +289,40 @@ void RecordFile::Open(Access access) {
   records_known_ = 0;
 }
 
+// Never through a link: whatever a leftover name points to is left alone, and a name that turns
+// up again between the removal and the creation fails the creation (EEXIST) instead of being
+// used. A directory under the name cannot be removed (EISDIR): an error.
 void RecordFile::Create() {
   if (fd_ >= 0) Close();
   directory_.CloseKept(name_);
   directory_.spellings().Forget(directory_.path(), name_);
-  fd_ = directory_.file_system().Open(directory_.PathOf(name_), O_RDWR | O_CREAT | O_TRUNC, 0666);
+  FileSystem& files = directory_.file_system();
+  const std::string path = directory_.path() + "/" + LowerCase(name_);
+  if (files.Unlink(path) != 0 && errno != ENOENT) Fail(errno, Operation::kDelete);
+  fd_ = files.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
   records_known_ = 0;
+}
+
+// The owner first: a change of owner may clear the set-id bits, which the mode then restores.
+// Only the superuser may give a file away, so a refused owner (EPERM) keeps the saver's.
+void RecordFile::KeepModeAndOwnerOf(RecordFile& old) {
+  RequireOpen();
+  old.RequireOpen();
+  FileSystem& files = directory_.file_system();
+  struct stat status {};
+  if (files.FStat(old.fd_, status) != 0) old.Fail(errno, Operation::kOther);
+  if (files.FChown(fd_, status.st_uid, status.st_gid) != 0 && errno != EPERM) {
+    Fail(errno, Operation::kOther);
+  }
+  if (files.FChmod(fd_, status.st_mode & 07777) != 0) Fail(errno, Operation::kOther);
+}
+
+void RecordFile::Truncate(std::int64_t records) {
+  RequireOpen();
+  const auto size = static_cast<off_t>(records * static_cast<std::int64_t>(record_size_));
+  if (directory_.file_system().Truncate(fd_, size) != 0) Fail(errno, Operation::kWrite);
+  records_known_ = std::min(records_known_, records);
 }
 
 void RecordFile::Close() {

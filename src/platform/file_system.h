@@ -3,6 +3,7 @@
 // becomes a RuntimeError carrying its number and the file's name.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -29,6 +30,14 @@ class FileSystem {
   virtual int FSync(int fd) = 0;
   virtual int Close(int fd) = 0;
   virtual off_t Size(int fd) = 0;
+  virtual int FStat(int fd, struct stat& status) = 0;
+  virtual int FChmod(int fd, mode_t mode) = 0;
+  virtual int FChown(int fd, uid_t owner, gid_t group) = 0;
+  virtual int Truncate(int fd, off_t size) = 0;
+  // An exclusive advisory lock on the open file, without waiting: EWOULDBLOCK when another
+  // open of it holds one.
+  virtual int LockExclusive(int fd) = 0;
+  // Removes the name itself, never what a link points to.
   virtual int Unlink(const std::string& path) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Flushes a directory's entries to disk.
@@ -51,6 +60,11 @@ class PosixFileSystem : public FileSystem {
   int FSync(int fd) override;
   int Close(int fd) override;
   off_t Size(int fd) override;
+  int FStat(int fd, struct stat& status) override;
+  int FChmod(int fd, mode_t mode) override;
+  int FChown(int fd, uid_t owner, gid_t group) override;
+  int Truncate(int fd, off_t size) override;
+  int LockExclusive(int fd) override;
   int Unlink(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& path) override;
@@ -135,7 +149,9 @@ class RecordFile {
 
   // Opens an existing file.
   void Open(Access access = Access::kReadWrite);
-  // Creates the file, or empties an existing one.
+  // Creates the file new under its lower-case name, after removing a file or link left under
+  // that name (the name only: a link's target is never touched). A name that cannot be removed
+  // (a directory) or that appears again meanwhile is an error.
   void Create();
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -154,6 +170,11 @@ class RecordFile {
   void Write(std::int64_t position, std::span<const std::uint8_t> records);
   // Flushes the file's data to disk.
   void Flush();
+  // Gives this file the permission bits of `old` (open), and its owner and group where the
+  // program may set them: a file that replaces `old` keeps what its user chose.
+  void KeepModeAndOwnerOf(RecordFile& old);
+  // Cuts the file to `records` records.
+  void Truncate(std::int64_t records);
 
   // The file's whole records in memory, read-only, until the file is closed. The size is asked
   // each time and the file mapped again when it changed, so a file another program shortened
@@ -205,7 +226,7 @@ class DataDirectory {
   void Delete(std::string_view name);
   // Renames `from` onto `to`, replacing an existing `to` under its actual name (atomically).
   void Rename(std::string_view from, std::string_view to);
-  // Flushes the directory's entries (after a rename).
+  // Flushes the directory's entries (after a rename). A file system that cannot is no error.
   void Sync();
 
   // The file opened for reading and kept open for the run, so that lookups do not open it each

@@ -12,11 +12,24 @@
 
 namespace platform {
 
+// How the terminal wants to be written to.
+struct OutputStyle {
+  // The Linux virtual console, which has no bright-foreground SGR codes (90-97), so bright
+  // colours are bold plus 30-37 there.
+  bool linux_console = false;
+  // The locale's character set is UTF-8. Otherwise lines and boxes go out through the
+  // terminal's line-drawing set (ESC ( 0) and every other glyph as an ASCII stand-in, so no
+  // byte above 0x7F is ever written.
+  bool utf8 = true;
+  // No colour at all (NO_COLOR): light backgrounds in reverse video, bright and red or green
+  // text in bold, red text underlined too.
+  bool monochrome = false;
+};
+
 class FrameWriter {
  public:
-  // `linux_console`: the Linux virtual console, which has no bright-foreground SGR codes
-  // (90-97), so bright colours are bold plus 30-37 there.
-  explicit FrameWriter(bool linux_console = false) : linux_console_(linux_console) {}
+  explicit FrameWriter(OutputStyle style) : style_(style) {}
+  explicit FrameWriter(bool linux_console = false) : FrameWriter(OutputStyle{linux_console}) {}
 
   // Appends to `out` what the terminal needs to show `frame`. Nothing when nothing changed.
   void Render(const Frame& frame, std::string& out);
@@ -25,21 +38,31 @@ class FrameWriter {
   // (after a resize, a resume, or anything else that wrote to the terminal).
   void Invalidate() { valid_ = false; }
 
+  // For a terminal one row short: buffer row `row` (1..25) is left out and the rows below it
+  // move up one. 0 shows all 25. A change repaints everything.
+  void OmitRow(int row);
+
   // The SGR sequence that selects a PC attribute from scratch.
   static std::string AttributeSgr(std::uint8_t attribute, bool linux_console);
+  static std::string AttributeSgr(std::uint8_t attribute, const OutputStyle& style);
 
  private:
   void MoveTo(int column, int row, std::string& out);
   void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute,
                std::string& out);
+  void PutGlyph(std::uint8_t character, std::string& out);
+  void SetLineDrawing(bool on, std::string& out);
+  int TerminalRow(int row) const { return omitted_row_ != 0 && row > omitted_row_ ? row - 1 : row; }
 
-  bool linux_console_;
+  OutputStyle style_;
   bool valid_ = false;  // false: the screen's contents, cursor and modes are unknown
   std::array<std::uint8_t, kScreenBytes> shown_{};
-  // Where the terminal's cursor is (1-based); 0 when unknown.
+  // Where the terminal's cursor is (1-based, terminal rows); 0 when unknown.
   int terminal_column_ = 0, terminal_row_ = 0;
   int terminal_attribute_ = -1;  // -1: unknown
   bool cursor_visible_ = false;
+  bool line_drawing_ = false;  // the terminal's line-drawing set is selected
+  int omitted_row_ = 0;
 };
 
 }  // namespace platform

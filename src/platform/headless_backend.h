@@ -43,6 +43,10 @@ class HeadlessBackend : public Backend {
 
   int presents() const { return presents_; }
 
+  // Plays a terminal whose keymap has no Ctrl+F8 and Ctrl+F10 (the Linux console).
+  bool keymap_lacks_ctrl_f8_f10 = false;
+  bool KeymapLacksCtrlF8AndCtrlF10() const override { return keymap_lacks_ctrl_f8_f10; }
+
   // Every distinct picture shown at a wait, in order, when `record_frames` is set.
   struct Shown {
     std::int64_t at_ms;

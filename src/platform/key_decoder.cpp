@@ -29,7 +29,8 @@ void Emit(Key key, std::vector<int>& codes) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The key table, transcribed from KEYS.md section 2. '%' stands for the xterm modifier parameter
+// The key table: what each terminal family sends for the keys the programs use (docs/keys.md
+// lists them by family, with where each one comes from). '%' stands for the xterm modifier parameter
 // (1 + Shift 1 + Alt 2 + Ctrl 4, so 2..8); each such row is expanded into its seven variants at
 // start-up. A modified F key becomes its Alt, Ctrl or Shift code, in the BIOS's order of
 // precedence (Alt over Ctrl over Shift); a modified cursor or paging key is delivered as the
@@ -191,6 +192,13 @@ constexpr KeyRow kKeyRows[] = {
     {"\x1bOo", Chr('/')},
 };
 
+// The Linux console with kbd's keymaps: Shift+F1 is F13 there, so Shift+F7 is F19, CSI 33~
+// (which the kernel's built-in map and urxvt send for Shift+F9, a key no screen uses). Looked
+// up before the common table on TERM=linux only.
+constexpr KeyRow kLinuxConsoleRows[] = {
+    {"\x1b[33~", Ext(kShiftF7)},
+};
+
 // Alt+letter: the scan code of each letter key, a to z.
 constexpr int kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
@@ -201,7 +209,7 @@ bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
 bool IsDigit(unsigned char b) { return b >= '0' && b <= '9'; }
 
 // Where an escape sequence (`s` starts with ESC [ or ESC O) ends, by ECMA-48 5.4 and the
-// exceptions of KEYS.md section 3.
+// exceptions some terminals need: the console's ESC [ [ A-E, rxvt's '$' suffix.
 enum class Frame {
   kComplete,  // s[0, length) is the whole sequence
   kNeedMore,  // s is the start of a sequence
@@ -296,7 +304,12 @@ const std::vector<TableEntry>& Table() {
 }
 
 // The key of a complete sequence; one it does not know is 0, 0.
-Key LookUp(std::string_view sequence) {
+Key LookUp(std::string_view sequence, KeyFamily family) {
+  if (family == KeyFamily::kLinuxConsole) {
+    for (const KeyRow& row : kLinuxConsoleRows) {
+      if (row.bytes == sequence) return row.key;
+    }
+  }
   const std::vector<TableEntry>& table = Table();
   const auto it = std::lower_bound(
       table.begin(), table.end(), sequence,
@@ -321,7 +334,7 @@ std::size_t SettleIncomplete(std::string_view s, std::vector<int>& codes) {
 }
 
 // Decodes `s`, which starts with ESC. Returns the bytes used, or 0 to wait for more.
-std::size_t DecodeEscape(std::string_view s, bool settle, bool overlong,
+std::size_t DecodeEscape(std::string_view s, bool settle, bool overlong, KeyFamily family,
                          std::vector<int>& codes) {
   if (s.size() == 1) {
     if (!settle) return 0;
@@ -333,7 +346,7 @@ std::size_t DecodeEscape(std::string_view s, bool settle, bool overlong,
     const Framing framing = FrameSequence(s);
     switch (framing.frame) {
       case Frame::kComplete:
-        Emit(overlong ? Ext(kUnknown) : LookUp(s.substr(0, framing.length)), codes);
+        Emit(overlong ? Ext(kUnknown) : LookUp(s.substr(0, framing.length), family), codes);
         return framing.length;
       case Frame::kAborted:
         return framing.length;
@@ -401,9 +414,10 @@ std::size_t DecodeUtf8(std::string_view s, bool settle, std::vector<int>& codes)
 }
 
 // Decodes the key at the start of `s`. Returns the bytes used, or 0 to wait for more.
-std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, std::vector<int>& codes) {
+std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, KeyFamily family,
+                      std::vector<int>& codes) {
   const auto b = static_cast<unsigned char>(s[0]);
-  if (b == kEsc) return DecodeEscape(s, settle, overlong, codes);
+  if (b == kEsc) return DecodeEscape(s, settle, overlong, family, codes);
   if (b >= 0x80) return DecodeUtf8(s, settle, codes);
   switch (b) {
     case 0x00:
@@ -425,14 +439,15 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, std::vecto
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(int escape_timeout_ms) : escape_timeout_ms_(escape_timeout_ms) {
+KeyDecoder::KeyDecoder(int escape_timeout_ms, KeyFamily family)
+    : escape_timeout_ms_(escape_timeout_ms), family_(family) {
   Table();
   pending_.reserve(64);
 }
 
 void KeyDecoder::Drain(bool settle, std::vector<int>& codes) {
   while (!pending_.empty()) {
-    const std::size_t used = DecodeOne(pending_, settle, overlong_, codes);
+    const std::size_t used = DecodeOne(pending_, settle, overlong_, family_, codes);
     if (used == 0) {
       if (pending_.size() >= kMaxSequence) overlong_ = true;
       return;

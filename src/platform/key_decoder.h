@@ -22,13 +22,22 @@ inline constexpr int kShiftF7 = 90, kCtrlF8 = 101, kCtrlF10 = 103, kAltX = 45;
 inline constexpr int kUnknown = 0;  // a sequence the decoder does not know
 }  // namespace scan
 
+// The terminals whose keys mean something else than everywhere else.
+enum class KeyFamily {
+  kCommon,        // xterm, VTE, konsole, rxvt-unicode, tmux, screen
+  kLinuxConsole,  // TERM=linux: kbd's keymaps send CSI 33~ for Shift+F7
+};
+
 class KeyDecoder {
  public:
-  static constexpr int kDefaultEscapeTimeoutMs = 30;
+  // Long enough that a sequence split over a 100 ms round trip still decodes; a lone Esc does
+  // nothing in these programs, so waiting longer for one costs nothing.
+  static constexpr int kDefaultEscapeTimeoutMs = 300;
 
   // Builds the key table and takes the room for the longest sequence now, so decoding never
   // grows the heap while the program runs.
-  explicit KeyDecoder(int escape_timeout_ms = kDefaultEscapeTimeoutMs);
+  explicit KeyDecoder(int escape_timeout_ms = kDefaultEscapeTimeoutMs,
+                      KeyFamily family = KeyFamily::kCommon);
 
   // Takes bytes as they arrive; appends every key they complete to `codes` (an extended key as
   // the two codes 0, scan). An incomplete sequence waits for more bytes or for time to pass.
@@ -50,6 +59,7 @@ class KeyDecoder {
   void Drain(bool settle, std::vector<int>& codes);
 
   int escape_timeout_ms_;
+  KeyFamily family_;
   std::string pending_;
   int quiet_ms_ = 0;  // time passed since the last byte while pending
   // pending_ holds a sequence that reached the length cap: from now on each new byte pushes out

@@ -1,8 +1,13 @@
 #include "platform/platform.h"
 
 #include <cassert>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "platform/data_directory_lock.h"
 #include "platform/runtime_error.h"
 
 namespace platform {
@@ -20,12 +25,33 @@ PlatformScope::PlatformScope(Platform& platform) : previous_(installed) { instal
 
 PlatformScope::~PlatformScope() { installed = previous_; }
 
+namespace {
+
+// The directory as the user can find it again: its full path where it resolves.
+std::string ShownDirectory(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+void NoteMissingFile(std::string_view program, std::string_view file) {
+  Platform& platform = Current();
+  const std::string directory = ShownDirectory(platform.files.path());
+  platform.closing_note = std::string(program) + ": " + std::string(file) + " is missing in " +
+                          directory + "; lay out a data directory with: mkdata " + directory;
+}
+
 int RunProgram(Platform& platform, const std::function<int()>& body) {
   PlatformScope scope(platform);
   try {
     const int status = body();
     platform.console.Present();
     platform.console.backend().Restore();
+    if (!platform.closing_note.empty()) {
+      std::fprintf(stderr, "%s\n", platform.closing_note.c_str());
+      std::fflush(stderr);
+    }
     return status;
   } catch (const RuntimeError& error) {
     platform.console.NoSound();
@@ -34,6 +60,28 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
     std::fflush(stderr);
     return error.number();
   }
+}
+
+int RunWritingProgram(Platform& platform, std::string_view program,
+                      const std::function<int()>& body) {
+  std::optional<DataDirectoryLock> lock;
+  bool refused = false;
+  const int status = RunProgram(platform, [&] {
+    lock.emplace(platform.files);
+    if (lock->refused()) {
+      refused = true;
+      return 1;
+    }
+    return body();
+  });
+  if (refused) {
+    std::fprintf(stderr, "%.*s: the data directory %s is in use by another program (%.*s)\n",
+                 static_cast<int>(program.size()), program.data(),
+                 ShownDirectory(platform.files.path()).c_str(),
+                 static_cast<int>(kDataDirectoryLockName.size()), kDataDirectoryLockName.data());
+    std::fflush(stderr);
+  }
+  return status;
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -12,6 +14,9 @@ namespace platform {
 struct Platform {
   Console& console;
   DataDirectory& files;
+  // Said on standard error once the terminal is given back (what to do after a run that
+  // could not do its work).
+  std::string closing_note = {};
 };
 
 // The installed platform. Only valid inside a run.
@@ -29,9 +34,20 @@ class PlatformScope {
   Platform* previous_;
 };
 
+// Leaves the closing note for a data file missing from the running program's directory: which
+// file, where, and how to lay a data directory out.
+void NoteMissingFile(std::string_view program, std::string_view file);
+
 // The top level of both programs: installs the platform, runs `body` and returns its exit
 // status. A run-time error restores the terminal, writes "Runtime error N: TEXT (FILE)" and a
-// line break to standard error and returns N.
+// line break to standard error and returns N. The closing note, if any, follows the restore.
 int RunProgram(Platform& platform, const std::function<int()>& body);
+
+// The same for a program that writes to the data directory: it holds the directory's lock for
+// the whole run. When another program holds it, nothing is run: the terminal is given back,
+// "PROGRAM: the data directory DIR is in use by another program (handicapper.lock)" goes to
+// standard error and the status is 1.
+int RunWritingProgram(Platform& platform, std::string_view program,
+                      const std::function<int()>& body);
 
 }  // namespace platform

@@ -34,10 +34,15 @@ int RuntimeErrorNumber(int errno_value, Operation operation) {
   }
 }
 
-RuntimeError::RuntimeError(int number, std::string file_name)
+RuntimeError::RuntimeError(int number, std::string file_name, int system_error)
     : number_(number),
       file_name_(std::move(file_name)),
+      system_error_(system_error),
       report_("Runtime error " + std::to_string(number) + ": " + RuntimeErrorText(number) + " (" +
               file_name_ + ")") {}
+
+RuntimeError RuntimeError::FromErrno(int errno_value, Operation operation, std::string file_name) {
+  return RuntimeError(RuntimeErrorNumber(errno_value, operation), std::move(file_name), errno_value);
+}
 
 }  // namespace platform

@@ -27,15 +27,20 @@ int RuntimeErrorNumber(int errno_value, Operation operation);
 
 class RuntimeError : public std::exception {
  public:
-  RuntimeError(int number, std::string file_name);
+  // `system_error` is the errno behind it, 0 when there is none (a file too short, say).
+  RuntimeError(int number, std::string file_name, int system_error = 0);
   int number() const { return number_; }
   const std::string& file_name() const { return file_name_; }
+  int system_error() const { return system_error_; }
+  // The error of a failed system call: its number from `errno_value` and the operation.
+  static RuntimeError FromErrno(int errno_value, Operation operation, std::string file_name);
   // "Runtime error 101: disk write error (DOGINDEX.DAT)"
   const char* what() const noexcept override { return report_.c_str(); }
 
  private:
   int number_;
   std::string file_name_;
+  int system_error_;
   std::string report_;
 };
 

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/terminal_environment.h"
+#include "platform/terminal_size.h"
+
 namespace platform {
 namespace {
 
@@ -51,8 +54,9 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd, Options options)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       options_(std::move(options)),
-      writer_(options_.linux_console),
-      decoder_(options_.escape_timeout_ms) {
+      writer_(OutputStyle{options_.linux_console, options_.utf8, options_.monochrome}),
+      decoder_(options_.escape_timeout_ms,
+               options_.linux_console ? KeyFamily::kLinuxConsole : KeyFamily::kCommon) {
   decoded_.reserve(1024);  // one read's worth of keys, and a settled sequence
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -274,23 +278,20 @@ void TerminalBackend::CheckSize() {
   const bool known = ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
                      size.ws_row > 0;
   writer_.Invalidate();
-  if (known && (size.ws_col < kScreenColumns || size.ws_row < kScreenRows)) {
+  if (known && (size.ws_col < kMinimumColumns || size.ws_row < kMinimumRows)) {
     too_small_ = true;
-    std::string message = "\x1b[0m\x1b[H\x1b[2J\x1b[?7h";
-    message += "This program needs a terminal of " + std::to_string(kScreenColumns) + " x " +
-               std::to_string(kScreenRows) + "; this one is " + std::to_string(size.ws_col) +
-               " x " + std::to_string(size.ws_row) + ".";
-    message += "\x1b[?7l";
-    WriteAll(message);
+    WriteAll(SizeMessage(size.ws_col, size.ws_row));
     return;
   }
   too_small_ = false;
+  one_row_short_ = known && size.ws_row < kScreenRows;
   Repaint();
 }
 
 void TerminalBackend::Repaint() {
   if (!has_frame_) return;  // the first frame paints everything anyway
   writer_.Invalidate();
+  writer_.OmitRow(one_row_short_ ? RowToOmit(last_frame_) : 0);
   std::string out;
   writer_.Render(last_frame_, out);
   WriteAll(out);
@@ -303,6 +304,7 @@ void TerminalBackend::Present(const Frame& frame) {
   last_frame_.cells = last_cells_.data();
   has_frame_ = true;
   if (too_small_ || !raw_active_) return;
+  writer_.OmitRow(one_row_short_ ? RowToOmit(last_frame_) : 0);
   std::string out;
   writer_.Render(last_frame_, out);
   if (!out.empty()) WriteAll(out);
@@ -347,7 +349,7 @@ void TerminalBackend::ReadInput() {
   }
   decoded_.clear();
   decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), decoded_);
-  codes_.Append(decoded_);
+  TakeKeys(decoded_);
   quiet_since_ = std::chrono::steady_clock::now();
   quiet_reported_ms_ = 0;
 }
@@ -359,7 +361,16 @@ void TerminalBackend::SettleDecoder(int waited_ms) {
   decoded_.clear();
   decoder_.Elapse(quiet - quiet_reported_ms_, decoded_);
   quiet_reported_ms_ = quiet;
-  codes_.Append(decoded_);
+  TakeKeys(decoded_);
+}
+
+void TerminalBackend::TakeKeys(const std::vector<int>& codes) {
+  if (codes.empty()) return;
+  if (too_small_) {
+    WriteRaw(output_fd_, "\a", 1);
+    return;
+  }
+  codes_.Append(codes);
 }
 
 int TerminalBackend::ReadKeyCode() {
@@ -456,6 +467,19 @@ void TerminalBackend::NoSound() {
 
 // ---- Printer ------------------------------------------------------------------------------
 
+namespace {
+
+// An existing printer file is appended to; only a missing one is made, new, so a link left
+// dangling under the name never creates a file where it points.
+int OpenPrinterFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd >= 0 || errno != ENOENT) return fd;
+  return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              0666);
+}
+
+}  // namespace
+
 std::uint8_t TerminalBackend::PrinterStatus() {
   if (printer_is_file_) return 0x90;  // not busy, selected, has paper
   int raw = 0;
@@ -468,10 +492,7 @@ std::uint8_t TerminalBackend::PrinterStatus() {
 
 bool TerminalBackend::PrinterWrite(std::string_view bytes) {
   if (bytes.empty()) return true;
-  if (printer_fd_ < 0 && printer_is_file_) {
-    printer_fd_ = open(options_.printer_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC,
-                       0666);
-  }
+  if (printer_fd_ < 0 && printer_is_file_) printer_fd_ = OpenPrinterFile(options_.printer_file);
   if (printer_fd_ < 0) return false;
   const char* data = bytes.data();
   std::size_t left = bytes.size();
@@ -485,14 +506,18 @@ bool TerminalBackend::PrinterWrite(std::string_view bytes) {
   return true;
 }
 
-std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer) {
+std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer, std::string printer_file) {
   TerminalBackend::Options options;
+  options.printer_file = std::move(printer_file);
   if (!with_printer) {
     options.printer_devices.clear();
     options.printer_file.clear();
   }
-  const char* term = std::getenv("TERM");
-  options.linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
+  const TerminalEnvironment environment = ReadTerminalEnvironment();
+  options.linux_console = environment.linux_console;
+  options.utf8 = environment.utf8;
+  options.monochrome = environment.no_color;
+  if (environment.escape_delay_ms) options.escape_timeout_ms = *environment.escape_delay_ms;
   return std::make_unique<TerminalBackend>(STDIN_FILENO, STDOUT_FILENO, std::move(options));
 }
 

@@ -28,7 +28,11 @@ class TerminalBackend : public Backend {
   };
 
   struct Options {
-    bool linux_console = false;  // TERM=linux: bright colours as bold
+    // TERM=linux: bright colours as bold, the console's keys, F8 and F10 for Ctrl+F8 and
+    // Ctrl+F10 where a screen needs those.
+    bool linux_console = false;
+    bool utf8 = true;         // else line drawing through the terminal's own set, no UTF-8
+    bool monochrome = false;  // NO_COLOR
     int escape_timeout_ms = KeyDecoder::kDefaultEscapeTimeoutMs;
     // Tried in order at start-up; the first that opens for writing is the printer.
     std::vector<PrinterDevice> printer_devices = {{"/dev/lp0", false}, {"/dev/usb/lp0", true}};
@@ -56,6 +60,7 @@ class TerminalBackend : public Backend {
   std::uint8_t PrinterStatus() override;
   bool PrinterWrite(std::string_view bytes) override;
   void Restore() override;
+  bool KeymapLacksCtrlF8AndCtrlF10() const override { return options_.linux_console; }
 
  private:
   enum class Speaker { kUnknown, kConsole, kInputDevice, kBell };
@@ -93,6 +98,8 @@ class TerminalBackend : public Backend {
   void Pump(int timeout_ms);
   void ReadInput();
   void SettleDecoder(int waited_ms);
+  // Keys typed while the size message shows are not for the hidden screen: a bell, and gone.
+  void TakeKeys(const std::vector<int>& codes);
   bool KeyReady() const { return !codes_.empty() && !too_small_; }
 
   void StartTone(int hertz);
@@ -143,6 +150,7 @@ class TerminalBackend : public Backend {
   Frame last_frame_{};
   bool has_frame_ = false;
   bool too_small_ = false;
+  bool one_row_short_ = false;  // 80 x 24: the picture leaves a row out
 
   Speaker speaker_ = Speaker::kUnknown;
   int speaker_fd_ = -1;
@@ -153,8 +161,11 @@ class TerminalBackend : public Backend {
   bool printer_is_file_ = false;
 };
 
-// The terminal backend on standard input and output, for the programs' main(); without a
-// printer no device is opened and no printer file is ever made.
-std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer = true);
+// The terminal backend on standard input and output, set up as the environment asks
+// (TERM, ESCDELAY, the locale, NO_COLOR), for the programs' main(). Without a printer no device
+// is opened and no printer file is ever made; `printer_file` is where a printout goes when
+// there is no printer device.
+std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer = true,
+                                             std::string printer_file = "LPT1.PRN");
 
 }  // namespace platform

@@ -1,13 +1,14 @@
-#include "platform/file_system.h"
-#include "platform/terminal_backend.h"
-#include "recordbook/run_recordbook.h"
+#include <iostream>
 
-int main() {
+#include "platform/terminal_program.h"
+#include "recordbook/run_recordbook.h"
+#include "shell/command_line.h"
+
+int main(int argc, char** argv) {
+  const CommandLine line =
+      ParseCommandLine(ProgramName::kRecordbook, argc, argv, std::cout, std::cerr);
+  if (line.exit_status) return *line.exit_status;
   // recordbook prints nothing: no printer device is opened and no printer file is made.
-  auto backend = platform::MakeTerminalBackend(/*with_printer=*/false);
-  platform::Console console(*backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, ".");
-  platform::Platform machine{console, files};
-  return RunRecordbook(machine);
+  return platform::RunOnTerminal("recordbook", line.directory, /*with_printer=*/false,
+                                 [](platform::Platform& machine) { return RunRecordbook(machine); });
 }

@@ -220,7 +220,8 @@ int Recordbook() {
   const std::string check = CheckTrackRecordFile();
   if (check != kDataFilePresent) {
     ReportMissingFile(check);
-    return 0;
+    platform::NoteMissingFile("recordbook", check);
+    return 1;  // a run that could not do its work does not end as a success
   }
 
   ClrScr();
@@ -253,5 +254,5 @@ int Recordbook() {
 }  // namespace
 
 int RunRecordbook(platform::Platform& platform) {
-  return platform::RunProgram(platform, Recordbook);
+  return platform::RunWritingProgram(platform, "recordbook", Recordbook);
 }

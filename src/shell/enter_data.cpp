@@ -15,6 +15,7 @@
 #include "fields/objects.h"
 #include "screen/boxes.h"
 #include "screen/toolkit.h"
+#include "shell/failed_save.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void SettleDataInMemory() {
   if (ConfirmBox("Data in memory...", "You can keep it, erase", "it, or save to disk.", "",
                  "Save to disk?")) {
     NoticeBox("Saving to disk...");
-    SaveRaceDogs();
-    if (!KeepOldData()) ClearAll();
+    // After a failed save the unsaved race is not offered for clearing: the screens show it.
+    if (SaveOrAlert(SaveRaceDogs) && !KeepOldData()) ClearAll();
     return;
   }
   if (!KeepOldData()) {

@@ -6,14 +6,15 @@
 #include "platform/heap_usage.h"
 #include "screen/boxes.h"
 #include "screen/toolkit.h"
+#include "shell/failed_save.h"
 #include "shell/init_all.h"
 #include "shell/menu_actions.h"
 
-void ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
+bool ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
   if (DataInMemory && !DataSaved &&
       ConfirmBox("Last data entered is", "still in memory.", "", "", "Save it to disk?")) {
     NoticeBox("Saving to disk...");
-    actions.SaveRaceDogs();
+    if (!SaveOrAlert(actions.SaveRaceDogs)) return false;
   }
   NormalScreen();
   DisposeAll();
@@ -35,4 +36,5 @@ void ExitProgram(const MenuActions& actions, const MemoryFigures& memory) {
   Write("Hit ENTER... ");
   ReadLn();
   ClrScr();
+  return true;
 }

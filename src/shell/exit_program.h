@@ -10,4 +10,6 @@ struct MemoryFigures {
   std::int64_t init;   // right after InitAll
 };
 
-void ExitProgram(const MenuActions& actions, const MemoryFigures& memory);
+// False when the user asked to save the race and the save failed: then nothing is torn down and
+// the program goes on with the race in memory.
+bool ExitProgram(const MenuActions& actions, const MemoryFigures& memory);

@@ -1,12 +1,13 @@
-#include "platform/file_system.h"
-#include "platform/terminal_backend.h"
+#include <iostream>
+
+#include "platform/terminal_program.h"
+#include "shell/command_line.h"
 #include "shell/run_handicapper.h"
 
-int main() {
-  auto backend = platform::MakeTerminalBackend();
-  platform::Console console(*backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, ".");
-  platform::Platform machine{console, files};
-  return RunHandicapper(machine);
+int main(int argc, char** argv) {
+  const CommandLine line =
+      ParseCommandLine(ProgramName::kHandicapper, argc, argv, std::cout, std::cerr);
+  if (line.exit_status) return *line.exit_status;
+  return platform::RunOnTerminal("handicapper", line.directory, /*with_printer=*/true,
+                                 [](platform::Platform& machine) { return RunHandicapper(machine); });
 }

@@ -6,6 +6,7 @@
 #include "screen/toolkit.h"
 #include "shell/data_files.h"
 #include "shell/exit_program.h"
+#include "shell/failed_save.h"
 #include "shell/init_all.h"
 #include "shell/main_menu.h"
 
@@ -33,7 +34,7 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
         NoticeBox("Data already saved...");
       } else if (ConfirmBox("", "", "Write current data", "to disk?", "")) {
         NoticeBox("Saving to disk...");
-        actions.SaveRaceDogs();
+        SaveOrAlert(actions.SaveRaceDogs);
       }
       break;
     case kMenuClearData:
@@ -47,9 +48,9 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
       }
       break;
     case kMenuExit:
+      // A failed save of the race on the way out keeps the program running, with the race.
       if (ConfirmBox("", "", "Are you sure you want", "to EXIT the program?", "")) {
-        ExitProgram(actions, memory);
-        return false;
+        return !ExitProgram(actions, memory);
       }
       break;
   }
@@ -59,14 +60,15 @@ bool ActOn(std::int16_t choice, const MenuActions& actions, const MemoryFigures&
 }  // namespace
 
 int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
-  return platform::RunProgram(platform, [&actions] {
+  return platform::RunWritingProgram(platform, "handicapper", [&actions] {
     ResetRunState();
     StartToolkit();
     ClrScr();
     const std::string check = CheckDataFiles();
     if (check != kAllDataFilesPresent) {
       ReportMissingFile(check);
-      return 0;
+      platform::NoteMissingFile("handicapper", check);
+      return 1;  // a run that could not do its work does not end as a success
     }
     MemoryFigures memory{};
     memory.early = platform::FreeMemory();

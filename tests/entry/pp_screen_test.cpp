@@ -343,4 +343,34 @@ TEST_F(PPScreenTest, F1ShowsTheThreeHelpBoxesAndReturnsToTheSameBox) {
   EXPECT_EQ(LastVisited(PPFields), 2);
 }
 
+// The Linux console's keymap has no Ctrl+F8 and Ctrl+F10: there plain F8 deletes the line, plain
+// F10 finishes, and the help says so. Elsewhere plain F8 and F10 do nothing on this screen.
+TEST_F(PPScreenTest, OnTheConsoleF8DeletesTheLineAndF10Finishes) {
+  session.backend.keymap_lacks_ctrl_f8_f10 = true;
+  SetValidLine(1);
+  Keys({-scan::kF10});
+  PPScreen();
+  EXPECT_EQ(LastKey, KeyCtrlF10);
+
+  MarkLines();
+  Keys({-scan::kDown, -scan::kF8, kEnter});
+  RunOutOfKeys();
+  EXPECT_EQ(Marks(), (std::vector<int>{1, 3, 4, 5, 6, 0}));
+
+  Keys({-scan::kF1, ' ', ' ', ' '});
+  RunOutOfKeys();
+  EXPECT_TRUE(data.Showed(10, "F8: Delete current line"));
+  EXPECT_FALSE(data.Showed(10, "CTRL F8: Delete current line"));
+  EXPECT_TRUE(data.Showed(11, "Hit F10 when done"));
+  EXPECT_FALSE(data.Showed(11, "Hit CTRL F10 when done"));
+}
+
+TEST_F(PPScreenTest, ElsewherePlainF8AndF10DoNothing) {
+  MarkLines();
+  Keys({-scan::kDown, -scan::kF8, -scan::kF10, kEnter});
+  RunOutOfKeys();
+  EXPECT_EQ(Marks(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(LastKey, KeyEnter);
+}
+
 }  // namespace

@@ -240,4 +240,126 @@ TEST(FrameWriter, ScreenContentNeverReachesTheTerminalAsControl) {
   }
 }
 
+// One row short: the row left out is not written, the rows under it move up one, and so does
+// the cursor below it.
+TEST(FrameWriter, OmittedRowIsLeftOutAndTheRowsBelowMoveUp) {
+  Screen screen;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    screen.Set(1, row, static_cast<std::uint8_t>('A' + row - 1), 0x07);
+  }
+  screen.cursor_column = 5;
+  screen.cursor_row = 10;
+  FrameWriter writer;
+  writer.OmitRow(3);
+  terminal_model::Terminal terminal(80, 24);
+  terminal.Feed(Render(writer, screen));
+  EXPECT_TRUE(terminal.unknown().empty());
+  for (int row = 1; row <= 24; ++row) {
+    const char expected = static_cast<char>('A' + (row < 3 ? row : row + 1) - 1);
+    EXPECT_EQ(terminal.Glyph(1, row), static_cast<char32_t>(expected)) << "row " << row;
+  }
+  EXPECT_EQ(terminal.cursor_row(), 9);
+  EXPECT_EQ(terminal.cursor_column(), 5);
+
+  // A change on the left-out row writes nothing; one below it lands a row higher.
+  screen.Set(2, 3, 'x', 0x07);
+  EXPECT_EQ(Render(writer, screen), "");
+  screen.Set(2, 20, 'y', 0x07);
+  terminal.Feed(Render(writer, screen));
+  EXPECT_EQ(terminal.Glyph(2, 19), U'y');
+
+  // Another row left out repaints the whole picture; none left out is the 25-row picture.
+  writer.OmitRow(1);
+  const std::string moved = Render(writer, screen);
+  EXPECT_EQ(moved.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  terminal.Feed(moved);
+  EXPECT_EQ(terminal.Glyph(1, 1), U'B');
+  EXPECT_EQ(terminal.Glyph(2, 2), U'x');
+  FrameWriter full, back;
+  back.OmitRow(4);
+  Render(back, screen);
+  back.OmitRow(0);
+  EXPECT_EQ(Render(back, screen), Render(full, screen));
+}
+
+// Without UTF-8 every byte written is ASCII: lines through the line-drawing set, switched back
+// to the ordinary set before the frame ends, the rest as stand-ins.
+TEST(FrameWriter, WithoutUtf8LinesUseTheLineDrawingSetAndNoByteIsAbove7F) {
+  const Screen screen = Busy();
+  FrameWriter writer(platform::OutputStyle{.utf8 = false});
+  const std::string out = Render(writer, screen);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80) << "at " << i;
+  }
+  terminal_model::Terminal terminal;
+  terminal.Feed(out);
+  ASSERT_TRUE(terminal.unknown().empty()) << terminal.unknown().front();
+  terminal.Feed("\x1b[1;1Hq");  // the ordinary set is selected again
+  EXPECT_EQ(terminal.Glyph(1, 1), U'q');
+
+  struct Case {
+    std::uint8_t byte;
+    char32_t shown;
+  };
+  const Case cases[] = {
+      {0xC4, U'\u2500'}, {0xCD, U'\u2500'}, {0xB3, U'\u2502'}, {0xBA, U'\u2502'},
+      {0xDA, U'\u250C'}, {0xC9, U'\u250C'}, {0xBF, U'\u2510'}, {0xBB, U'\u2510'},
+      {0xC0, U'\u2514'}, {0xC8, U'\u2514'}, {0xD9, U'\u2518'}, {0xBC, U'\u2518'},
+      {0xC3, U'\u251C'}, {0xB4, U'\u2524'}, {0xC2, U'\u252C'}, {0xC1, U'\u2534'},
+      {0xC5, U'\u253C'}, {0xCE, U'\u253C'}, {0xB1, U'\u2592'}, {0xF8, U'\u00B0'},
+      {0x82, U'e'},      {0x8E, U'A'},      {0xDB, U'#'},      {'R', U'R'},
+      {0x00, U' '},      {0xFF, U' '},      {0x01, U'*'},
+  };
+  Screen one;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("byte " + std::to_string(c.byte));
+    one.Set(40, 12, c.byte, 0x07);
+    FrameWriter fresh(platform::OutputStyle{.utf8 = false});
+    terminal_model::Terminal shown;
+    shown.Feed(Render(fresh, one));
+    EXPECT_EQ(shown.Glyph(40, 12), c.shown);
+  }
+}
+
+// NO_COLOR: not one colour parameter, for any attribute; light backgrounds (the highlight,
+// black on light grey) in reverse video, red and green labels in bold, red underlined too.
+TEST(FrameWriter, MonochromeSendsNoColourAndShowsHighlightsInReverse) {
+  const platform::OutputStyle mono{.monochrome = true};
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const std::string sgr = FrameWriter::AttributeSgr(static_cast<std::uint8_t>(attribute), mono);
+    SCOPED_TRACE(sgr.substr(1));
+    terminal_model::Terminal terminal;
+    terminal.Feed(sgr);
+    for (int value : terminal.sgr_parameters()) {
+      EXPECT_FALSE((value >= 30 && value <= 37) || (value >= 40 && value <= 47) ||
+                   (value >= 90 && value <= 97));
+    }
+  }
+  struct Case {
+    std::uint8_t attribute;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0m"},       // light grey on black: plain
+      {0x70, "\x1b[0;7m"},     // black on light grey: the highlight
+      {0x30, "\x1b[0;7m"},     // black on cyan: the status line
+      {0x17, "\x1b[0m"},       // light grey on blue: the menu bar
+      {0x04, "\x1b[0;1;4m"},   // red label
+      {0x02, "\x1b[0;1m"},     // green label
+      {0x0F, "\x1b[0;1m"},     // white
+      {0x3E, "\x1b[0;1;7m"},   // yellow on cyan
+      {0xF0, "\x1b[0;5;7m"},   // blinking
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FrameWriter::AttributeSgr(c.attribute, mono), c.sgr) << int{c.attribute};
+  }
+  Screen screen;
+  screen.Set(10, 2, 'H', 0x70);
+  FrameWriter writer(mono);
+  terminal_model::Terminal terminal;
+  terminal.Feed(Render(writer, screen));
+  EXPECT_TRUE(terminal.At(10, 2).reverse);
+  EXPECT_FALSE(terminal.At(11, 2).reverse);
+}
+
 }  // namespace

@@ -47,8 +47,9 @@ struct KeyCase {
   Codes codes;
 };
 
-// Every key of KEYS.md section 2, family by family, as the bytes the terminal sends and the PC
-// codes the programs read. Written out from KEYS.md, not from the decoder's table.
+// Every key the programs use, family by family, as the bytes each terminal sends (its terminfo
+// entry, its manual or its keymap source; docs/keys.md has the families side by side) and the
+// PC codes the programs read. Written out from those sources, not from the decoder's table.
 const std::vector<KeyCase>& KeyCases() {
   static const std::vector<KeyCase> cases = {
       // xterm
@@ -231,7 +232,9 @@ const std::vector<KeyCase>& KeyCases() {
       {"linux", "Shift+F6", "\x1b[29~", {0, 89}},
       {"linux", "Shift+F7", "\x1b[31~", {0, 90}},
       {"linux", "Shift+F8", "\x1b[32~", {0, 91}},
-      {"linux", "Shift+F9", "\x1b[33~", {0, 92}},
+      // kbd's keymaps number Shift+F1 as F13, so Shift+F7 is F19, CSI 33~: on the console it is
+      // read as Shift+F7, though the built-in map sends it for Shift+F9 (which no screen uses).
+      {"linux", "Shift+F7 (kbd keymaps)", "\x1b[33~", {0, 90}},
       {"linux", "Shift+F10", "\x1b[34~", {0, 93}},
       {"linux", "Shift+F7 (KT_CSI)", "\x1b[18;2~", {0, 90}},
       {"linux", "Up n", "\x1b[A", {0, 72}},
@@ -327,10 +330,16 @@ std::string Describe(const KeyCase& c) {
   return std::string(c.family) + " " + c.key + ": \"" + Printable(c.bytes) + "\"";
 }
 
+KeyFamily FamilyOf(const KeyCase& c) {
+  return std::string_view(c.family) == "linux" ? KeyFamily::kLinuxConsole : KeyFamily::kCommon;
+}
+
+constexpr int kTimeout = KeyDecoder::kDefaultEscapeTimeoutMs;
+
 TEST(KeyDecoderTest, EveryFamilyEveryKeyInOneFeed) {
   for (const KeyCase& c : KeyCases()) {
     SCOPED_TRACE(Describe(c));
-    KeyDecoder decoder;
+    KeyDecoder decoder(kTimeout, FamilyOf(c));
     EXPECT_EQ(FeedAll(decoder, c.bytes), c.codes);
     EXPECT_FALSE(decoder.Pending());
     EXPECT_EQ(ElapseFor(decoder, 1000), Codes{});
@@ -340,7 +349,7 @@ TEST(KeyDecoderTest, EveryFamilyEveryKeyInOneFeed) {
 TEST(KeyDecoderTest, EveryFamilyEveryKeyByteByByte) {
   for (const KeyCase& c : KeyCases()) {
     SCOPED_TRACE(Describe(c));
-    KeyDecoder decoder;
+    KeyDecoder decoder(kTimeout, FamilyOf(c));
     Codes codes;
     for (const char byte : c.bytes) decoder.Feed(std::string_view(&byte, 1), codes);
     EXPECT_EQ(codes, c.codes);
@@ -350,15 +359,27 @@ TEST(KeyDecoderTest, EveryFamilyEveryKeyByteByByte) {
 
 TEST(KeyDecoderTest, EveryFamilyEveryKeyBackToBack) {
   // A terminal may deliver several keys in one read: each must end where the next begins.
-  std::string bytes;
-  Codes expected;
-  for (const KeyCase& c : KeyCases()) {
-    bytes += c.bytes;
-    expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kLinuxConsole}) {
+    std::string bytes;
+    Codes expected;
+    for (const KeyCase& c : KeyCases()) {
+      if (FamilyOf(c) != family) continue;
+      bytes += c.bytes;
+      expected.insert(expected.end(), c.codes.begin(), c.codes.end());
+    }
+    KeyDecoder decoder(kTimeout, family);
+    EXPECT_EQ(FeedAll(decoder, bytes), expected);
+    EXPECT_FALSE(decoder.Pending());
   }
-  KeyDecoder decoder;
-  EXPECT_EQ(FeedAll(decoder, bytes), expected);
-  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, OnlyTheConsoleReadsCsi33AsShiftF7) {
+  KeyDecoder common;
+  EXPECT_EQ(FeedAll(common, "\x1b[33~"), (Codes{0, 92}));  // urxvt's Shift+F9
+  KeyDecoder console(kTimeout, KeyFamily::kLinuxConsole);
+  EXPECT_EQ(FeedAll(console, "\x1b[33~"), (Codes{0, 90}));
+  // The rest of the console's table is the common one.
+  EXPECT_EQ(FeedAll(console, "\x1b[31~\x1b[34~\x1b[[E"), (Codes{0, 90, 0, 93, 0, 63}));
 }
 
 TEST(KeyDecoderTest, LoneEscIsSettledByElapse) {
@@ -366,10 +387,10 @@ TEST(KeyDecoderTest, LoneEscIsSettledByElapse) {
   EXPECT_EQ(decoder.MillisecondsUntilSettled(), -1);
   EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
   EXPECT_TRUE(decoder.Pending());
-  EXPECT_EQ(decoder.MillisecondsUntilSettled(), 30);
-  EXPECT_EQ(ElapseFor(decoder, 29), Codes{});  // 29 ms: nothing yet
+  EXPECT_EQ(decoder.MillisecondsUntilSettled(), kTimeout);
+  EXPECT_EQ(ElapseFor(decoder, kTimeout - 1), Codes{});  // 299 ms: nothing yet
   EXPECT_EQ(decoder.MillisecondsUntilSettled(), 1);
-  EXPECT_EQ(ElapseFor(decoder, 1), Codes{27});  // 30 ms: 27
+  EXPECT_EQ(ElapseFor(decoder, 1), Codes{27});  // 300 ms: 27
   EXPECT_FALSE(decoder.Pending());
   EXPECT_EQ(decoder.MillisecondsUntilSettled(), -1);
   EXPECT_EQ(FeedAll(decoder, "\x1b[A"), (Codes{0, 72}));
@@ -386,6 +407,26 @@ TEST(KeyDecoderTest, EscTimeoutIsConfigurableAndRestartsWithEachByte) {
   EXPECT_EQ(ElapseFor(decoder, 60), Codes{});
   EXPECT_EQ(FeedAll(decoder, "~"), (Codes{0, 71}));
   EXPECT_EQ(ElapseFor(decoder, 1000), Codes{});
+}
+
+// Over a slow link a sequence can arrive in two parts a round trip apart.
+TEST(KeyDecoderTest, SequenceSplitByARoundTripDecodesWithTheDefaultTimeout) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 100), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "[15~"), (Codes{0, 63}));  // F5, not Esc and "[15~"
+  EXPECT_EQ(FeedAll(decoder, "\x1b["), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 100), Codes{});
+  EXPECT_EQ(FeedAll(decoder, "21;5~"), (Codes{0, 103}));
+  EXPECT_FALSE(decoder.Pending());
+}
+
+TEST(KeyDecoderTest, ShortEscapeDelaySplitsTheSameSequenceIntoTwoKeys) {
+  KeyDecoder decoder(10);  // ESCDELAY=10
+  EXPECT_EQ(FeedAll(decoder, "\x1b"), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 100), Codes{27});
+  EXPECT_EQ(FeedAll(decoder, "[15~"), (Codes{'[', '1', '5', '~'}));
+  EXPECT_FALSE(decoder.Pending());
 }
 
 TEST(KeyDecoderTest, ElapseWithNothingPendingDoesNothing) {
@@ -409,7 +450,7 @@ TEST(KeyDecoderTest, AltLetterIsTheLetterScanCode) {
       if (letter == 'O') {
         EXPECT_EQ(codes, Codes{});
       }
-      const Codes later = ElapseFor(decoder, 30);
+      const Codes later = ElapseFor(decoder, kTimeout);
       codes.insert(codes.end(), later.begin(), later.end());
       EXPECT_EQ(codes, (Codes{0, scans[i]}));
       EXPECT_FALSE(decoder.Pending());
@@ -440,7 +481,7 @@ TEST(KeyDecoderTest, EscEscIsEscThenANewStart) {
   KeyDecoder decoder;
   EXPECT_EQ(FeedAll(decoder, "\x1b\x1b"), Codes{27});
   EXPECT_TRUE(decoder.Pending());
-  EXPECT_EQ(ElapseFor(decoder, 30), Codes{27});
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), Codes{27});
   EXPECT_EQ(FeedAll(decoder, "\x1b\x1b[A"), (Codes{27, 0, 72}));
   EXPECT_EQ(FeedAll(decoder, "\x1b\x1bx"), (Codes{27, 0, 45}));
   EXPECT_FALSE(decoder.Pending());
@@ -449,15 +490,15 @@ TEST(KeyDecoderTest, EscEscIsEscThenANewStart) {
 TEST(KeyDecoderTest, IncompleteIntroducersSettle) {
   KeyDecoder decoder;
   EXPECT_EQ(FeedAll(decoder, "\x1b["), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{27, '['}));
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{27, '['}));
   EXPECT_EQ(FeedAll(decoder, "\x1bO"), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 24}));  // ESC O alone is Alt+Shift+O
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{0, 24}));  // ESC O alone is Alt+Shift+O
   EXPECT_EQ(FeedAll(decoder, "\x1b[1;"), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{0, 0}));
   EXPECT_EQ(FeedAll(decoder, "\x1bO5"), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{0, 0}));
   EXPECT_EQ(FeedAll(decoder, "\x1b[["), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{0, 0}));
   EXPECT_FALSE(decoder.Pending());
 }
 
@@ -500,7 +541,7 @@ TEST(KeyDecoderTest, OverlongSequenceIsConsumedWhole) {
   // Also when it is cut short: held at most until the timeout.
   EXPECT_EQ(FeedAll(decoder, "\x1b[" + std::string(40, ';')), Codes{});
   EXPECT_TRUE(decoder.Pending());
-  EXPECT_EQ(ElapseFor(decoder, 30), (Codes{0, 0}));
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), (Codes{0, 0}));
   EXPECT_EQ(FeedAll(decoder, "b"), Codes{'b'});
 }
 
@@ -512,7 +553,7 @@ TEST(KeyDecoderTest, ControlByteAbortsASequence) {
   EXPECT_EQ(FeedAll(decoder, "\x1b[[\x7f"), Codes{8});
   EXPECT_EQ(FeedAll(decoder, "\x1b[12\x1b[A"), (Codes{0, 72}));
   EXPECT_EQ(FeedAll(decoder, "\x1b[1\x1b"), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), Codes{27});
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), Codes{27});
   EXPECT_FALSE(decoder.Pending());
 }
 
@@ -523,7 +564,7 @@ TEST(KeyDecoderTest, SequenceSplitAcrossFeeds) {
     KeyDecoder decoder;
     EXPECT_EQ(FeedAll(decoder, bytes.substr(0, split)), Codes{});
     EXPECT_TRUE(decoder.Pending());
-    EXPECT_EQ(ElapseFor(decoder, 29), Codes{});
+    EXPECT_EQ(ElapseFor(decoder, kTimeout - 1), Codes{});
     EXPECT_EQ(FeedAll(decoder, bytes.substr(split)), (Codes{0, 103}));
     EXPECT_FALSE(decoder.Pending());
   }
@@ -554,7 +595,7 @@ TEST(KeyDecoderTest, Utf8CharacterSplitAcrossFeeds) {
   EXPECT_FALSE(decoder.Pending());
   // Cut short: dropped once the timeout passes.
   EXPECT_EQ(FeedAll(decoder, "\xe2\x95"), Codes{});
-  EXPECT_EQ(ElapseFor(decoder, 30), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, kTimeout), Codes{});
   EXPECT_FALSE(decoder.Pending());
 }
 

@@ -197,37 +197,70 @@ TEST(ProbeOnPty, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ExpectRestored(run);
 }
 
-TEST(ProbeOnPty, SmallTerminalSaysSoAndKeysWaitUntilItIsLargeEnough) {
+// The rows that show something, trimmed and joined by one space: a wrapped message as one line.
+std::string ShownText(const Terminal& terminal) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) {
+    std::string line = terminal.RowText(row);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (line.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += line;
+  }
+  return text;
+}
+
+std::string SizeMessageFor(int columns, int rows) {
+  return "This program needs a terminal of at least 80 x 24; this one is " +
+         std::to_string(columns) + " x " + std::to_string(rows) + ".";
+}
+
+TEST(ProbeOnPty, SmallTerminalSaysSoFittedToItAndDiscardsKeysWithABell) {
   ProbeRun run({.argument = "", .columns = 60, .rows = 20});
   ASSERT_TRUE(run.started());
-  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
-    return t.Shows("This program needs a terminal of 80 x 25; this one is 60 x 20.");
-  }));
+  ASSERT_TRUE(run.ReadUntil(
+      [](const Terminal& t) { return ShownText(t) == SizeMessageFor(60, 20); }));
+  // Wrapped at a space within the 60 columns, each line centred, the lines mid-window.
+  for (int row = 1; row <= 25; ++row) {
+    const std::string line = run.terminal().RowText(row);
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const auto last = line.find_last_not_of(' ');
+    SCOPED_TRACE(line);
+    EXPECT_LT(last, 60u);
+    EXPECT_LE(first, 60 - 1 - last);
+    EXPECT_GE(first + 1, 60 - 1 - last);
+    EXPECT_GE(row, 9);
+    EXPECT_LE(row, 11);
+  }
+  int bells = run.terminal().bells();
   run.Send("x");
+  ASSERT_TRUE(run.ReadUntil([bells](const Terminal& t) { return t.bells() > bells; }));
   run.Resize(79, 30);
-  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
-    return t.Shows("This program needs a terminal of 80 x 25; this one is 79 x 30.");
-  }));
-  run.ReadFor(200ms);
-  EXPECT_FALSE(run.terminal().Shows("KEY")) << "a key was acted on behind the message";
-  EXPECT_FALSE(ShowsBox(run.terminal()));
+  ASSERT_TRUE(run.ReadUntil(
+      [](const Terminal& t) { return ShownText(t) == SizeMessageFor(79, 30); }));
 
   run.Resize(100, 30);
   ASSERT_TRUE(run.ReadUntil(ShowsBox)) << "no repaint once large enough";
-  EXPECT_TRUE(run.ReadUntil([](const Terminal& t) { return t.Shows("KEY 120"); }))
-      << "the key typed meanwhile was lost";
+  run.ReadFor(200ms);
+  EXPECT_FALSE(run.terminal().Shows("KEY")) << "a key typed behind the message was applied";
   EXPECT_FALSE(run.terminal().Shows("This program needs"));
 
-  // The program does not act on keys while it cannot be seen: 'q' ends it only afterwards.
-  run.Resize(80, 24);
-  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
-    return t.Shows("This program needs a terminal of 80 x 25; this one is 80 x 24.");
-  }));
+  // 'q' typed while the screen is hidden does not end the program; typed afterwards it does.
+  run.Resize(79, 24);
+  ASSERT_TRUE(run.ReadUntil(
+      [](const Terminal& t) { return ShownText(t) == SizeMessageFor(79, 24); }));
+  bells = run.terminal().bells();
   run.Send("q");
-  run.ReadFor(300ms);
+  ASSERT_TRUE(run.ReadUntil([bells](const Terminal& t) { return t.bells() > bells; }));
   int status = 0;
   ASSERT_FALSE(run.Exited(status)) << "ended by a key typed while the screen was hidden";
-  run.Resize(80, 25);
+  run.Resize(80, 24);  // large enough: blank row 1 is left out, the box moves up one
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
+    return t.Glyph(20, 4) == U'\u2554' && t.Shows("Terminal probe");
+  }));
+  run.Send("q");
   ASSERT_TRUE(run.WaitForExit(status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
@@ -339,6 +372,16 @@ TEST_F(BackendOnPty, PrinterFileIsCreatedByTheFirstWriteAndAppended) {
   unwritable.printer_file = (directory_.path() / "missing" / "LPT1.PRN").string();
   platform::TerminalBackend backend(slave_, slave_, unwritable);
   EXPECT_FALSE(backend.PrinterWrite("lost\r\n"));
+}
+
+// A link left dangling under the printer file's name is never followed to create its target.
+TEST_F(BackendOnPty, APrinterFileLinkThatPointsNowhereIsNotFollowed) {
+  const auto target = directory_.path() / "elsewhere.txt";
+  auto options = Quiet();
+  std::filesystem::create_symlink(target, options.printer_file);
+  platform::TerminalBackend backend(slave_, slave_, options);
+  EXPECT_FALSE(backend.PrinterWrite("lost\r\n"));
+  EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(BackendOnPty, APrinterDeviceThatOpensIsUsedInsteadOfTheFile) {

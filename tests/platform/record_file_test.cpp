@@ -1,12 +1,18 @@
 // Record files: case-insensitive names, positions, counts and the run-time errors of failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/data_directory_lock.h"
+#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
@@ -202,3 +208,214 @@ TEST(RunProgram, ARunTimeErrorRestoresTheTerminalReportsAndReturnsItsNumber) {
 }
 
 }  // namespace
+
+// ---- Files created new, replaced files, the directory's lock -----------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fails every call of one kind with a chosen errno.
+class RefusingFileSystem : public PosixFileSystem {
+ public:
+  int open_errno = 0, sync_errno = 0, lock_errno = 0, chown_errno = 0;
+  int FChown(int fd, uid_t owner, gid_t group) override {
+    if (chown_errno != 0) return Refuse(chown_errno);
+    return PosixFileSystem::FChown(fd, owner, group);
+  }
+  int Open(const std::string& path, int flags, int mode) override {
+    if (open_errno != 0) return Refuse(open_errno);
+    return PosixFileSystem::Open(path, flags, mode);
+  }
+  int SyncDirectory(const std::string& path) override {
+    if (sync_errno != 0) return Refuse(sync_errno);
+    return PosixFileSystem::SyncDirectory(path);
+  }
+  int LockExclusive(int fd) override {
+    if (lock_errno != 0) return Refuse(lock_errno);
+    return PosixFileSystem::LockExclusive(fd);
+  }
+
+ private:
+  static int Refuse(int error) {
+    errno = error;
+    return -1;
+  }
+};
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(RecordFileTest, CreateRemovesALeftoverLinkAndNeverWritesWhereItPoints) {
+  testing_support::TempDir elsewhere;
+  const fs::path victim = elsewhere.path() / "victim";
+  const fs::path missing = elsewhere.path() / "missing";
+  WriteBytes(victim, 10, 'v');
+  for (const fs::path& target : {victim, missing}) {
+    SCOPED_TRACE(target.filename().string());
+    fs::create_symlink(target, dir.path() / "dogindex.tmp");
+    RecordFile temp(files, "dogindex.tmp", 22);
+    temp.Create();
+    const std::vector<std::uint8_t> entry(22, 'n');
+    temp.Write(0, entry);
+    temp.Close();
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "dogindex.tmp")));
+    EXPECT_EQ(fs::file_size(dir.path() / "dogindex.tmp"), 22u);
+    fs::remove(dir.path() / "dogindex.tmp");
+  }
+  EXPECT_EQ(Contents(victim), std::string(10, 'v'));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+}
+
+TEST_F(RecordFileTest, CreateOverADirectoryIsAnErrorAndLeavesIt) {
+  fs::create_directory(dir.path() / "dogindex.tmp");
+  WriteBytes(dir.path() / "dogindex.tmp" / "inside", 3);
+  std::string name;
+  EXPECT_EQ(ErrorOf(
+                [&] {
+                  RecordFile temp(files, "dogindex.tmp", 22);
+                  temp.Create();
+                },
+                &name),
+            5);
+  EXPECT_EQ(name, "dogindex.tmp");
+  EXPECT_TRUE(fs::exists(dir.path() / "dogindex.tmp" / "inside"));
+}
+
+TEST_F(RecordFileTest, AReplacementKeepsTheOldFilesModeAndLeavesNoTemporaryFileOnFailure) {
+  WriteBytes(dir.path() / "TKREC.DAT", 78, 'o');
+  fs::permissions(dir.path() / "TKREC.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  {
+    RecordFile old(files, "tkrec.dat", 78);
+    old.Open(RecordFile::Access::kRead);
+    platform::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
+    const std::vector<std::uint8_t> record(78, 'n');
+    replacement.file().Write(0, record);
+    replacement.PutInPlace(old);
+  }
+  EXPECT_EQ(Contents(dir.path() / "TKREC.DAT"), std::string(78, 'n'));
+  EXPECT_EQ(fs::status(dir.path() / "TKREC.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::exists(dir.path() / "tkrec.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "tkrec.dat"));
+
+  // Given up before the rename: the old file as it was, no temporary file.
+  {
+    platform::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
+    const std::vector<std::uint8_t> record(78, 'x');
+    replacement.file().Write(0, record);
+  }
+  EXPECT_EQ(Contents(dir.path() / "TKREC.DAT"), std::string(78, 'n'));
+  EXPECT_FALSE(fs::exists(dir.path() / "tkrec.tmp"));
+}
+
+// Only the superuser may give a file away: a refused owner keeps the saver's, and the mode is
+// kept all the same. Any other failure is an error.
+TEST(KeepModeAndOwner, ARefusedOwnerIsNoErrorButAnyOtherFailureIs) {
+  testing_support::TempDir dir;
+  RefusingFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  WriteBytes(dir.path() / "old.dat", 4);
+  std::filesystem::permissions(dir.path() / "old.dat", std::filesystem::perms::owner_read);
+  for (const auto& [error, number] : {std::pair{EPERM, 0}, std::pair{EIO, 162}}) {
+    SCOPED_TRACE(error);
+    fs.chown_errno = error;
+    RecordFile old(files, "old.dat", 4);
+    old.Open(RecordFile::Access::kRead);
+    RecordFile fresh(files, "new.dat", 4);
+    fresh.Create();
+    EXPECT_EQ(ErrorOf([&] { fresh.KeepModeAndOwnerOf(old); }), number);
+    fresh.Close();
+    if (number == 0) {
+      EXPECT_EQ(std::filesystem::status(dir.path() / "new.dat").permissions(),
+                std::filesystem::perms::owner_read);
+    }
+  }
+}
+
+TEST(KeepModeAndOwner, TheOwnerAndGroupGoOverWhereTheProgramMaySetThem) {
+  if (geteuid() != 0) GTEST_SKIP() << "only the superuser may give a file to another owner";
+  testing_support::TempDir dir;
+  PosixFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  WriteBytes(dir.path() / "old.dat", 4);
+  ASSERT_EQ(chown((dir.path() / "old.dat").c_str(), 4321, 8765), 0);
+  RecordFile old(files, "old.dat", 4);
+  old.Open(RecordFile::Access::kRead);
+  RecordFile fresh(files, "new.dat", 4);
+  fresh.Create();
+  fresh.KeepModeAndOwnerOf(old);
+  fresh.Close();
+  struct stat status {};
+  ASSERT_EQ(stat((dir.path() / "new.dat").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4321u);
+  EXPECT_EQ(status.st_gid, 8765u);
+}
+
+TEST(DataDirectorySync, AFileSystemThatCannotFlushADirectoryIsNoErrorButAFailedFlushIs) {
+  testing_support::TempDir dir;
+  RefusingFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  fs.sync_errno = EINVAL;
+  EXPECT_EQ(ErrorOf([&] { files.Sync(); }), 0);
+  fs.sync_errno = EIO;
+  EXPECT_EQ(ErrorOf([&] { files.Sync(); }), 101);
+}
+
+TEST(DataDirectoryLockTest, OneHolderAtATimeAndTheNextOnceItIsGone) {
+  testing_support::TempDir dir;
+  PosixFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  {
+    platform::DataDirectoryLock first(files);
+    EXPECT_FALSE(first.refused());
+    platform::DataDirectoryLock second(files);  // another open of the file: another holder
+    EXPECT_TRUE(second.refused());
+  }
+  platform::DataDirectoryLock again(files);
+  EXPECT_FALSE(again.refused());
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "handicapper.lock"));
+}
+
+TEST(DataDirectoryLockTest, AReadOnlyDirectoryRunsUnlockedAndALinkedLockFileIsAnError) {
+  testing_support::TempDir dir;
+  RefusingFileSystem refusing;
+  DataDirectory files(refusing, dir.path().string());
+  for (const int error : {EROFS, EACCES}) {
+    refusing.open_errno = error;
+    platform::DataDirectoryLock lock(files);
+    EXPECT_FALSE(lock.refused());
+  }
+  refusing.open_errno = 0;
+  fs::create_symlink(dir.path() / "elsewhere", dir.path() / "handicapper.lock");
+  std::string name;
+  EXPECT_EQ(ErrorOf([&] { platform::DataDirectoryLock lock(files); }, &name), 3);  // ELOOP
+  EXPECT_EQ(name, "handicapper.lock");
+  EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+TEST(RunWritingProgram, ARefusedRunChangesNothingRestoresTheTerminalAndSaysWhy) {
+  testing_support::TempDir dir;
+  platform::HeadlessBackend backend;
+  platform::Console console(backend);
+  PosixFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  platform::Platform machine{console, files};
+  platform::DataDirectoryLock holder(files);
+  bool ran = false;
+  ::testing::internal::CaptureStderr();
+  const int status = platform::RunWritingProgram(machine, "recordbook", [&] {
+    ran = true;
+    return 0;
+  });
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(backend.restores(), 1);
+  EXPECT_EQ(report, "recordbook: the data directory " + fs::canonical(dir.path()).string() +
+                        " is in use by another program (handicapper.lock)\n");
+}

@@ -23,6 +23,7 @@ using testing_support::FileBytes;
 
 using testing_support::PtyRun;
 using testing_support::Terminal;
+using testing_support::WaitForText;
 
 constexpr int kHighlight = 0 + 16 * 7;
 constexpr std::size_t kRecordBytes = 78;
@@ -51,7 +52,7 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
 
   run.Send("pl");
   WaitForHighlight(run, 45, 5);  // box 1
-  EXPECT_EQ(run.terminal().RowText(1).substr(56, 2), "PL");
+  EXPECT_EQ(testing_support::Picture(run.terminal(), 24).substr(56, 2), "PL");
   run.Send("1650");  // fills box 1, on to box 2
   WaitForHighlight(run, 45, 7);
   run.Send("\x1b[A");  // Up
@@ -101,6 +102,31 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
     listed |= testing_support::CellsText(frame.cells, 12, 42, 53) == "1650   29.75";
   }
   EXPECT_TRUE(listed);
+}
+
+// In an 80 x 24 terminal the grid is edited as at full height: the box being edited is on
+// screen, and so is the confirmation.
+TEST(RecordbookOnPty, At80x24TheGridAndItsConfirmation) {
+  testing_support::TempDir data;
+  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  PtyRun run(PtyRun::Setup{RECORDBOOK_PATH, {}, data.path().string(), 80, 24});
+  WaitForText(run, "Track code:");
+  WaitForText(run, "hit the F10 key");
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
+    return t.cursor_row() <= 24 && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight;
+  })) << testing_support::Picture(run.terminal(), 24);
+  run.Send("pl");
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) {
+    return t.cursor_visible() && t.Attribute(t.cursor_column(), t.cursor_row()) == kHighlight &&
+           t.Shows("PL");
+  })) << testing_support::Picture(run.terminal(), 24);
+  run.Send("1650\x1b[A\x1b[C2975\x1b[21~");
+  WaitForText(run, "Change them?");
+  WaitForText(run, "This will change");
+  run.Send("y");
+  testing_support::ExpectEndedAndRestored(run);
+  const std::string records = FileBytes(data.path() / "TKREC.DAT");
+  EXPECT_EQ(records.substr(36 * 78 + 1, 12), "1650   29.75");
 }
 
 }  // namespace

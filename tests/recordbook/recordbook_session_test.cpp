@@ -142,7 +142,11 @@ TEST_F(RecordbookSession, MissingTrackFileIsReportedAfterTheFallingTone) {
   std::filesystem::remove(run.File("TKREC.DAT"));
   keys().Type("anything");
   Enter();
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);
+  const std::string directory = std::filesystem::canonical(run.session.files.path()).string();
+  EXPECT_EQ(run.session.machine.closing_note,
+            "recordbook: TKREC.DAT is missing in " + directory +
+                "; lay out a data directory with: mkdata " + directory);
   const std::string lines[] = {"TKREC.DAT is missing...", "", "Hit ENTER to end program..."};
   for (int row = 1; row <= 3; ++row) {
     const std::string& line = lines[row - 1];

@@ -25,6 +25,7 @@
 #include "entry/dog_screen.h"
 #include "entry/race_data.h"
 #include "entry/race_info_screen.h"
+#include "platform/data_directory_lock.h"
 #include "platform/key_decoder.h"
 #include "recordbook/run_recordbook.h"
 #include "shell/init_all.h"
@@ -190,8 +191,9 @@ KeyScript ExitKeys(bool asks_to_save) {
   return keys;
 }
 
-// `typed` is the dog's name for a recall and the track code for recordbook.
-KeyScript KeysOf(Action action, const std::string& typed) {
+// `typed` is the dog's name for a recall and the track code for recordbook. A save that fails
+// shows its alert, which a key takes away; the race is still unsaved at the exit.
+KeyScript KeysOf(Action action, const std::string& typed, bool save_fails) {
   KeyScript keys;
   switch (action) {
     case Action::kStartAndExit:
@@ -207,7 +209,9 @@ KeyScript KeysOf(Action action, const std::string& typed) {
       keys.Then(ExitKeys(true));
       break;
     case Action::kSave:
-      keys.Enter().Press(scan::kRight).Press(scan::kRight).Enter().Type("y").Then(ExitKeys(false));
+      keys.Enter().Press(scan::kRight).Press(scan::kRight).Enter().Type("y");
+      if (save_fails) keys.Type(" ");
+      keys.Then(ExitKeys(save_fails));
       break;
     case Action::kRecordbook:
       // Distance 1 becomes 1980 and fills its box; F10 in the next one, and Y to write.
@@ -258,11 +262,16 @@ struct Outcome {
   std::int64_t info_size = kSameFile, index_size = kSameFile;
   // After recordbook ends normally: the edited track's whole record. Empty: TKREC.DAT as before.
   std::string track_record{};
+  bool save_fails = false;  // the save's alert shows `text` on `row`; the program goes on
 };
 
 Outcome Stops(int number, const char* text, const char* file) {
   return {.status = number,
           .report = "Runtime error " + std::to_string(number) + ": " + text + " (" + file + ")\n"};
+}
+// The alert of a failed save, its second line naming the file and the cause; nothing changed.
+Outcome FailsToSave(std::string line) {
+  return {.row = 13, .text = std::move(line), .save_fails = true};
 }
 Outcome Shows(int row, std::string text) { return {.row = row, .text = std::move(text)}; }
 Outcome MenuOverImage() { return {.row = 2, .text = " Enter Data ", .menu_over_image = true}; }
@@ -335,9 +344,11 @@ std::ostream& operator<<(std::ostream& out, const FileState& state) {
   return out << state.size << " bytes, hash " << state.hash;
 }
 
+// Every file but the lock that each run takes (and leaves, for the next one to take).
 std::map<std::string, FileState> Listing(const fs::path& directory) {
   std::map<std::string, FileState> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
+    if (entry.path().filename() == platform::kDataDirectoryLockName) continue;
     files[entry.path().filename().string()] = StateOf(entry.path());
   }
   return files;
@@ -364,7 +375,7 @@ void RunCase(const Case& c) {
       c.action == Action::kRecordbook ? (LookupTrackNumber(c.typed) - 1) * kTrackBytes : 0;
   const FileState around_track = StateOf(run.File("TKREC.DAT"), track_at, kTrackBytes);
 
-  KeysOf(c.action, c.typed).To(run.keys());
+  KeysOf(c.action, c.typed, c.outcome.save_fails).To(run.keys());
   ::testing::internal::CaptureStderr();
   int status = -1;
   bool ran_out = false;
@@ -440,18 +451,17 @@ constexpr std::int64_t kSoTimeAt = kSoRecordAt + 1 + 7;  // the record time of S
 const std::vector<Case>& Cases() {
   using A = Action;
   static const std::vector<Case> cases = {
-      // DOGINFO.DAT: a load or a save asking for a record that is not there stops before
-      // anything is written.
+      // DOGINFO.DAT: a load asking for a record that is not there stops; a save fails before
+      // anything is written, and the program goes on.
       {"DOGINFO.DAT", "0 bytes", SizeTo(0), A::kRecall, "ALPHA ARROW",
        Stops(100, "disk read error", "doginfo.dat")},
-      {"DOGINFO.DAT", "0 bytes", SizeTo(0), A::kSave, "",
-       Stops(100, "disk read error", "doginfo.dat")},
+      {"DOGINFO.DAT", "0 bytes", SizeTo(0), A::kSave, "", FailsToSave("DOGINFO.DAT: damaged.")},
       {"DOGINFO.DAT", "one byte short", OneByteShort(), A::kRecall, "CHARLIE CHASE",
        Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINFO.DAT", "one byte short", OneByteShort(), A::kRecall, "BRAVO BELLE",
        Shows(7, kBravoRow)},
       {"DOGINFO.DAT", "one byte short", OneByteShort(), A::kSave, "",
-       Stops(100, "disk read error", "doginfo.dat")},
+       FailsToSave("DOGINFO.DAT: damaged.")},
       {"DOGINFO.DAT", "100 bytes past its last record", Append(Garbage(100, 1)), A::kRecall,
        "CHARLIE CHASE", Shows(7, kCharlieRow)},
       {"DOGINFO.DAT", "100 bytes past its last record", Append(Garbage(100, 1)), A::kSave, "",
@@ -475,7 +485,7 @@ const std::vector<Case>& Cases() {
        Saves(3 * kInfoBytes, 3 * kIndexBytes)},
 
       // DOGINDEX.DAT: a search over what is there finds what it finds; an entry naming a
-      // record past the end of DOGINFO.DAT stops a load and a save alike.
+      // record past the end of DOGINFO.DAT stops a load and fails a save.
       {"DOGINDEX.DAT", "0 bytes", SizeTo(0), A::kRecall, "ALPHA ARROW", kNotFound},
       {"DOGINDEX.DAT", "0 bytes", SizeTo(0), A::kSave, "",
        Saves(6 * kInfoBytes, 3 * kIndexBytes)},  // all three are new again
@@ -499,18 +509,20 @@ const std::vector<Case>& Cases() {
       {"DOGINDEX.DAT", "record number 3 of 3", Poke(kAlphaRecordNumber, I32LE(3)), A::kRecall,
        "ALPHA ARROW", Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINDEX.DAT", "record number 3 of 3", Poke(kAlphaRecordNumber, I32LE(3)), A::kSave, "",
-       Stops(100, "disk read error", "doginfo.dat")},
+       FailsToSave("DOGINFO.DAT: damaged.")},
       {"DOGINDEX.DAT", "record number 2^31 - 1", Poke(kAlphaRecordNumber, I32LE(0x7fffffff)),
        A::kRecall, "ALPHA ARROW", Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINDEX.DAT", "record number 2^31 - 1", Poke(kAlphaRecordNumber, I32LE(0x7fffffff)),
-       A::kSave, "", Stops(100, "disk read error", "doginfo.dat")},
+       A::kSave, "", FailsToSave("DOGINFO.DAT: damaged.")},
       {"DOGINDEX.DAT", "record number -1", Poke(kAlphaRecordNumber, I32LE(-1)), A::kRecall,
        "ALPHA ARROW", Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINDEX.DAT", "record number -1", Poke(kAlphaRecordNumber, I32LE(-1)), A::kSave, "",
-       Stops(100, "disk read error", "doginfo.dat")},
+       FailsToSave("DOGINFO.DAT: damaged.")},
       {"DOGINDEX.DAT", "binary garbage", Scramble(4), A::kRecall, "ALPHA ARROW", kNotFound},
+      // Its entries name records far past the end: appending there would give the new dogs'
+      // records to them.
       {"DOGINDEX.DAT", "binary garbage", Scramble(4), A::kSave, "",
-       Saves(6 * kInfoBytes, 6 * kIndexBytes)},  // three new dogs beside three old entries
+       FailsToSave("DOGINFO.DAT: damaged.")},
 
       // TKREC.DAT: read only by a lookup, one record at a time.
       {"TKREC.DAT", "0 bytes", SizeTo(0), A::kStartAndExit, "", kMenu},

@@ -1,14 +1,19 @@
 // The save of the real handicapper with one of its file operations failed or cut short by a kill:
 // every write, flush and rename it makes, one at a time. Whatever fails, the dog database stays
 // whole: the index is the old one or the new one, every dog it had is still found with its old
-// or its new record, and an error leaves no dogindex.tmp behind and is reported as such.
+// or its new record. An error leaves no dogindex.tmp behind, is shown in an alert, and the race
+// stays in memory unsaved, so that saving it again makes what a clean save makes. Then what
+// stands in a save's way: a link or a directory at dogindex.tmp, a DOGINFO.DAT shorter than its
+// index, and another program working in the same data directory.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
+#include <functional>
 #include <map>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -174,8 +179,8 @@ DogEntry Decoded(const std::string& record) {
       reinterpret_cast<const std::uint8_t*>(record.data()), kDogEntryBytes));
 }
 
-// What a clean save must make of the starting database. A race of known dogs only leaves the
-// index as it was, byte for byte.
+// What a clean save must make of the starting database. A race of the known dogs only leaves
+// the index as it was, byte for byte.
 void ExpectSavedRace(const Database& before, const Database& after, bool with_new_dog = true) {
   const auto old_numbers = RecordNumbers(before.index);
   const auto numbers = RecordNumbers(after.index);
@@ -283,9 +288,9 @@ void ExpectSavedAgain(const fs::path& directory, const Database& after) {
 
 // ---- The race and its save -----------------------------------------------------------------
 
-// The known dogs recalled by name, each with a new count of starts, the new one typed in; the
-// pages and the summary passed, Save Data, then Exit.
-KeyScript SaveKeys(bool with_new_dog) {
+// The known dogs recalled by name, each with a new count of starts, the new one typed in (or, in
+// a race of two, left out); the pages and the summary passed.
+KeyScript RaceKeys(bool with_new_dog = true) {
   testing_support::TypedRace race = testing_support::SampleRace();
   if (!with_new_dog) race.dog_count = "2";
   KeyScript keys;
@@ -301,22 +306,70 @@ KeyScript SaveKeys(bool with_new_dog) {
   }
   keys.Press(scan::kF10);
   keys.Press(scan::kCtrlF10).Enter();
+  return keys;
+}
+
+// Save Data from the menu, and yes to its question.
+KeyScript SaveDataKeys() {
+  KeyScript keys;
   keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");
+  return keys;
+}
+
+// Exit from the menu with nothing left to save, and the statistics passed.
+KeyScript ExitKeys() {
+  KeyScript keys;
   keys.Press(scan::kLeft).Enter().Type("y").Enter();
   return keys;
 }
 
-void TypeRace(PtyRun& run, bool with_new_dog) {
-  if (!run.ReadUntil([](const Terminal& t) { return t.alternate_screen() && t.Shows(" Exit "); },
-                     kRunPatience)) {
-    ADD_FAILURE() << "the menu never showed";
-    return;
+bool WaitForTheMenu(PtyRun& run) {
+  if (run.ReadUntil([](const Terminal& t) { return t.alternate_screen() && t.Shows(" Exit "); },
+                    kRunPatience)) {
+    return true;
   }
-  run.Send(SaveKeys(with_new_dog).Xterm());
+  ADD_FAILURE() << "the menu never showed";
+  return false;
+}
+
+void TypeRace(PtyRun& run, bool with_new_dog) {
+  if (!WaitForTheMenu(run)) return;
+  KeyScript keys = RaceKeys(with_new_dog);
+  keys.Then(SaveDataKeys()).Then(ExitKeys());
+  run.Send(keys.Xterm());
 }
 
 void TypeTheRace(PtyRun& run) { TypeRace(run, true); }
 void TypeTheKnownDogs(PtyRun& run) { TypeRace(run, false); }
+
+// The race typed and saved; the save fails: its alert shows, `at_the_alert` looks at what the
+// failure left, and a key takes the alert away. Back at the menu the race is still unsaved, so
+// Save Data asks again, and saves; then Exit.
+void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal&)>& at_the_alert,
+                            bool with_new_dog = true) {
+  if (!WaitForTheMenu(run)) return;
+  KeyScript keys = RaceKeys(with_new_dog);
+  keys.Then(SaveDataKeys());
+  run.Send(keys.Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Save failed."); }, kRunPatience)) {
+    ADD_FAILURE() << "no alert of a failed save";
+    return;
+  }
+  at_the_alert(run.terminal());
+  run.Send(" ");
+  if (!run.ReadUntil([](const Terminal& t) { return !t.Shows("Save failed.") && t.Shows(" Exit "); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "the menu never came back after the alert";
+    return;
+  }
+  run.Send(KeyScript().Press(scan::kRight).Press(scan::kRight).Enter().Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Write current data"); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "Save Data did not ask again: the race counts as saved";
+    return;
+  }
+  run.Send(KeyScript().Type("y").Then(ExitKeys()).Xterm());
+}
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   const fs::path directory = fs::canonical(place.path());
@@ -351,21 +404,12 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 // A missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
-struct Steps {
+const char kOrderCalls[] = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
+
+// The steps of a traced save: a run of writes to one file is one step.
+std::vector<std::string> StepsOf(const RunResult& run, const fs::path& directory) {
   std::vector<std::string> steps;
-  std::string log;
-};
-
-// The steps of a clean save: a run of writes to one file is one step.
-Steps SaveSteps(const std::string& strace, bool with_new_dog) {
-  testing_support::TempDir place;
-  const fs::path directory = FreshDataDirectory(place);
-  const std::string calls = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
-  const CleanSave save = SaveCleanly(strace, directory, Trace{calls, {}}, with_new_dog);
-  ExpectSavedRace(Before(), save.after, with_new_dog);
-
-  std::vector<std::string> steps;  // a run of writes to one file is one step
-  for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
+  for (const LoggedCall& call : LoggedCalls(run.log, kOrderCalls)) {
     const std::string file = FileIn(directory, call);
     if (file.empty()) continue;  // the terminal
     const std::string kind = call.name.starts_with("rename") ? "rename"
@@ -374,137 +418,318 @@ Steps SaveSteps(const std::string& strace, bool with_new_dog) {
     const std::string step = kind + " " + file;
     if (steps.empty() || steps.back() != step || kind != "write") steps.push_back(step);
   }
-  return {steps, save.run.log};
+  return steps;
 }
 
+// The index is merged first, so a damaged one stops the save before DOGINFO.DAT is written. The
+// index the user made private stays private.
 TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  fs::permissions(directory / "DOGINDEX.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}});
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  EXPECT_EQ(fs::status(directory / "DOGINDEX.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
   const std::vector<std::string> expected = {
-      "write DOGINFO.DAT",  "flush DOGINFO.DAT",   "write dogindex.tmp",
+      "write dogindex.tmp", "write DOGINFO.DAT",   "flush DOGINFO.DAT",
       "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
   };
-  const Steps save = SaveSteps(strace_, true);
-  EXPECT_EQ(save.steps, expected) << save.log;
+  EXPECT_EQ(StepsOf(save.run, directory), expected) << save.run.log;
 }
 
 // Nothing in the index changes, so it is not written: no dogindex.tmp, no rename.
 TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheirRecordsOnly) {
-  const Steps save = SaveSteps(strace_, false);
-  EXPECT_EQ(save.steps, (std::vector<std::string>{"write DOGINFO.DAT", "flush DOGINFO.DAT"}))
-      << save.log;
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}}, false);
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, false));
+  EXPECT_EQ(StepsOf(save.run, directory),
+            (std::vector<std::string>{"write DOGINFO.DAT", "flush DOGINFO.DAT"}))
+      << save.run.log;
 }
 
 // ---- The injection points ------------------------------------------------------------------
 
-// A kind of call the save makes, on the files it makes it on; "." is the data directory.
-struct Calls {
-  const char* calls;
-  std::vector<std::string> files;
-};
+std::string Capitals(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// The calls the save makes, on the files it makes them on.
 const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp"}};
 const Calls kFlushes{"fsync,fdatasync", {"DOGINFO.DAT", "dogindex.tmp", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 
-Trace TraceIn(const fs::path& directory, const Calls& calls) {
-  Trace trace{calls.calls, {}};
-  for (const std::string& file : calls.files) {
-    trace.paths.push_back(file == "." ? directory.string() : (directory / file).string());
-  }
-  return trace;
-}
-
-struct FaultCase {
-  const char* name;
-  const Calls* calls;
-  Fault::Kind kind;
-  const char* error = "";
-  int number = 0;  // the run-time error reported
-  const char* text = "";
-  bool with_new_dog = true;  // else the two known dogs only
-};
-
-const FaultCase kFaultCases[] = {
-    {"WriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", 101, "disk write error"},
-    {"WriteEIO", &kWrites, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"FlushEIO", &kFlushes, Fault::Kind::kError, "EIO", 101, "disk write error"},
-    {"RenameEIO", &kRenames, Fault::Kind::kError, "EIO", 162, "hardware failure"},
-    {"KillAtWrite", &kWrites, Fault::Kind::kKill},
-    {"KillAtFlush", &kFlushes, Fault::Kind::kKill},
-    {"KillAtRename", &kRenames, Fault::Kind::kKill},
-    {"KnownDogsWriteENOSPC", &kWrites, Fault::Kind::kError, "ENOSPC", 101, "disk write error", false},
-    {"KnownDogsFlushEIO", &kFlushes, Fault::Kind::kError, "EIO", 101, "disk write error", false},
-    {"KnownDogsKillAtWrite", &kWrites, Fault::Kind::kKill, "", 0, "", false},
-    {"KnownDogsKillAtFlush", &kFlushes, Fault::Kind::kKill, "", 0, "", false},
-};
-
-// Names the case in the test's name.
-void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
-
-class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
-
-TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
-  const FaultCase& fault_case = GetParam();
+// Each call of the case's kind the clean save makes, failed or killed in turn.
+void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool with_new_dog) {
   const std::string calls = fault_case.calls->calls;
+  const auto type_the_race = with_new_dog ? TypeTheRace : TypeTheKnownDogs;
 
   // The calls there are to fail, from a clean run traced the same way.
   testing_support::TempDir clean_place;
   const fs::path clean = FreshDataDirectory(clean_place);
-  const bool with_new_dog = fault_case.with_new_dog;
   const CleanSave save =
-      SaveCleanly(strace_, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
-  ASSERT_FALSE(HasFailure());
+      SaveCleanly(strace, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
+  ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, with_new_dog));
-  // Each call as "pwrite64 DOGINFO.DAT", the file named as the program names it.
-  std::vector<std::string> targets;
-  for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
-    targets.push_back(call.name + " " + FileIn(clean, call));
-  }
+  const std::vector<std::string> targets = Targets(save.run.log, calls, clean);
   ASSERT_FALSE(targets.empty()) << "the clean save made none of these calls; the log:\n"
                                 << save.run.log;
 
   for (std::size_t n = 1; n <= targets.size(); ++n) {
     const std::string& target = targets[n - 1];
     const std::string file = target.substr(target.find(' ') + 1);
-    const Fault fault = fault_case.kind == Fault::Kind::kKill
-                            ? Fault::Kill(static_cast<int>(n))
-                            : Fault::Error(fault_case.error, static_cast<int>(n));
+    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
     SCOPED_TRACE(fault.Describe() + ": " + target);
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
-    const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
-                                    TraceIn(directory, *fault_case.calls), fault,
-                                    with_new_dog ? TypeTheRace : TypeTheKnownDogs);
-
-    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault_case.kind);
-    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-    EXPECT_EQ(fired->number, fault.when);
-    EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
-
     // The directory is flushed only once the new index has its name.
     const IndexAfter index = file == "." ? IndexAfter::kNew : IndexAfter::kOld;
     if (fault_case.kind == Fault::Kind::kKill) {
+      const RunResult run = RunTraced(strace, HANDICAPPER_PATH, directory,
+                                      TraceIn(directory, *fault_case.calls), fault, type_the_race);
+      ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/true);
       // What a crash left does not stand in the way of the next save.
       if (HasFileIgnoringCase(directory, kDogIndexTempName)) {
         SCOPED_TRACE("saved again over the dogindex.tmp left behind");
-        SaveCleanly(strace_, directory, TraceIn(directory, *fault_case.calls));
+        SaveCleanly(strace, directory, TraceIn(directory, *fault_case.calls));
         ExpectSavedAgain(directory, save.after);
       }
       continue;
     }
-    // Abandoned at once, never retried.
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n) << "calls after the failed one:\n" << run.log;
-    EXPECT_TRUE(run.Exited(fault_case.number)) << run.DescribeStatus();
-    EXPECT_TRUE(SameIgnoringCase(run.errors, Report(fault_case.number, fault_case.text, file)))
-        << run.errors;
+
+    // The failed save: whole at its alert, which names the file and the cause.
+    const std::string subject = file == "." ? "DATA DIRECTORY" : file;
+    const auto at_the_alert = [&](const Terminal& terminal) {
+      EXPECT_TRUE(terminal.Shows(Capitals(subject) + ": " + fault_case.cause))
+          << "the alert does not say " << Capitals(subject) << ": " << fault_case.cause;
+      ExpectDatabaseWhole(directory, Before(), save.after, index,
+                          /*temporary_index_allowed=*/false);
+    };
+    const RunResult run = RunTraced(
+        strace, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
+        [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert, with_new_dog); });
+    ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
+    // Abandoned at once, never retried: after the failed call only the second save's own. A
+    // flush of the directory fails after the rename: the new index is in place, every dog of
+    // the race is in it, and the second save flushes DOGINFO.DAT only.
+    const std::size_t second_save = file == "." ? 1 : targets.size();
+    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + second_save)
+        << "calls besides the two saves:\n" << run.log;
+    EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
+    EXPECT_EQ(run.errors, "");
     ExpectTerminalRestored(run);
-    ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/false);
+    // Saved again, the database is what one clean save makes.
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == save.after.info) << "DOGINFO.DAT differs";
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == save.after.index) << "DOGINDEX.DAT differs";
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName)) << "dogindex.tmp left behind";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(kFaultCases),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return std::string(info.param.name);
-                         });
+class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) { FailEveryCall(strace_, GetParam(), true); }
+
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault,
+                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
+
+// A race of known dogs writes and flushes their records only: there is no rename to fail.
+class KnownDogsSaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(KnownDogsSaveFault, LeavesTheIndexAloneAndEachRecordWhole) {
+  FailEveryCall(strace_, GetParam(), false);
+}
+
+std::vector<FaultCase> WithoutRenames(std::vector<FaultCase> cases) {
+  std::erase_if(cases, [](const FaultCase& c) { return c.calls == &kRenames; });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, KnownDogsSaveFault,
+                         ::testing::ValuesIn(WithoutRenames(FaultTable(kWrites, kFlushes, kRenames))),
+                         CaseName);
+
+// ---- What stands in the save's way ------------------------------------------------------
+
+// The real program on a pseudo-terminal of its own, without strace.
+RunResult RunPlainly(const std::string& program, const fs::path& directory,
+                     const std::function<void(PtyRun&)>& drive) {
+  PtyRun run(PtyRun::Setup{program, {}, directory.string()});
+  if (!run.started()) {
+    ADD_FAILURE() << program << " did not start";
+    return {};
+  }
+  drive(run);
+  return WaitForTheEnd(run);
+}
+
+// The race typed and saved; the save fails with `alert` and, once `at_the_alert` has looked, a
+// key takes it away. The race is left unsaved at the exit.
+void TypeTheRaceFailingToSave(PtyRun& run, const std::string& alert,
+                              const std::function<void()>& at_the_alert) {
+  if (!WaitForTheMenu(run)) return;
+  run.Send(RaceKeys().Then(SaveDataKeys()).Xterm());
+  if (!run.ReadUntil([&](const Terminal& t) { return t.Shows("Save failed.") && t.Shows(alert); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "no alert saying " << alert;
+    return;
+  }
+  at_the_alert();
+  run.Send(KeyScript().Type(" ").Press(scan::kLeft).Enter().Type("y").Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Save it to disk?"); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "the exit did not offer to save the race";
+    return;
+  }
+  run.Send(KeyScript().Type("n").Enter().Xterm());
+}
+
+void ExpectEndedNormally(const RunResult& run) {
+  EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
+  EXPECT_EQ(run.errors, "");
+  ExpectTerminalRestored(run);
+}
+
+// A link at dogindex.tmp, left or planted, is removed as a name: the file it points to is never
+// written, a dangling one never creates its target, and the save goes on normally.
+TEST(SaveGuards, ALinkAtTheTemporaryIndexIsRemovedNeverFollowed) {
+  for (const bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "a dangling link" : "a link to a file");
+    testing_support::TempDir place, elsewhere;
+    const fs::path directory = FreshDataDirectory(place);
+    const fs::path victim = fs::canonical(elsewhere.path()) / "victim";
+    const std::string victim_bytes = "the user's own file, not an index\n";
+    if (!dangling) PutFile(victim, victim_bytes);
+    fs::create_symlink(victim, directory / "dogindex.tmp");
+
+    ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, TypeTheRace));
+    if (dangling) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(victim))) << "created through the link";
+    } else {
+      EXPECT_EQ(FileBytes(victim), victim_bytes) << "written through the link";
+    }
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(directory / "DOGINDEX.DAT")));
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+    ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                               FileBytes(directory / "DOGINDEX.DAT")});
+  }
+}
+
+// A directory at dogindex.tmp cannot be removed: the save fails, nothing is lost, and once the
+// user has moved it away, saving again works.
+TEST(SaveGuards, ADirectoryAtTheTemporaryIndexFailsTheSaveUntilItIsGone) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  fs::create_directory(directory / "dogindex.tmp");
+  const auto at_the_alert = [&](const Terminal& terminal) {
+    EXPECT_TRUE(terminal.Shows("DOGINDEX.TMP: a directory."));
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == Before().info);
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index);
+    fs::remove(directory / "dogindex.tmp");
+  };
+  ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, [&](PtyRun& run) {
+    TypeTheRaceSavingTwice(run, at_the_alert);
+  }));
+  ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                             FileBytes(directory / "DOGINDEX.DAT")});
+  EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+}
+
+// DOGINFO.DAT cut short of records the index names (the race's known dogs are still inside):
+// the new dog would be appended at a record an old entry names. The save fails as a damaged
+// database before anything is written.
+TEST(SaveGuards, ADogInfoFileShorterThanTheIndexFailsTheSaveWithNothingWritten) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  const std::string info = Before().info.substr(0, 3000 * kDogEntryBytes);
+  PutFile(directory / "DOGINFO.DAT", info);
+  const auto unchanged = [&] {
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == info) << "DOGINFO.DAT changed";
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index) << "DOGINDEX.DAT changed";
+    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName));
+  };
+  ExpectEndedNormally(RunPlainly(HANDICAPPER_PATH, directory, [&](PtyRun& run) {
+    TypeTheRaceFailingToSave(run, "DOGINFO.DAT: damaged.", unchanged);
+  }));
+  unchanged();
+}
+
+// ---- One writer per data directory ------------------------------------------------------
+
+struct Writers {
+  const char* first;
+  const char* second;
+};
+
+// While one program works in the directory a second one, of either kind, is refused before it
+// changes anything, and the first one's work is whole.
+TEST(OneWriter, ASecondProgramOnTheDataDirectoryIsRefused) {
+  const Writers cases[] = {
+      {HANDICAPPER_PATH, HANDICAPPER_PATH},
+      {HANDICAPPER_PATH, RECORDBOOK_PATH},
+      {RECORDBOOK_PATH, HANDICAPPER_PATH},
+  };
+  for (const Writers& writers : cases) {
+    const std::string first = fs::path(writers.first).filename().string();
+    const std::string second = fs::path(writers.second).filename().string();
+    SCOPED_TRACE(second + " while " + first + " runs");
+    testing_support::TempDir place;
+    const fs::path directory = FreshDataDirectory(place);
+    const std::string tkrec = FileBytes(directory / "TKREC.DAT");
+    PtyRun holder(PtyRun::Setup{writers.first, {}, directory.string()});
+    ASSERT_TRUE(holder.started());
+    const bool is_handicapper = first == "handicapper";
+    ASSERT_TRUE(holder.ReadUntil(
+        [&](const Terminal& t) { return t.Shows(is_handicapper ? " Exit " : "Track code:"); },
+        kRunPatience));
+
+    const RunResult refused = RunPlainly(writers.second, directory, [](PtyRun&) {});
+    EXPECT_TRUE(refused.Exited(1)) << refused.DescribeStatus();
+    EXPECT_EQ(refused.errors, second + ": the data directory " + directory.string() +
+                                  " is in use by another program (handicapper.lock)\n");
+    ExpectTerminalRestored(refused);
+    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == Before().info);
+    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == Before().index);
+    EXPECT_TRUE(FileBytes(directory / "TKREC.DAT") == tkrec);
+
+    if (is_handicapper) {
+      holder.Send(RaceKeys().Then(SaveDataKeys()).Then(ExitKeys()).Xterm());
+    } else {
+      holder.Send("pl\x1b[21~n");  // a track, F10, and no change
+    }
+    ExpectEndedNormally(WaitForTheEnd(holder));
+    if (is_handicapper) {
+      ExpectSavedRace(Before(), {FileBytes(directory / "DOGINFO.DAT"),
+                                 FileBytes(directory / "DOGINDEX.DAT")});
+    }
+  }
+}
+
+// The lock goes with a program that is killed: the next one starts as usual, with no lock file
+// to clear.
+TEST(OneWriter, AKilledProgramsLockGoesWithIt) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  {
+    PtyRun killed(PtyRun::Setup{HANDICAPPER_PATH, {}, directory.string()});
+    ASSERT_TRUE(killed.started());
+    ASSERT_TRUE(WaitForTheMenu(killed));
+    ASSERT_EQ(kill(killed.pid(), SIGKILL), 0);
+    int status = 0;
+    ASSERT_TRUE(killed.WaitForExit(status, kRunPatience));
+  }
+  ExpectEndedNormally(RunPlainly(RECORDBOOK_PATH, directory, [](PtyRun& run) {
+    if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Track code:"); }, kRunPatience)) {
+      ADD_FAILURE() << "recordbook never showed its form";
+      return;
+    }
+    run.Send("pl\x1b[21~n");  // a track, F10, and no change
+  }));
+}
 
 }  // namespace

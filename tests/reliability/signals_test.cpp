@@ -119,9 +119,14 @@ TEST_F(OnTheRaceInfoScreen, TooSmallATerminalSaysSoAndTheEditComesBackAtFullSize
 
   run_->Resize(60, 20);
   ASSERT_TRUE(run_->ReadUntil([](const Terminal& t) {
-    return t.Shows("This program needs a terminal of 80 x 25; this one is 60 x 20.");
+    return t.Shows("This program needs a terminal of at least 80 x 24; this one") &&
+           t.Shows("is 60 x 20.");
   })) << "no size message";
   EXPECT_FALSE(run_->terminal().Shows(" RACE INFO "));
+  // A key typed behind the message rings the bell and never reaches the hidden date box.
+  const int bells = run_->terminal().bells();
+  run_->Send("5");
+  ASSERT_TRUE(run_->ReadUntil([bells](const Terminal& t) { return t.bells() > bells; }));
 
   run_->Resize(80, 25);
   ASSERT_TRUE(run_->ReadUntil([](const Terminal& t) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -166,6 +167,59 @@ inline std::string FileIn(const fs::path& directory, const LoggedCall& call) {
   return {};
 }
 
+// A kind of call a program makes, on the files it makes it on ("." is the data directory), and
+// the trace that watches them in `directory`.
+struct Calls {
+  const char* calls;
+  std::vector<std::string> files;
+};
+
+inline Trace TraceIn(const fs::path& directory, const Calls& calls) {
+  Trace trace{calls.calls, {}};
+  for (const std::string& file : calls.files) {
+    trace.paths.push_back(file == "." ? directory.string() : (directory / file).string());
+  }
+  return trace;
+}
+
+// The fault table of a rewrite: ENOSPC and EIO at each write, EIO at each flush and at the
+// rename, and a kill at each of them; with what each error is as a run-time error and as the
+// cause a failed save's alert gives after the file's name.
+struct FaultCase {
+  const char* name;
+  const Calls* calls;
+  Fault::Kind kind;
+  const char* error = "";
+  int number = 0;
+  const char* text = "";
+  const char* cause = "";
+};
+
+inline std::vector<FaultCase> FaultTable(const Calls& writes, const Calls& flushes,
+                                         const Calls& renames) {
+  using Kind = Fault::Kind;
+  return {
+      {"WriteENOSPC", &writes, Kind::kError, "ENOSPC", 101, "disk write error", "disk full."},
+      {"WriteEIO", &writes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"FlushEIO", &flushes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"RenameEIO", &renames, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
+      {"KillAtWrite", &writes, Kind::kKill},
+      {"KillAtFlush", &flushes, Kind::kKill},
+      {"KillAtRename", &renames, Kind::kKill},
+  };
+}
+
+// The fault of the case at the Nth watched call.
+inline Fault FaultAt(const FaultCase& fault_case, int n) {
+  return fault_case.kind == Fault::Kind::kKill ? Fault::Kill(n) : Fault::Error(fault_case.error, n);
+}
+
+// Names the case in the test's name.
+inline void PrintTo(const FaultCase& fault_case, std::ostream* out) { *out << fault_case.name; }
+inline std::string CaseName(const ::testing::TestParamInfo<FaultCase>& info) {
+  return info.param.name;
+}
+
 // What a traced run left behind.
 struct RunResult {
   bool ended = false;
@@ -189,6 +243,17 @@ struct RunResult {
     return "wait status " + std::to_string(status);
   }
 };
+
+// Waits until the program has ended: its status, its standard error and the terminal it left.
+inline RunResult WaitForTheEnd(PtyRun& run) {
+  RunResult result;
+  result.ended = run.WaitForExit(result.status, kRunPatience);
+  result.errors = run.ErrorOutput();
+  result.alternate_screen = run.terminal().alternate_screen();
+  result.cursor_visible = run.terminal().cursor_visible();
+  result.settings_restored = testing_support::SameSettings(run.settings(), run.initial_settings());
+  return result;
+}
 
 // Runs `program` in `directory` under strace with `trace` and `fault`; `drive` types into it.
 // Waits until it has ended.
@@ -228,12 +293,7 @@ inline RunResult RunTraced(const std::string& strace, const std::string& program
       return result;
     }
     drive(run);
-    result.ended = run.WaitForExit(result.status, kRunPatience);
-    result.errors = run.ErrorOutput();
-    result.alternate_screen = run.terminal().alternate_screen();
-    result.cursor_visible = run.terminal().cursor_visible();
-    result.settings_restored =
-        testing_support::SameSettings(run.settings(), run.initial_settings());
+    result = WaitForTheEnd(run);
   }
   result.log = FileBytes(log_path);
   return result;
@@ -265,6 +325,31 @@ inline std::optional<LoggedCall> FiredCall(const RunResult& run, const std::stri
     return std::nullopt;
   }
   return injected;
+}
+
+// Each call of `calls` in a clean run's log as "pwrite64 DOGINFO.DAT", the file named as FileIn
+// names it: the calls there are to fail, in order.
+inline std::vector<std::string> Targets(const std::string& log, const std::string& calls,
+                                        const fs::path& directory) {
+  std::vector<std::string> targets;
+  for (const LoggedCall& call : LoggedCalls(log, calls)) {
+    targets.push_back(call.name + " " + FileIn(directory, call));
+  }
+  return targets;
+}
+
+// Whether the fault fired at the call aimed at: the Nth one, `target` as the clean run logged it
+// ("pwrite64 DOGINFO.DAT", the file named as FileIn names it).
+inline bool FiredAt(const RunResult& run, const std::string& calls, const Fault& fault,
+                    const fs::path& directory, const std::string& target) {
+  const std::optional<LoggedCall> fired = FiredCall(run, calls, fault.kind);
+  if (!fired) {
+    ADD_FAILURE() << "the fault never fired";
+    return false;
+  }
+  EXPECT_EQ(fired->number, fault.when);
+  EXPECT_EQ(fired->name + " " + FileIn(directory, *fired), target) << "not the clean run's call";
+  return true;
 }
 
 // The report of a run-time error as the programs write it on standard error.

@@ -1,6 +1,7 @@
-// recordbook's one write, of the edited track's record in TKREC.DAT, failed or cut short by a
-// kill: the file keeps its size, the record is wholly old or wholly new, and no other track's
-// records change.
+// recordbook's rewrite of TKREC.DAT, through tkrec.tmp, with one of its writes, flushes or its
+// rename failed or cut short by a kill: the file keeps its size, the record is wholly old or
+// wholly new, no other track's records change, and an error leaves no tkrec.tmp and is reported
+// as the run-time error it is.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,76 +86,88 @@ fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   return directory;
 }
 
-class TrackRecordWrite : public StraceTest {};
+// The calls the rewrite makes, on the files it makes them on.
+const Calls kWrites{"pwrite64,write", {"tkrec.tmp", "TKREC.DAT"}};
+const Calls kFlushes{"fsync,fdatasync", {"tkrec.tmp", "TKREC.DAT", "."}};
+const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 
-TEST_F(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
-  const std::string before = StartingTrackRecords();
-  ASSERT_EQ(before.size(), kTracks * kRecordBytes);
-  const std::string calls = "pwrite64,write";
-  const auto trace_in = [&](const fs::path& directory) {
-    return Trace{calls, {(directory / "TKREC.DAT").string()}};
-  };
-
-  // A clean traced run: the writes there are to fail, and the file it makes.
-  testing_support::TempDir clean_place;
-  const fs::path clean = FreshDataDirectory(clean_place);
-  const RunResult reference =
-      RunTraced(strace_, RECORDBOOK_PATH, clean, trace_in(clean), Fault::None(), EditOneTrack);
-  ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
-  ASSERT_EQ(reference.errors, "");
-  ExpectTerminalRestored(reference);
-  const std::string after = FileBytes(clean / "TKREC.DAT");
-  ASSERT_EQ(after.size(), before.size());
+// The edited record as the clean run writes it.
+std::string EditedRecord() {
   std::string edited(kRecordBytes, '\0');
   edited.replace(0, kEntryBytes, Entry("1650   29.75"));
   edited.replace(kEntryBytes, kEntryBytes, Entry("1980   37.00"));
   edited.replace(5 * kEntryBytes, kEntryBytes, Entry("2310   00.00"));
-  std::string expected = before;
-  expected.replace((kEditedTrack - 1) * kRecordBytes, kRecordBytes, edited);
-  ASSERT_EQ(after, expected);
-  const std::vector<LoggedCall> writes = LoggedCalls(reference.log, calls);
-  ASSERT_FALSE(writes.empty()) << reference.log;
+  return edited;
+}
 
-  const std::vector<Fault> faults = [&] {
-    std::vector<Fault> all;
-    for (int n = 1; n <= static_cast<int>(writes.size()); ++n) {
-      all.push_back(Fault::Error("ENOSPC", n));
-      all.push_back(Fault::Error("EIO", n));
-      all.push_back(Fault::Kill(n));
-    }
-    return all;
-  }();
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.Describe());
+class TrackRecordWrite : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
+  const FaultCase& fault_case = GetParam();
+  const std::string calls = fault_case.calls->calls;
+  const std::string before = StartingTrackRecords();
+  ASSERT_EQ(before.size(), kTracks * kRecordBytes);
+
+  // A clean traced run: the calls there are to fail, and the file it makes, with the mode the
+  // user gave the old one.
+  testing_support::TempDir clean_place;
+  const fs::path clean = FreshDataDirectory(clean_place);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(clean / "TKREC.DAT", mode);
+  const RunResult reference = RunTraced(strace_, RECORDBOOK_PATH, clean,
+                                        TraceIn(clean, *fault_case.calls), Fault::None(),
+                                        EditOneTrack);
+  ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
+  ASSERT_EQ(reference.errors, "");
+  ExpectTerminalRestored(reference);
+  const std::string after = FileBytes(clean / "TKREC.DAT");
+  std::string expected = before;
+  expected.replace((kEditedTrack - 1) * kRecordBytes, kRecordBytes, EditedRecord());
+  ASSERT_EQ(after, expected);
+  EXPECT_EQ(fs::status(clean / "TKREC.DAT").permissions(), mode);
+  EXPECT_FALSE(HasFileIgnoringCase(clean, "tkrec.tmp"));
+  const std::vector<std::string> targets = Targets(reference.log, calls, clean);
+  ASSERT_FALSE(targets.empty()) << reference.log;
+
+  for (std::size_t n = 1; n <= targets.size(); ++n) {
+    const std::string& target = targets[n - 1];
+    const std::string file = target.substr(target.find(' ') + 1);
+    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
+    SCOPED_TRACE(fault.Describe() + ": " + target);
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
-    const RunResult run =
-        RunTraced(strace_, RECORDBOOK_PATH, directory, trace_in(directory), fault, EditOneTrack);
-    const std::optional<LoggedCall> fired = FiredCall(run, calls, fault.kind);
-    ASSERT_TRUE(fired.has_value()) << "the fault never fired";
-    EXPECT_EQ(fired->number, fault.when);
-    EXPECT_EQ(FileIn(directory, *fired), "TKREC.DAT");
+    const RunResult run = RunTraced(strace_, RECORDBOOK_PATH, directory,
+                                    TraceIn(directory, *fault_case.calls), fault, EditOneTrack);
+    ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
 
     const std::string now = FileBytes(directory / "TKREC.DAT");
     ASSERT_EQ(now.size(), before.size());
     const std::string record = RecordOf(now, kEditedTrack);
-    EXPECT_TRUE(record == RecordOf(before, kEditedTrack) || record == edited)
-        << "the edited record is neither old nor new";
+    // The directory is flushed only once the new file has the name.
+    if (file == "." || fault_case.kind == Fault::Kind::kKill) {
+      EXPECT_TRUE(record == RecordOf(before, kEditedTrack) || record == EditedRecord())
+          << "the edited record is neither old nor new";
+    } else {
+      EXPECT_EQ(record, RecordOf(before, kEditedTrack)) << "the edited record is not the old one";
+    }
     for (std::size_t track = 1; track <= kTracks; ++track) {
       if (track == kEditedTrack) continue;
       EXPECT_EQ(RecordOf(now, track), RecordOf(before, track)) << "track " << track;
     }
-    if (fault.kind == Fault::Kind::kKill) {
+    if (fault_case.kind == Fault::Kind::kKill) {
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       continue;
     }
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), static_cast<std::size_t>(fault.when))
-        << "written again after the failure:\n" << run.log;
-    EXPECT_TRUE(run.Exited(101)) << run.DescribeStatus();
-    EXPECT_TRUE(SameIgnoringCase(run.errors, Report(101, "disk write error", "TKREC.DAT")))
+    EXPECT_FALSE(HasFileIgnoringCase(directory, "tkrec.tmp")) << "tkrec.tmp left behind";
+    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n) << "calls after the failed one:\n" << run.log;
+    EXPECT_TRUE(run.Exited(fault_case.number)) << run.DescribeStatus();
+    EXPECT_TRUE(SameIgnoringCase(run.errors, Report(fault_case.number, fault_case.text, file)))
         << run.errors;
     ExpectTerminalRestored(run);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheRewrite, TrackRecordWrite,
+                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
 
 }  // namespace

@@ -121,6 +121,26 @@ TEST_F(EnterDataTest, UnsavedDataSavedThenNotKeptIsClearedWithoutANotice) {
   EXPECT_EQ(std::filesystem::file_size(run.File("DOGINDEX.DAT")), 3u * 22u);
 }
 
+// A directory in the way of dogindex.tmp fails the save asked for before new data: the race is
+// not offered for clearing, the screens show it kept, and it is still unsaved at the exit.
+TEST_F(EnterDataTest, AFailedSaveBeforeNewDataKeepsTheRaceForTheScreens) {
+  std::filesystem::create_directory(run.File("dogindex.tmp"));
+  KeyScript keys = NewRace();
+  keys.Enter().Type("y").Type(" ");  // Save to disk? Y; the alert
+  keys.Then(KeptRace());
+  keys.Press(scan::kLeft).Enter().Type("y").Type("n").Enter();  // asked to save at the exit
+  Run(keys);
+  const auto boxes = BoxesFromTheQuestion();
+  ASSERT_GE(boxes.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 3),
+            (std::vector<std::string>{"Data in memory...", "Save to disk?", "Saving to disk..."}));
+  EXPECT_TRUE(run.Showed(13, "DOGINDEX.TMP: a directory."));
+  EXPECT_FALSE(run.Showed(15, "Keep old data?"));
+  EXPECT_TRUE(run.Showed(15, "Save it to disk?"));
+  EXPECT_EQ(DogTable[3].Name.view(), "CHARLIE CHASE");
+  EXPECT_EQ(std::filesystem::file_size(run.File("DOGINDEX.DAT")), 0u);
+}
+
 TEST_F(EnterDataTest, SavedDataOnlyAsksToKeepItAndKeptDataIsShownAgain) {
   KeyScript keys = NewRace();
   keys.Press(scan::kRight).Press(scan::kRight).Enter().Type("y");  // Save Data

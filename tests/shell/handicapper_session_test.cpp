@@ -2,12 +2,14 @@
 // state machine with its boxes, and the exit with its memory statistics.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "entry/run_state.h"
 #include "platform/key_decoder.h"
+#include "platform/runtime_error.h"
 #include "screen/toolkit.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
@@ -85,7 +87,11 @@ TEST_F(HandicapperSession, EachMissingFileIsReportedByNameInCheckOrder) {
     for (const char* name : c.removed) std::filesystem::remove(fresh.File(name));
     fresh.keys().Type("whatever");
     fresh.keys().Key(13);
-    EXPECT_EQ(RunHandicapper(fresh.session.machine, actions), 0);
+    EXPECT_EQ(RunHandicapper(fresh.session.machine, actions), 1);
+    const std::string directory = std::filesystem::canonical(fresh.session.files.path()).string();
+    EXPECT_EQ(fresh.session.machine.closing_note,
+              "handicapper: " + std::string(c.reported) + " is missing in " + directory +
+                  "; lay out a data directory with: mkdata " + directory);
     const std::string expected[] = {
         std::string(c.reported) + " is missing...",
         "Make sure the following files are in this directory: ",
@@ -118,7 +124,7 @@ TEST_F(HandicapperSession, AFileThatExistsButCannotBeOpenedCountsAsMissing) {
   std::filesystem::remove(run.File("MENUSCRN.DAT"));
   std::filesystem::create_symlink("nowhere.dat", run.File("MENUSCRN.DAT"));
   Enter();
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), 1);
   EXPECT_EQ(run.session.Row(1, 1, 26), "MENUSCRN.DAT is missing...");
 }
 
@@ -227,6 +233,38 @@ TEST_F(HandicapperSession, SavingAsksOnceThenSaysAlreadySaved) {
   EXPECT_EQ(run.TimesShown(13, "Saving to disk..."), 1);
   EXPECT_EQ(run.TimesShown(13, "Data already saved..."), 1);
   EXPECT_FALSE(run.Showed(15, "Save it to disk?"));
+}
+
+// A save that fails (here: the disk is full) shows what failed and keeps the race unsaved, from
+// the menu and from the exit alike; the exit goes back to the menu instead of ending.
+TEST_F(HandicapperSession, AFailedSaveShowsItsAlertAndLeavesTheRaceUnsaved) {
+  int failures_left = 2;
+  actions.SaveRaceDogs = [&] {
+    ++save_calls;
+    DataSaved = true;
+    if (failures_left-- > 0) throw platform::RuntimeError(101, "dogindex.tmp", ENOSPC);
+  };
+  Choose(1);         // Enter Data
+  Choose(3);         // Save Data: fails
+  keys().Type("y");
+  keys().Type(" ");  // the alert
+  Choose(5);         // Exit: its save fails too, and the menu is back
+  keys().Type("y");
+  keys().Type("y");
+  keys().Type(" ");
+  Choose(3);         // Save Data still asks; saved now
+  keys().Type("y");
+  ExitAnsweringYes();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(keys().KeysLeft(), 0u);
+  EXPECT_EQ(save_calls, 3);
+  EXPECT_EQ(run.TimesShown(12, "Save failed."), 2);
+  EXPECT_TRUE(run.Showed(13, "DOGINDEX.TMP: disk full."));
+  EXPECT_TRUE(run.Showed(14, "ANY KEY to continue..."));
+  EXPECT_EQ(run.TimesShown(13, "Write current data"), 2);
+  EXPECT_FALSE(run.Showed(13, "Data already saved..."));
+  EXPECT_EQ(run.TimesShown(15, "Save it to disk?"), 1);
+  EXPECT_TRUE(DataSaved);
 }
 
 TEST_F(HandicapperSession, ASaveAnsweredNoLeavesTheExitAskingToSave) {

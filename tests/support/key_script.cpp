@@ -1,5 +1,6 @@
 #include "support/key_script.h"
 
+#include <span>
 #include <stdexcept>
 
 #include "platform/key_decoder.h"
@@ -26,6 +27,24 @@ constexpr XtermKey kXtermKeys[] = {
     {platform::scan::kEnd, "\x1b[F"},     {platform::scan::kPgUp, "\x1b[5~"},
     {platform::scan::kPgDn, "\x1b[6~"},
 };
+
+// The Linux console where it differs from xterm: F1-F5 as ESC [ [ A-E, Home and End as CSI 1~
+// and 4~, Shift+F7 as kbd's keymaps send it; Ctrl+F8 and Ctrl+F10 cannot be typed there, so
+// they are the F8 and F10 the screens take for them.
+constexpr XtermKey kLinuxConsoleKeys[] = {
+    {platform::scan::kF1, "\x1b[[A"},     {platform::scan::kF2, "\x1b[[B"},
+    {platform::scan::kF3, "\x1b[[C"},     {platform::scan::kF4, "\x1b[[D"},
+    {platform::scan::kF5, "\x1b[[E"},     {platform::scan::kHome, "\x1b[1~"},
+    {platform::scan::kEnd, "\x1b[4~"},    {platform::scan::kShiftF7, "\x1b[33~"},
+    {platform::scan::kCtrlF8, "\x1b[19~"}, {platform::scan::kCtrlF10, "\x1b[21~"},
+};
+
+const char* SequenceOf(std::span<const XtermKey> table, int scan) {
+  for (const XtermKey& key : table) {
+    if (key.scan == scan) return key.bytes;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -59,22 +78,23 @@ void KeyScript::To(platform::HeadlessBackend& backend) const {
   }
 }
 
-std::string KeyScript::Xterm() const {
+std::string KeyScript::Xterm() const { return Bytes(false); }
+
+std::string KeyScript::LinuxConsole() const { return Bytes(true); }
+
+std::string KeyScript::Bytes(bool linux_console) const {
   std::string bytes;
   for (const KeyStroke& stroke : strokes_) {
     if (!stroke.extended) {
       bytes.push_back(static_cast<char>(stroke.code));
       continue;
     }
-    bool known = false;
-    for (const XtermKey& key : kXtermKeys) {
-      if (key.scan == stroke.code) {
-        bytes += key.bytes;
-        known = true;
-        break;
-      }
+    const char* sequence = linux_console ? SequenceOf(kLinuxConsoleKeys, stroke.code) : nullptr;
+    if (sequence == nullptr) sequence = SequenceOf(kXtermKeys, stroke.code);
+    if (sequence == nullptr) {
+      throw std::invalid_argument("no sequence for scan code " + std::to_string(stroke.code));
     }
-    if (!known) throw std::invalid_argument("no xterm sequence for scan code " + std::to_string(stroke.code));
+    bytes += sequence;
   }
   return bytes;
 }

@@ -26,9 +26,12 @@ class KeyScript {
   void To(platform::HeadlessBackend& backend) const;
   // The bytes xterm sends for the keys (Enter as CR).
   std::string Xterm() const;
+  // The bytes the Linux console sends (its kbd keymaps), Ctrl+F8 and Ctrl+F10 as F8 and F10.
+  std::string LinuxConsole() const;
   const std::vector<KeyStroke>& strokes() const { return strokes_; }
 
  private:
+  std::string Bytes(bool linux_console) const;
   std::vector<KeyStroke> strokes_;
 };
 

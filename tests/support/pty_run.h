@@ -57,6 +57,9 @@ class PtyRun {
     std::vector<std::string> arguments;  // after the program's name
     std::string directory;               // where it starts; empty: a fresh temporary directory
     int columns = 80, rows = 25;
+    // Over the terminal a user of this project has (TERM=xterm-256color, a UTF-8 locale, no
+    // ESCDELAY or NO_COLOR): "NAME=VALUE" sets a variable, a bare "NAME" removes it.
+    std::vector<std::string> environment{};
   };
 
   explicit PtyRun(Setup setup) {
@@ -206,6 +209,16 @@ class PtyRun {
       setpgid(0, 0);
       if (read(ready_pipe[0], &go, 1) != 1) _exit(126);
       setenv("TERM", "xterm-256color", 1);
+      setenv("LANG", "C.UTF-8", 1);
+      for (const char* name : {"LC_ALL", "LC_CTYPE", "ESCDELAY", "NO_COLOR"}) unsetenv(name);
+      for (const std::string& variable : setup.environment) {
+        const auto equals = variable.find('=');
+        if (equals == std::string::npos) {
+          unsetenv(variable.c_str());
+        } else {
+          setenv(variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), 1);
+        }
+      }
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(setup.program.c_str()));
       for (const std::string& argument : setup.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -261,6 +274,19 @@ class PtyRun {
   Terminal terminal_;
 };
 
+
+// The picture as text, one line per row, for failure messages.
+inline std::string Picture(const Terminal& terminal, int rows = 25) {
+  std::string text;
+  for (int row = 1; row <= rows; ++row) text += terminal.RowText(row) + "\n";
+  return text;
+}
+
+// Reads output until `text` shows somewhere on the screen; a failure shows the picture.
+inline void WaitForText(PtyRun& run, const std::string& text) {
+  EXPECT_TRUE(run.ReadUntil([&](const Terminal& t) { return t.Shows(text); }))
+      << "\"" << text << "\" not shown\n" << Picture(run.terminal());
+}
 
 // Waits for the program to end and checks that it ended with `exit_status` and gave the
 // terminal back: the normal screen, the cursor shown, the settings as they were.

@@ -1,9 +1,11 @@
 // A minimal terminal for the tests: it interprets the bytes a program sends (UTF-8 text, CR LF
-// BS BEL, cursor moves, erases, SGR colours, the alternate screen and cursor visibility) and
+// BS BEL, cursor moves, erases, SGR colours and attributes, the line-drawing character set, the
+// alternate screen and cursor visibility) and
 // keeps the picture, so a test checks what a user would see rather than the exact bytes.
 // Anything it does not understand is recorded, so a test can insist there is none.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,8 @@ namespace terminal_model {
 struct Cell {
   char32_t glyph = U' ';
   int attribute = 0x07;  // as a PC attribute: blink, background, bright, foreground
+  bool reverse = false;
+  bool underline = false;
 };
 
 class Terminal {
@@ -51,12 +55,15 @@ class Terminal {
   bool alternate_screen() const { return on_alternate_; }
   bool meta_sends_escape() const { return meta_sends_escape_; }
   int bells() const { return bells_; }
+  // Every SGR parameter received, and how many bytes above 0x7F.
+  const std::set<int>& sgr_parameters() const { return sgr_parameters_; }
+  int high_bytes() const { return high_bytes_; }
   int attribute() const { return Attribute(); }
   // Control bytes other than CR, LF, BS, BEL and ESC, and sequences not understood.
   const std::vector<std::string>& unknown() const { return unknown_; }
 
  private:
-  enum class State { kText, kEscape, kCsi };
+  enum class State { kText, kEscape, kCsi, kCharset };
 
   std::vector<Cell> Blank() const { return std::vector<Cell>(columns_ * rows_); }
   std::size_t Index(int column, int row) const {
@@ -77,7 +84,18 @@ class Terminal {
            (bright_ || bold_ ? 0x08 : 0) | kAnsiToPc[foreground_];
   }
 
+  // The DEC special graphics characters, '_' to '~', as the glyphs they draw.
+  static char32_t LineDrawing(unsigned char byte) {
+    static constexpr char32_t kGlyphs[32] = {
+        U' ',      U'\u25C6', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
+        U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
+        U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
+        U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+    return byte >= 0x5F && byte <= 0x7E ? kGlyphs[byte - 0x5F] : byte;
+  }
+
   void FeedByte(unsigned char byte) {
+    if (byte >= 0x80) ++high_bytes_;
     switch (state_) {
       case State::kText:
         Text(byte);
@@ -86,10 +104,20 @@ class Terminal {
         if (byte == '[') {
           state_ = State::kCsi;
           sequence_ = "\x1b[";
+        } else if (byte == '(') {
+          state_ = State::kCharset;
         } else {
           unknown_.push_back(std::string("\x1b") + static_cast<char>(byte));
           state_ = State::kText;
         }
+        break;
+      case State::kCharset:
+        if (byte == '0' || byte == 'B') {
+          line_drawing_ = byte == '0';
+        } else {
+          unknown_.push_back(std::string("\x1b(") + static_cast<char>(byte));
+        }
+        state_ = State::kText;
         break;
       case State::kCsi:
         sequence_ += static_cast<char>(byte);
@@ -146,7 +174,7 @@ class Terminal {
           unknown_.push_back(std::string(1, static_cast<char>(byte)));
           return;
         }
-        Print(byte);
+        Print(line_drawing_ ? LineDrawing(byte) : byte);
     }
   }
 
@@ -160,7 +188,7 @@ class Terminal {
       LineFeed();
     }
     pending_wrap_ = false;
-    Grid()[Index(column_, row_)] = Cell{glyph, Attribute()};
+    Grid()[Index(column_, row_)] = Cell{glyph, Attribute(), reverse_, underline_};
     if (column_ < columns_) {
       ++column_;
     } else {
@@ -259,12 +287,21 @@ class Terminal {
   }
 
   void Sgr(int value, const std::string& sequence) {
+    sgr_parameters_.insert(value);
     if (value == 0) {
       foreground_ = 7;
       background_ = 0;
-      bright_ = bold_ = blink_ = false;
+      bright_ = bold_ = blink_ = reverse_ = underline_ = false;
     } else if (value == 1) {
       bold_ = true;
+    } else if (value == 4) {
+      underline_ = true;
+    } else if (value == 7) {
+      reverse_ = true;
+    } else if (value == 24) {
+      underline_ = false;
+    } else if (value == 27) {
+      reverse_ = false;
     } else if (value == 5) {
       blink_ = true;
     } else if (value == 22) {
@@ -329,7 +366,10 @@ class Terminal {
   bool cursor_visible_ = true;
   bool meta_sends_escape_ = false;
   int foreground_ = 7, background_ = 0;  // ANSI colour numbers
-  bool bright_ = false, bold_ = false, blink_ = false;
+  bool bright_ = false, bold_ = false, blink_ = false, reverse_ = false, underline_ = false;
+  bool line_drawing_ = false;
+  std::set<int> sgr_parameters_;
+  int high_bytes_ = 0;
   int bells_ = 0;
   State state_ = State::kText;
   std::string sequence_;

@@ -1,0 +1,63 @@
+// Reads CSV (RFC 4180) as a stream of records, each with the line of the file it starts on.
+// Quoted values may hold commas, quotes (doubled) and line breaks; lines end in LF or CRLF; a
+// leading UTF-8 byte-order mark is skipped; empty lines are no records. Hostile input stops the
+// reading with a problem instead of a crash or a huge allocation: a value or a row past the
+// limits, a misplaced or unclosed quote, a NUL byte (not a text file). Other control
+// characters and bytes that are not UTF-8 pass through: they are refused per value. Lines are
+// counted by their LF; a lone CR ends a record, not a line.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace cards {
+
+struct CsvLimits {
+  std::size_t max_value_bytes = 64 * 1024;
+  std::size_t max_columns = 1024;
+};
+
+struct CsvRecord {
+  long line = 0;  // where the record starts; the first line of the file is 1
+  std::span<const std::string> values;
+};
+
+// Why reading stopped. `line` 0: the file as a whole (it could not be opened or read).
+struct CsvProblem {
+  long line = 0;
+  std::string message;
+  bool operator==(const CsvProblem&) const = default;
+};
+
+// Called for each record in file order; the values are valid during the call only. Returning
+// false stops the reading (without a problem).
+using CsvSink = std::function<bool(const CsvRecord&)>;
+
+class CsvParser {
+ public:
+  explicit CsvParser(CsvSink sink, CsvLimits limits = {});
+  ~CsvParser();
+  CsvParser(const CsvParser&) = delete;
+  CsvParser& operator=(const CsvParser&) = delete;
+
+  // The next bytes of the input, split anywhere. Returns false once reading has stopped.
+  bool Feed(std::string_view bytes);
+  // The end of the input: delivers the last record. The problem that stopped the reading, if
+  // any.
+  std::optional<CsvProblem> Finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Reads the file at `path` ("-": standard input) through a parser.
+std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
+                                      CsvLimits limits = {});
+
+}  // namespace cards

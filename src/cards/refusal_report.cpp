@@ -1,0 +1,43 @@
+#include "cards/refusal_report.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cards/card_text.h"
+
+namespace cards {
+
+RefusalReport::RefusalReport(std::string file, std::size_t shown)
+    : file_(std::move(file)), shown_(shown) {}
+
+void RefusalReport::Add(Refusal refusal) {
+  const std::size_t order = count_++;
+  const auto before = [](const Kept& a, const Kept& b) {
+    return a.refusal.row != b.refusal.row ? a.refusal.row < b.refusal.row : a.order < b.order;
+  };
+  Kept kept{order, std::move(refusal)};
+  // Only the shown ones are kept: a file of a million bad rows costs no memory.
+  if (kept_.size() == shown_ && (shown_ == 0 || !before(kept, kept_.back()))) return;
+  kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), kept, before), std::move(kept));
+  if (kept_.size() > shown_) kept_.pop_back();
+}
+
+void RefusalReport::Write(std::ostream& out) const {
+  for (const Kept& kept : kept_) out << Line(file_, kept.refusal) << '\n';
+  const std::size_t rest = count_ - kept_.size();
+  if (rest > 0) {
+    out << file_ << ": " << rest << (rest == 1 ? " more refusal" : " more refusals") << '\n';
+  }
+}
+
+std::string RefusalReport::Line(const std::string& file, const Refusal& refusal) {
+  std::string line = file + ":";
+  if (refusal.row > 0) line += std::to_string(refusal.row) + ":";
+  line += " ";
+  if (!refusal.column.empty()) {
+    line += "column " + ShownValue(refusal.column) + ": '" + ShownValue(refusal.value) + "': ";
+  }
+  return line + refusal.message;
+}
+
+}  // namespace cards

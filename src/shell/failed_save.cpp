@@ -1,0 +1,68 @@
+#include "shell/failed_save.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+
+#include "entry/run_state.h"
+#include "screen/boxes.h"
+
+namespace {
+
+constexpr std::size_t kLineLength = 30;
+
+// The cause in the user's words: what the system said where it says more than the error's
+// number, else the number's meaning. A short read without a system error is a file shorter
+// than its index or its layout says.
+std::string_view Cause(const platform::RuntimeError& error) {
+  switch (error.system_error()) {
+    case ENOSPC: case EDQUOT: return "disk full.";
+    case EFBIG: return "file too large.";
+    case EROFS: return "read-only disk.";
+    case EACCES: case EPERM: return "access denied.";
+    case EISDIR: return "a directory.";
+    case ELOOP: return "a link.";
+    case EEXIST: return "in the way.";
+    case ENOENT: return "missing.";
+    case EMFILE: case ENFILE: return "too many open files.";
+    default: break;
+  }
+  switch (error.number()) {
+    case platform::kErrorDiskRead: return error.system_error() == 0 ? "damaged." : "read error.";
+    case platform::kErrorDiskWrite: return "write error.";
+    case platform::kErrorAccessDenied: return "access denied.";
+    case platform::kErrorFileNotFound: return "missing.";
+    default: return "disk error.";
+  }
+}
+
+// A file's own name, or the directory when the error is about the directory.
+std::string Subject(const std::string& file_name) {
+  if (file_name.empty() || file_name == "." || file_name.find('/') != std::string::npos) {
+    return "DATA DIRECTORY";
+  }
+  std::string name = file_name;
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  });
+  return name;
+}
+
+}  // namespace
+
+std::string SaveFailureLine(const platform::RuntimeError& error) {
+  std::string line = Subject(error.file_name()) + ": " + std::string(Cause(error));
+  if (line.size() > kLineLength) line.resize(kLineLength);
+  return line;
+}
+
+bool SaveOrAlert(const std::function<void()>& save) {
+  try {
+    save();
+    return true;
+  } catch (const platform::RuntimeError& error) {
+    DataSaved = false;
+    AlertBox("Save failed.", SaveFailureLine(error), "ANY KEY to continue...");
+    return false;
+  }
+}

@@ -1,0 +1,113 @@
+// The command lines of the three real programs: what each option prints, on which stream, and
+// the exit status; and the programs that need a terminal started without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+#include "support/captured_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::RunCaptured;
+
+std::string Program(const std::string& name) {
+  if (name == "handicapper") return HANDICAPPER_PATH;
+  if (name == "recordbook") return RECORDBOOK_PATH;
+  return std::string(BUILD_TOP) + "/tools/mkdata";
+}
+
+enum class Stream { kOut, kErr };
+
+TEST(CommandLine, EachOptionOfEachProgram) {
+  const std::string version = std::string(" ") + ProgramVersion() + "\n";
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    int status;
+    Stream stream;      // where the text goes; the other stream stays empty
+    std::string first;  // the first line of what is written
+    std::string usage;  // a line the text must also hold
+  };
+  const Case cases[] = {
+      {"handicapper", {"--help"}, 0, Stream::kOut, "Greyhound race handicapper", "Usage: handicapper [OPTIONS]"},
+      {"handicapper", {"-h"}, 0, Stream::kOut, "Greyhound race handicapper", "--dir DIR"},
+      {"handicapper", {"--version"}, 0, Stream::kOut, "handicapper" + version, ""},
+      {"handicapper", {"-V"}, 0, Stream::kOut, "handicapper" + version, ""},
+      {"handicapper", {"--bogus"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --bogus", "Usage: handicapper [OPTIONS]"},
+      {"handicapper", {"extra"}, 2, Stream::kErr, "handicapper: The following argument was not expected: extra", "Usage: handicapper [OPTIONS]"},
+      {"handicapper", {"--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Usage: handicapper [OPTIONS]"},
+      {"handicapper", {"--dir", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Usage: handicapper [OPTIONS]"},
+      {"recordbook", {"--help"}, 0, Stream::kOut, "Track record editor", "Usage: recordbook [OPTIONS]"},
+      {"recordbook", {"-V"}, 0, Stream::kOut, "recordbook" + version, ""},
+      {"recordbook", {"-x"}, 2, Stream::kErr, "recordbook: The following argument was not expected: -x", "Usage: recordbook [OPTIONS]"},
+      {"mkdata", {"--help"}, 0, Stream::kOut, "Lays out a data directory", "Usage: mkdata [OPTIONS] DIRECTORY"},
+      {"mkdata", {"-h"}, 0, Stream::kOut, "Lays out a data directory", "DIRECTORY"},
+      {"mkdata", {"--version"}, 0, Stream::kOut, "mkdata" + version, ""},
+      {"mkdata", {}, 2, Stream::kErr, "mkdata: DIRECTORY is required", "Usage: mkdata [OPTIONS] DIRECTORY"},
+      {"mkdata", {"--dir", "x"}, 2, Stream::kErr, "mkdata: The following argument was not expected: --dir", "Usage: mkdata [OPTIONS] DIRECTORY"},
+      {"mkdata", {"-q"}, 2, Stream::kErr, "mkdata: The following argument was not expected: -q", "Usage: mkdata [OPTIONS] DIRECTORY"},
+      {"mkdata", {"one", "two"}, 2, Stream::kErr, "mkdata: The following argument was not expected: two", "Usage: mkdata [OPTIONS] DIRECTORY"},
+  };
+  testing_support::TempDir where;
+  for (const Case& c : cases) {
+    std::string line = c.program;
+    for (const std::string& a : c.arguments) line += " " + a;
+    SCOPED_TRACE(line);
+    const auto run = RunCaptured(Program(c.program), c.arguments, {}, where.path().string());
+    EXPECT_EQ(run.exit_status, c.status);
+    const std::string& text = c.stream == Stream::kOut ? run.out : run.err;
+    EXPECT_EQ(c.stream == Stream::kOut ? run.err : run.out, "");
+    EXPECT_EQ(text.substr(0, c.first.size()), c.first);
+    if (!c.usage.empty()) {
+      EXPECT_NE(text.find(c.usage), std::string::npos) << text;
+    }
+    EXPECT_EQ(text.find('\x1b'), std::string::npos);
+  }
+  // No option ever became a directory.
+  EXPECT_TRUE(std::filesystem::is_empty(where.path()));
+}
+
+TEST(CommandLine, MkdataLaysOutTheDirectoryItIsGivenAndADashedOneAfterTwoDashes) {
+  testing_support::TempDir where;
+  for (const char* name : {"data", "-odd"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> arguments =
+        name[0] == '-' ? std::vector<std::string>{"--", name} : std::vector<std::string>{name};
+    const auto run = RunCaptured(Program("mkdata"), arguments, {}, where.path().string());
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_TRUE(std::filesystem::exists(where.path() / name / "TKREC.DAT"));
+  }
+}
+
+// Started without a terminal, the interactive programs say so in one line and end with 1,
+// having written nothing else anywhere.
+TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> environment;
+  };
+  const Case cases[] = {
+      {"standard input and output not a terminal", {"TERM=xterm-256color"}},
+      {"TERM unset", {"TERM"}},
+      {"TERM=dumb", {"TERM=dumb"}},
+  };
+  testing_support::TempDir where;
+  for (const char* program : {"handicapper", "recordbook"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + ": " + c.why);
+      const auto run = RunCaptured(Program(program), {}, c.environment, where.path().string());
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, std::string(program) +
+                             ": needs a terminal (standard input and output must be one, and "
+                             "TERM set and not \"dumb\")\n");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(where.path()));
+}
+
+}  // namespace

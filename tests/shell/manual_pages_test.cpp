@@ -1,0 +1,51 @@
+// The manual pages render without a warning and say what the command lines take.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/captured_run.h"
+
+namespace {
+
+std::string Groff() {
+  for (const char* path : {"/usr/bin/groff", "/bin/groff"}) {
+    if (std::filesystem::exists(path)) return path;
+  }
+  return "";
+}
+
+TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
+  const std::string groff = Groff();
+  if (groff.empty()) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "groff is not installed";
+    GTEST_SKIP() << "groff is not installed (Debian package groff-base)";
+  }
+  struct Page {
+    const char* name;
+    std::vector<std::string> says;
+  };
+  const Page pages[] = {
+      {"handicapper",
+       {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "TERM", "LANG", "TERM=linux",
+        "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7"}},
+      {"recordbook", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
+      {"mkdata", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    const std::string file = std::string(SOURCE_TOP) + "/man/" + page.name + ".1";
+    const auto run = testing_support::RunCaptured(
+        groff, {"-man", "-Tascii", "-ww", "-P", "-cbou", file}, {"LANG=C.UTF-8"});
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.err, "") << "warnings";
+    for (const std::string& text : page.says) {
+      EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace
