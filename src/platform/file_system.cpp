@@ -235,7 +235,10 @@ void DataDirectory::Sync() {
 RecordFile& DataDirectory::Kept(std::string_view name, std::size_t record_size) {
   std::optional<RecordFile>* free = nullptr;
   for (std::optional<RecordFile>& kept : kept_) {
-    if (kept && kept->name() == name && kept->record_size() == record_size) return *kept;
+    if (kept && kept->name() == name && kept->record_size() == record_size) {
+      if (!kept->IsOpen()) kept->Open(RecordFile::Access::kRead);  // closed by a replacement
+      return *kept;
+    }
     if (!kept && free == nullptr) free = &kept;
   }
   assert(free != nullptr && "more files kept than there are places");
