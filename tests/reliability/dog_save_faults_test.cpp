@@ -16,6 +16,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_layout.h"
@@ -545,14 +546,17 @@ TEST_P(KnownDogsSaveFault, LeavesTheIndexAloneAndEachRecordWhole) {
   FailEveryCall(strace_, GetParam(), false);
 }
 
-std::vector<FaultCase> WithoutRenames(std::vector<FaultCase> cases) {
-  std::erase_if(cases, [](const FaultCase& c) { return c.calls == &kRenames; });
+// No renames; one error of a write, whose cause only the alert's text tells apart.
+std::vector<FaultCase> KnownDogsFaults() {
+  std::vector<FaultCase> cases = FaultTable(kWrites, kFlushes, kRenames);
+  std::erase_if(cases, [](const FaultCase& c) {
+    return c.calls == &kRenames || std::string_view(c.name) == "WriteEIO";
+  });
   return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, KnownDogsSaveFault,
-                         ::testing::ValuesIn(WithoutRenames(FaultTable(kWrites, kFlushes, kRenames))),
-                         CaseName);
+                         ::testing::ValuesIn(KnownDogsFaults()), CaseName);
 
 // ---- What stands in the save's way ------------------------------------------------------
 
