@@ -1,7 +1,9 @@
 // The dog database: DOGINFO.DAT, 565-byte DogEntry images addressed by position and never
 // deleted, and DOGINDEX.DAT, 22-byte entries in ascending name order for a binary search. A dog
 // keeps its record for good: a save overwrites a known dog in place, appends a new one, and
-// rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index.
+// rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index; a race
+// of known dogs leaves the index as it is. The index stays mapped and DOGINFO.DAT open for the
+// run.
 #pragma once
 
 #include <cstddef>
@@ -76,9 +78,11 @@ std::optional<DogIndexEntry> FindDogIndexEntry(std::string_view name);
 // "Not found...", and nothing changes.
 bool LoadDogByName(std::string_view name, std::int16_t slot);
 
-// Writes slots 1..DogCount into the database; sets DataSaved before it touches a file. The new
-// index replaces the old one only once it and every record it names are on disk; a failure on
-// the way leaves the old index in place, removes dogindex.tmp and throws the run-time error. A
+// Writes slots 1..DogCount into the database; sets DataSaved before it touches a file. When
+// every dog is in the index under its own name, only their records are written and flushed.
+// Otherwise the new index replaces the old one only once it and every record it names are on
+// disk; a failure on the way leaves the old index in place, removes dogindex.tmp and throws the
+// run-time error. A
 // save that appends first checks that every index entry names a record inside DOGINFO.DAT: an
 // index that does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveRaceDogs();
