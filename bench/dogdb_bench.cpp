@@ -1,19 +1,33 @@
-// The dog database at 10,000, 100,000 and 1,000,000 dogs. Each figure is measured in the same
-// run as its reference and printed as a ratio of medians, "ratio <name> <dogs> <value>":
-//   load-vs-floor   LoadDogByName / the same system calls done by a bare loop
-//   load-vs-sqlite  LoadDogByName / one SELECT on the name, database opened and closed per lookup
-//   save-vs-floor   SaveRaceDogs of nine dogs / one durable copy of DOGINDEX.DAT
-//   save-vs-sqlite  SaveRaceDogs / SQLite replacing the same nine records in one transaction
+// The dog database at 10,000, 100,000 and 1,000,000 dogs (10,000,000 with --ten-million),
+// measured against the limits of what it does and against SQLite used as well as it can be.
+// Each figure is a ratio of medians measured in the same run, "ratio <name> <dogs> <value>":
+//   load-vs-mmap           LoadDogByName / the binary search in the index mapped into memory
+//                          and the one 565-byte read of the record
+//   load-vs-sqlite         LoadDogByName / one SELECT through a prepared statement of a
+//                          connection kept open (the faster of the two journal modes)
+//   save-known-vs-records  SaveRaceDogs of nine known dogs / writing their nine records and one
+//                          fsync
+//   save-new-vs-copy       SaveRaceDogs of four known and five new dogs / writing the nine
+//                          records with their fsync, then copying the index with the fsyncs and
+//                          the rename a replacement of the index needs
+//   save-vs-sqlite         SaveRaceDogs of the new dogs / the same nine records inserted or
+//                          replaced in one transaction (the faster of the two journal modes)
+// With the page cache dropped (where the machine allows it) the first load of a session is
+// measured too: "ratio cold-load-vs-mmap" and "ratio cold-load-vs-sqlite".
 // The databases are built in a temporary directory ($TMPDIR) when first needed and removed at
 // the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -21,10 +35,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,10 +58,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
 
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
+constexpr std::int64_t kTenMillion = 10'000'000;
+constexpr std::int64_t kColdSize = 1'000'000;
+constexpr int kColdRepetitions = 7;
 constexpr std::size_t kLookupNames = 512;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 constexpr std::size_t kCopyBlock = 1 << 20;
 // Records are scattered over DOGINFO.DAT: record r holds the dog of name r * kSpread mod N, as
 // in a database filled over the years in no alphabetical order.
@@ -97,6 +117,17 @@ DogEntry MakeDog(const std::string& name, std::int64_t seed) {
   return dog;
 }
 
+DogImage ImageOf(const DogEntry& dog) {
+  DogImage image;
+  EncodeDogEntry(dog, image);
+  return image;
+}
+
+void SyncFile(const fs::path& path, int flags = O_RDONLY) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  Check(fd >= 0 && ::fsync(fd) == 0 && ::close(fd) == 0, path.string());
+}
+
 class Writer {
  public:
   explicit Writer(const fs::path& path)
@@ -125,6 +156,8 @@ class Writer {
   std::vector<std::uint8_t> buffer_;
 };
 
+// ---- SQLite ---------------------------------------------------------------------------------
+
 void Sql(sqlite3* db, const char* statement) {
   char* message = nullptr;
   if (sqlite3_exec(db, statement, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -141,8 +174,14 @@ struct Statement {
     }
   }
   ~Statement() { sqlite3_finalize(handle); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
   sqlite3_stmt* handle = nullptr;
 };
+
+void BindText(sqlite3_stmt* statement, int at, std::string_view text) {
+  sqlite3_bind_text(statement, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
 
 sqlite3* OpenSqlite(const fs::path& path, int flags) {
   sqlite3* db = nullptr;
@@ -153,17 +192,82 @@ sqlite3* OpenSqlite(const fs::path& path, int flags) {
   return db;
 }
 
+enum class Journal { kRollback, kWal };
+constexpr Journal kJournals[] = {Journal::kRollback, Journal::kWal};
+const char* JournalName(Journal journal) { return journal == Journal::kWal ? "wal" : "rollback"; }
+
+// One connection for a whole benchmark, with its statements prepared once: the way an
+// application that cares keeps SQLite. Rollback: the default journal; WAL with synchronous=FULL
+// so that a commit is on disk when it returns, as a save of the program is.
+class SqliteSession {
+ public:
+  SqliteSession(const fs::path& path, Journal journal)
+      : connection_{OpenSqlite(path, SQLITE_OPEN_READWRITE)},
+        select_(connection_.db, "SELECT record FROM dogs WHERE name = ?"),
+        replace_(connection_.db, "INSERT OR REPLACE INTO dogs(name, record) VALUES(?, ?)"),
+        remove_(connection_.db, "DELETE FROM dogs WHERE name = ?") {
+    Sql(connection_.db,
+        journal == Journal::kWal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE");
+    Sql(connection_.db, "PRAGMA synchronous=FULL");
+  }
+
+  bool Select(std::string_view name, DogImage& record) {
+    BindText(select_.handle, 1, name);
+    const bool found = sqlite3_step(select_.handle) == SQLITE_ROW &&
+                       sqlite3_column_bytes(select_.handle, 0) == static_cast<int>(record.size());
+    if (found) std::memcpy(record.data(), sqlite3_column_blob(select_.handle, 0), record.size());
+    sqlite3_reset(select_.handle);
+    return found;
+  }
+  void Save(const std::array<DogEntry, kDogSlots>& race) {
+    Sql(connection_.db, "BEGIN");
+    for (const DogEntry& dog : race) {
+      const DogImage image = ImageOf(dog);
+      BindText(replace_.handle, 1, dog.Name.view());
+      sqlite3_bind_blob(replace_.handle, 2, image.data(), image.size(), SQLITE_TRANSIENT);
+      Check(sqlite3_step(replace_.handle) == SQLITE_DONE, "sqlite replace");
+      sqlite3_reset(replace_.handle);
+    }
+    Sql(connection_.db, "COMMIT");
+  }
+  void Remove(const std::vector<std::string>& names) {
+    Sql(connection_.db, "BEGIN");
+    for (const std::string& name : names) {
+      BindText(remove_.handle, 1, name);
+      Check(sqlite3_step(remove_.handle) == SQLITE_DONE, "sqlite delete");
+      sqlite3_reset(remove_.handle);
+    }
+    Sql(connection_.db, "COMMIT");
+  }
+
+ private:
+  // Closed after the statements are finalized.
+  struct Connection {
+    sqlite3* db;
+    ~Connection() { sqlite3_close(db); }
+  };
+  Connection connection_;
+  Statement select_, replace_, remove_;
+};
+
+// ---- The databases --------------------------------------------------------------------------
+
+enum class RaceKind { kKnown, kNew };
+
 // One database of `dogs` dogs in three forms: the program's two files in data/ (under the
 // capitalised names an installation has), a pristine hard link of the index in keep/ to put
-// the index back after a save, and the same records in SQLite.
+// the index back after a save, and the same records in SQLite, once per journal mode.
 struct Database {
   std::int64_t dogs = 0;
-  fs::path root, data, info, index, kept_index, copy, sqlite;
+  fs::path root, data, info, index, kept_index, copy;
+  std::map<Journal, fs::path> sqlite;
   std::vector<std::int32_t> record_of;  // by name number
-  std::vector<std::int64_t> lookups;    // name numbers, in lookup order
-  std::vector<std::vector<std::int64_t>> probes;  // index entries the search reads per lookup
-  std::array<DogEntry, kDogSlots> race;
+  std::vector<std::string> lookups;     // names of stored dogs, in lookup order
+  // Nine known dogs; four known and five new ones. Both spread over the index in no order.
+  std::map<RaceKind, std::array<DogEntry, kDogSlots>> races;
   std::vector<std::string> new_names;
+  // Where each race's records go (new dogs at the end) and their bytes.
+  std::map<RaceKind, std::vector<std::pair<std::int64_t, DogImage>>> record_writes;
 
   platform::PosixFileSystem file_system;
   std::unique_ptr<platform::DataDirectory> directory;
@@ -173,11 +277,10 @@ void BuildFiles(Database& db) {
   db.record_of.assign(static_cast<std::size_t>(db.dogs), 0);
   {
     Writer info(db.info);
-    std::array<std::uint8_t, kDogEntryBytes> image;
     for (std::int64_t record = 0; record < db.dogs; ++record) {
       const std::int64_t name = record * kSpread % db.dogs;
       db.record_of[static_cast<std::size_t>(name)] = static_cast<std::int32_t>(record);
-      EncodeDogEntry(MakeDog(NameOf(name), name), image);
+      const DogImage image = ImageOf(MakeDog(NameOf(name), name));
       info.Put(image.data(), image.size());
     }
     info.Finish();
@@ -192,47 +295,33 @@ void BuildFiles(Database& db) {
   Check(::link(db.index.c_str(), db.kept_index.c_str()) == 0, db.kept_index.string());
 }
 
+// The name as the key, its table stored in key order (WITHOUT ROWID), names compared byte by
+// byte as the index compares them.
 void BuildSqlite(const Database& db) {
-  sqlite3* sql = OpenSqlite(db.sqlite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  Sql(sql, "CREATE TABLE dogs(name TEXT PRIMARY KEY, record BLOB NOT NULL)");
-  // The build only; every later connection has SQLite's durable defaults.
+  const fs::path& first = db.sqlite.at(Journal::kRollback);
+  sqlite3* sql = OpenSqlite(first, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  Sql(sql, "CREATE TABLE dogs(name TEXT PRIMARY KEY, record BLOB NOT NULL) WITHOUT ROWID");
+  // The build only; the benchmarks' connections set their own journal and synchronous.
   Sql(sql, "PRAGMA journal_mode=OFF");
   Sql(sql, "PRAGMA synchronous=OFF");
   Sql(sql, "BEGIN");
   {
     Statement insert(sql, "INSERT INTO dogs(name, record) VALUES(?, ?)");
-    std::array<std::uint8_t, kDogEntryBytes> image;
     for (std::int64_t name = 0; name < db.dogs; ++name) {
       const std::string text = NameOf(name);
-      EncodeDogEntry(MakeDog(text, name), image);
-      sqlite3_bind_text(insert.handle, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-      sqlite3_bind_blob(insert.handle, 2, image.data(), image.size(), SQLITE_STATIC);
+      const DogImage image = ImageOf(MakeDog(text, name));
+      BindText(insert.handle, 1, text);
+      sqlite3_bind_blob(insert.handle, 2, image.data(), image.size(), SQLITE_TRANSIENT);
       Check(sqlite3_step(insert.handle) == SQLITE_DONE, "sqlite insert");
       sqlite3_reset(insert.handle);
     }
   }
   Sql(sql, "COMMIT");
   sqlite3_close(sql);
-  const int fd = ::open(db.sqlite.c_str(), O_RDONLY | O_CLOEXEC);
-  Check(fd >= 0 && ::fsync(fd) == 0 && ::close(fd) == 0, db.sqlite.string());
-}
-
-// The index entries the program's binary search reads for a name, from 0, found the same way.
-std::vector<std::int64_t> ProbesFor(std::int64_t dogs, const std::string& name) {
-  std::vector<std::int64_t> read;
-  std::int64_t lo = 1, hi = dogs;
-  int order;
-  do {
-    const std::int64_t mid = (lo + hi) / 2;
-    read.push_back(mid - 1);
-    order = name.compare(NameOf(mid - 1));
-    if (order < 0) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  } while (order != 0 && lo <= hi);
-  return read;
+  SyncFile(first);
+  const fs::path& wal = db.sqlite.at(Journal::kWal);
+  fs::copy_file(first, wal);
+  SyncFile(wal);
 }
 
 std::unique_ptr<Database> Build(const fs::path& root, std::int64_t dogs) {
@@ -245,7 +334,9 @@ std::unique_ptr<Database> Build(const fs::path& root, std::int64_t dogs) {
   db->index = db->data / "DOGINDEX.DAT";
   db->copy = db->data / "copy.tmp";
   db->kept_index = db->root / "keep" / "DOGINDEX.DAT";
-  db->sqlite = db->root / "sqlite" / "dogs.db";
+  for (const Journal journal : kJournals) {
+    db->sqlite[journal] = db->root / "sqlite" / (std::string(JournalName(journal)) + ".db");
+  }
 
   const auto start = Clock::now();
   BuildFiles(*db);
@@ -258,23 +349,36 @@ std::unique_ptr<Database> Build(const fs::path& root, std::int64_t dogs) {
     random ^= random << 13;
     random ^= random >> 7;
     random ^= random << 17;
-    const auto name = static_cast<std::int64_t>(random % static_cast<std::uint64_t>(dogs));
-    db->lookups.push_back(name);
-    db->probes.push_back(ProbesFor(dogs, NameOf(name)));
+    db->lookups.push_back(NameOf(static_cast<std::int64_t>(random % static_cast<std::uint64_t>(dogs))));
   }
 
-  // Four known dogs and five new ones, in no order, spread over the index.
+  auto& known = db->races[RaceKind::kKnown];
+  auto& mixed = db->races[RaceKind::kNew];
+  auto& known_writes = db->record_writes[RaceKind::kKnown];
+  auto& mixed_writes = db->record_writes[RaceKind::kNew];
+  const auto record = [&](std::int64_t name) {
+    return static_cast<std::int64_t>(db->record_of[static_cast<std::size_t>(name)]);
+  };
   for (int slot = 0; slot < kDogSlots; ++slot) {
     const std::int64_t at = dogs * (2 * slot + 1) / (2 * kDogSlots);
+    DogEntry& known_dog = known[static_cast<std::size_t>(slot)];
+    DogEntry& mixed_dog = mixed[static_cast<std::size_t>(slot)];
+    known_dog = MakeDog(NameOf(at + 1), at + 1);
+    known_writes.emplace_back(record(at + 1), ImageOf(known_dog));
     if (slot % 2 == 1) {
-      db->race[static_cast<std::size_t>(slot)] = MakeDog(NameOf(at), at);
+      mixed_dog = MakeDog(NameOf(at), at);
+      mixed_writes.emplace_back(record(at), ImageOf(mixed_dog));
     } else {
       db->new_names.push_back(NewNameAfter(at));
-      db->race[static_cast<std::size_t>(slot)] = MakeDog(db->new_names.back(), at);
+      mixed_dog = MakeDog(db->new_names.back(), at);
+      mixed_writes.emplace_back(dogs + static_cast<std::int64_t>(db->new_names.size()) - 1,
+                                ImageOf(mixed_dog));
     }
   }
-  std::swap(db->race[0], db->race[7]);
-  std::swap(db->race[2], db->race[5]);
+  for (auto* race : {&known, &mixed}) {
+    std::swap((*race)[0], (*race)[7]);
+    std::swap((*race)[2], (*race)[5]);
+  }
 
   db->directory = std::make_unique<platform::DataDirectory>(db->file_system, db->data.string());
   return db;
@@ -297,20 +401,21 @@ class Lazy {
   std::unique_ptr<Database> built_;
 };
 
-// ---- The platform the program runs on ---------------------------------------------------------
+// ---- The platform the program runs on -------------------------------------------------------
 
 platform::HeadlessBackend backend;
 platform::Console console{backend};
 
 struct Installed {
-  explicit Installed(Database& db) : machine{console, *db.directory}, scope(machine) {}
+  explicit Installed(platform::DataDirectory& directory)
+      : machine{console, directory}, scope(machine) {}
   platform::Platform machine;
   platform::PlatformScope scope;
 };
 
 // The state before a save, outside the timed region: DOGINFO.DAT cut back to its records (the
 // known dogs were written with the bytes they had), the pristine index back in place, and the
-// directory's changes on disk so that no save pays for the previous one.
+// file system's changes on disk so that no save pays for the previous one.
 void RestoreAfterSave(const Database& db) {
   Check(::truncate(db.info.c_str(), static_cast<off_t>(db.dogs) * kDogEntryBytes) == 0,
         db.info.string());
@@ -320,152 +425,251 @@ void RestoreAfterSave(const Database& db) {
   Check(fd >= 0 && ::syncfs(fd) == 0 && ::close(fd) == 0, db.data.string());
 }
 
-// ---- Loads --------------------------------------------------------------------------------------
+// ---- The limits -----------------------------------------------------------------------------
+
+// The index mapped into memory and DOGINFO.DAT open: the least a lookup of a sorted index must
+// do is the binary search over the mapping and the one read of the record. Mapped afresh for a
+// cold lookup, the mapping is part of it.
+class MappedIndex {
+ public:
+  explicit MappedIndex(const Database& db)
+      : index_(::open(db.index.c_str(), O_RDONLY | O_CLOEXEC)),
+        info_(::open(db.info.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat status {};
+    Check(index_ >= 0 && info_ >= 0 && ::fstat(index_, &status) == 0, db.index.string());
+    bytes_ = static_cast<std::size_t>(status.st_size);
+    void* map = ::mmap(nullptr, bytes_, PROT_READ, MAP_SHARED, index_, 0);
+    Check(map != MAP_FAILED, db.index.string());
+    // Read here and there: a cold probe reads its page only.
+    Check(::madvise(map, bytes_, MADV_RANDOM) == 0, db.index.string());
+    entries_ = static_cast<const std::uint8_t*>(map);
+  }
+  ~MappedIndex() {
+    ::munmap(const_cast<std::uint8_t*>(entries_), bytes_);
+    ::close(index_);
+    ::close(info_);
+  }
+  MappedIndex(const MappedIndex&) = delete;
+  MappedIndex& operator=(const MappedIndex&) = delete;
+
+  bool Load(std::string_view name, DogImage& record) const {
+    std::int64_t lo = 1, hi = static_cast<std::int64_t>(bytes_ / kDogIndexEntryBytes);
+    while (lo <= hi) {
+      const std::int64_t mid = (lo + hi) / 2;
+      const std::uint8_t* entry = entries_ + (mid - 1) * kDogIndexEntryBytes;
+      const int order = name.compare(std::string_view(reinterpret_cast<const char*>(entry + 1),
+                                                      std::min<std::size_t>(entry[0], 17)));
+      if (order == 0) {
+        std::int32_t at;
+        std::memcpy(&at, entry + 18, sizeof at);  // little-endian, as this machine is
+        return ::pread(info_, record.data(), record.size(),
+                       static_cast<off_t>(at) * static_cast<off_t>(kDogEntryBytes)) ==
+               static_cast<ssize_t>(record.size());
+      }
+      if (order < 0) {
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return false;
+  }
+
+ private:
+  int index_, info_;
+  std::size_t bytes_ = 0;
+  const std::uint8_t* entries_ = nullptr;
+};
+
+// What any save of these dogs must do: their records written where they go, and flushed.
+void WriteRecordsDurably(const Database& db, int info, RaceKind race) {
+  for (const auto& [position, image] : db.record_writes.at(race)) {
+    Check(::pwrite(info, image.data(), image.size(),
+                   static_cast<off_t>(position) * static_cast<off_t>(kDogEntryBytes)) ==
+              static_cast<ssize_t>(image.size()),
+          db.info.string());
+  }
+  Check(::fsync(info) == 0, db.info.string());
+}
+
+// ---- Loads ----------------------------------------------------------------------------------
 
 void LoadProject(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
-  Installed installed(*db);
+  Database& db = lazy->Get();
+  Installed installed(*db.directory);
   std::size_t next = 0;
   for (auto _ : state) {
-    const std::string name = NameOf(db->lookups[next]);
-    if (!LoadDogByName(name, 1)) {
+    if (!LoadDogByName(db.lookups[next], 1)) {
       state.SkipWithError("a stored dog was not found");
       break;
     }
-    next = (next + 1) % db->lookups.size();
+    next = (next + 1) % db.lookups.size();
   }
 }
 
-void LoadFloor(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
-  std::array<std::uint8_t, kDogIndexEntryBytes> entry;
-  std::array<std::uint8_t, kDogEntryBytes> record;
+void LoadMapped(benchmark::State& state, Lazy* lazy) {
+  Database& db = lazy->Get();
+  const MappedIndex mapped(db);
+  DogImage record;
   std::size_t next = 0;
   for (auto _ : state) {
-    const int index = ::open(db->index.c_str(), O_RDONLY | O_CLOEXEC);
-    for (const std::int64_t probe : db->probes[next]) {
-      benchmark::DoNotOptimize(::pread(index, entry.data(), entry.size(),
-                                       static_cast<off_t>(probe * kDogIndexEntryBytes)));
+    if (!mapped.Load(db.lookups[next], record)) {
+      state.SkipWithError("a stored dog was not found");
+      break;
     }
-    ::close(index);
-    const int info = ::open(db->info.c_str(), O_RDONLY | O_CLOEXEC);
-    const std::int64_t at = db->record_of[static_cast<std::size_t>(db->lookups[next])];
-    benchmark::DoNotOptimize(
-        ::pread(info, record.data(), record.size(), static_cast<off_t>(at * kDogEntryBytes)));
-    ::close(info);
+    benchmark::DoNotOptimize(record.data());
     benchmark::ClobberMemory();
-    next = (next + 1) % db->lookups.size();
+    next = (next + 1) % db.lookups.size();
   }
 }
 
-void LoadSqlite(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
-  std::array<std::uint8_t, kDogEntryBytes> record;
+void LoadSqlite(benchmark::State& state, Lazy* lazy, Journal journal) {
+  Database& db = lazy->Get();
+  SqliteSession sql(db.sqlite.at(journal), journal);
+  DogImage record;
   std::size_t next = 0;
   for (auto _ : state) {
-    const std::string name = NameOf(db->lookups[next]);
-    sqlite3* sql = OpenSqlite(db->sqlite, SQLITE_OPEN_READONLY);
-    {
-      Statement select(sql, "SELECT record FROM dogs WHERE name = ?");
-      sqlite3_bind_text(select.handle, 1, name.data(), static_cast<int>(name.size()),
-                        SQLITE_STATIC);
-      if (sqlite3_step(select.handle) != SQLITE_ROW ||
-          sqlite3_column_bytes(select.handle, 0) != static_cast<int>(record.size())) {
-        state.SkipWithError("sqlite: a stored dog was not found");
-      } else {
-        std::memcpy(record.data(), sqlite3_column_blob(select.handle, 0), record.size());
-      }
+    if (!sql.Select(db.lookups[next], record)) {
+      state.SkipWithError("sqlite: a stored dog was not found");
+      break;
     }
-    sqlite3_close(sql);
+    benchmark::DoNotOptimize(record.data());
     benchmark::ClobberMemory();
-    next = (next + 1) % db->lookups.size();
+    next = (next + 1) % db.lookups.size();
   }
 }
 
-// ---- Saves --------------------------------------------------------------------------------------
+// ---- Saves ----------------------------------------------------------------------------------
 
-void SaveProject(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
-  Installed installed(*db);
+// Times `save` alone, then puts the database back the way it was.
+void TimeSaves(benchmark::State& state, const Database& db, const std::function<void()>& save,
+               const std::function<void()>& undo = {}) {
   for (auto _ : state) {
-    for (int slot = 1; slot <= kDogSlots; ++slot) {
-      TheRace.Dogs[slot] = db->race[static_cast<std::size_t>(slot - 1)];
-    }
-    TheRace.DogCount = kDogSlots;
     const auto start = Clock::now();
-    SaveRaceDogs();
+    save();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    RestoreAfterSave(*db);
+    if (undo) undo();
+    RestoreAfterSave(db);
   }
 }
 
-void SaveFloor(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
+void SaveProject(benchmark::State& state, Lazy* lazy, RaceKind race) {
+  Database& db = lazy->Get();
+  Installed installed(*db.directory);
+  const auto& dogs = db.races.at(race);
+  TimeSaves(state, db, [&] {
+    for (int slot = 1; slot <= kDogSlots; ++slot) TheRace.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
+    TheRace.DogCount = kDogSlots;
+    SaveRaceDogs();
+  });
+}
+
+// The known dogs' save at its limit: the nine records and one fsync.
+void SaveRecords(benchmark::State& state, Lazy* lazy) {
+  Database& db = lazy->Get();
+  const int info = ::open(db.info.c_str(), O_RDWR | O_CLOEXEC);
+  Check(info >= 0, db.info.string());
+  TimeSaves(state, db, [&] { WriteRecordsDurably(db, info, RaceKind::kKnown); });
+  ::close(info);
+}
+
+// The save with new dogs at its limit: the records with their fsync, then a new index made
+// beside the old one (here a byte-for-byte copy, read and written a MiB at a time), flushed,
+// renamed over the old one, and the directory flushed.
+void SaveCopy(benchmark::State& state, Lazy* lazy) {
+  Database& db = lazy->Get();
+  const int info = ::open(db.info.c_str(), O_RDWR | O_CLOEXEC);
+  Check(info >= 0, db.info.string());
   std::vector<std::uint8_t> block(kCopyBlock);
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    const int from = ::open(db->index.c_str(), O_RDONLY | O_CLOEXEC);
-    const int to = ::open(db->copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    Check(from >= 0 && to >= 0, db->copy.string());
+  TimeSaves(state, db, [&] {
+    WriteRecordsDurably(db, info, RaceKind::kNew);
+    const int from = ::open(db.index.c_str(), O_RDONLY | O_CLOEXEC);
+    const int to = ::open(db.copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    Check(from >= 0 && to >= 0, db.copy.string());
     for (;;) {
       const ssize_t n = ::read(from, block.data(), block.size());
-      Check(n >= 0, db->index.string());
+      Check(n >= 0, db.index.string());
       if (n == 0) break;
-      Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, db->copy.string());
+      Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, db.copy.string());
     }
-    // The same three flushes a save makes: the records, the new index, the directory.
-    const int records = ::open(db->info.c_str(), O_RDONLY | O_CLOEXEC);
-    Check(records >= 0 && ::fsync(records) == 0 && ::close(records) == 0, db->info.string());
-    Check(::fsync(to) == 0, db->copy.string());
-    ::close(from);
-    ::close(to);
-    const int directory = ::open(db->data.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    Check(directory >= 0 && ::fsync(directory) == 0 && ::close(directory) == 0, db->data.string());
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-    Check(::unlink(db->copy.c_str()) == 0, db->copy.string());
-    RestoreAfterSave(*db);
-  }
+    Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, db.copy.string());
+    Check(::rename(db.copy.c_str(), db.index.c_str()) == 0, db.index.string());
+    SyncFile(db.data, O_RDONLY | O_DIRECTORY);
+  });
+  ::close(info);
 }
 
-void SaveSqlite(benchmark::State& state, Lazy* lazy) {
-  Database* db = &lazy->Get();
-  std::array<std::uint8_t, kDogEntryBytes> image;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    sqlite3* sql = OpenSqlite(db->sqlite, SQLITE_OPEN_READWRITE);
-    Sql(sql, "BEGIN");
-    {
-      Statement replace(sql, "INSERT OR REPLACE INTO dogs(name, record) VALUES(?, ?)");
-      for (const DogEntry& dog : db->race) {
-        EncodeDogEntry(dog, image);
-        const std::string_view name = dog.Name.view();
-        sqlite3_bind_text(replace.handle, 1, name.data(), static_cast<int>(name.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_blob(replace.handle, 2, image.data(), image.size(), SQLITE_STATIC);
-        Check(sqlite3_step(replace.handle) == SQLITE_DONE, "sqlite replace");
-        sqlite3_reset(replace.handle);
-      }
-    }
-    Sql(sql, "COMMIT");
-    sqlite3_close(sql);
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
-
-    sql = OpenSqlite(db->sqlite, SQLITE_OPEN_READWRITE);
-    {
-      Statement remove(sql, "DELETE FROM dogs WHERE name = ?");
-      for (const std::string& name : db->new_names) {
-        sqlite3_bind_text(remove.handle, 1, name.data(), static_cast<int>(name.size()),
-                          SQLITE_STATIC);
-        Check(sqlite3_step(remove.handle) == SQLITE_DONE, "sqlite delete");
-        sqlite3_reset(remove.handle);
-      }
-    }
-    sqlite3_close(sql);
-    RestoreAfterSave(*db);
-  }
+void SaveSqlite(benchmark::State& state, Lazy* lazy, Journal journal, RaceKind race) {
+  Database& db = lazy->Get();
+  SqliteSession sql(db.sqlite.at(journal), journal);
+  const auto& dogs = db.races.at(race);
+  TimeSaves(
+      state, db, [&] { sql.Save(dogs); },
+      [&] {
+        if (race == RaceKind::kNew) sql.Remove(db.new_names);
+      });
 }
 
-// ---- Figures ------------------------------------------------------------------------------------
+// ---- A cold page cache ----------------------------------------------------------------------
+
+// Everything written is on disk first, so dropping the cache loses nothing.
+bool DropPageCache(std::string& why) {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY | O_CLOEXEC);
+  if (fd < 0 || ::write(fd, "3\n", 2) != 2) {
+    why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The first load of a session, each kind after the page cache was dropped: the program in a
+// fresh data directory (it opens and maps the index), the mapped search opening and mapping it
+// too, SQLite opening its connection. Medians in seconds by kind; empty when the cache cannot
+// be dropped here.
+std::map<std::string, double> ColdLoads(Database& db) {
+  std::map<std::string, std::vector<double>> times;
+  DogImage record;
+  for (int repetition = 0; repetition < kColdRepetitions; ++repetition) {
+    const std::string& name = db.lookups[static_cast<std::size_t>(repetition) * 37 % kLookupNames];
+    const std::pair<std::string, std::function<bool()>> kinds[] = {
+        {"load/project",
+         [&] {
+           platform::PosixFileSystem files;
+           platform::DataDirectory directory(files, db.data.string());
+           Installed installed(directory);
+           return LoadDogByName(name, 1);
+         }},
+        {"load/mmap", [&] { return MappedIndex(db).Load(name, record); }},
+        {"load/sqlite-rollback",
+         [&] { return SqliteSession(db.sqlite.at(Journal::kRollback), Journal::kRollback).Select(name, record); }},
+        {"load/sqlite-wal",
+         [&] { return SqliteSession(db.sqlite.at(Journal::kWal), Journal::kWal).Select(name, record); }},
+    };
+    for (const auto& [kind, load] : kinds) {
+      std::string why;
+      if (!DropPageCache(why)) {
+        std::printf("cold: skipped, the page cache cannot be dropped here (%s)\n", why.c_str());
+        return {};
+      }
+      const auto start = Clock::now();
+      Check(load(), "a cold load found no dog");
+      times[kind].push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  }
+  std::map<std::string, double> medians;
+  for (const auto& [kind, values] : times) medians[kind] = Median(values);
+  return medians;
+}
+
+// ---- Figures --------------------------------------------------------------------------------
 
 std::string Key(const std::string& what, std::int64_t dogs) {
   std::string key = what;
@@ -534,16 +738,28 @@ void DescribeMachine(const fs::path& root) {
   std::printf("machine: %s, %ld cores, %s memory\n",
               FirstLineWith("/proc/cpuinfo", "model name").c_str(),
               ::sysconf(_SC_NPROCESSORS_ONLN), FirstLineWith("/proc/meminfo", "MemTotal").c_str());
-  std::printf("kernel: %s %s; temporary directory on %s\n", system.sysname, system.release,
-              FileSystemType(root).c_str());
+  std::printf("kernel: %s %s; temporary directory on %s; SQLite %s\n", system.sysname,
+              system.release, FileSystemType(root).c_str(), sqlite3_libversion());
+}
+
+// Takes `flag` out of the arguments; whether it was there.
+bool TakeFlag(std::vector<char*>& arguments, std::string_view flag) {
+  const auto at = std::find_if(arguments.begin() + 1, arguments.end(),
+                               [&](const char* argument) { return argument == flag; });
+  if (at == arguments.end()) return false;
+  arguments.erase(at);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<char*> arguments(argv, argv + argc);
+  std::vector<std::int64_t> sizes(std::begin(kSizes), std::end(kSizes));
+  if (TakeFlag(arguments, "--ten-million")) sizes.push_back(kTenMillion);
+  const bool cold = !TakeFlag(arguments, "--no-cold");
   // The repetitions of all benchmarks run in a shuffled order, so that a machine that slows
   // down for a while slows a benchmark and its references alike. A flag given says otherwise.
-  std::vector<char*> arguments(argv, argv + argc);
   std::string interleave = "--benchmark_enable_random_interleaving=true";
   arguments.insert(arguments.begin() + 1, interleave.data());
   int count = static_cast<int>(arguments.size());
@@ -560,31 +776,48 @@ int main(int argc, char** argv) {
   StartToolkit();
   BuildDogForm();  // a load shows the dog's identity in the boxes of its row
 
-  std::vector<std::unique_ptr<Lazy>> databases;
-  for (const std::int64_t dogs : kSizes) databases.push_back(std::make_unique<Lazy>(root, dogs));
+  std::map<std::int64_t, std::unique_ptr<Lazy>> databases;
+  for (const std::int64_t dogs : sizes) databases[dogs] = std::make_unique<Lazy>(root, dogs);
 
   // Each benchmark is repeated, after a warm-up that brings its files into the caches again; a
   // figure is the ratio of the medians, so a moment of load on the machine moves it little.
-  for (const auto& db : databases) {
-    using Body = void (*)(benchmark::State&, Lazy*);
-    const std::pair<const char*, Body> loads[] = {
-        {"load/project", LoadProject}, {"load/floor", LoadFloor}, {"load/sqlite", LoadSqlite}};
-    for (const auto& [name, function] : loads) {
-      benchmark::RegisterBenchmark(Key(name, db->dogs()).c_str(), function, db.get())
+  using Body = std::function<void(benchmark::State&)>;
+  for (const auto& [dogs, lazy] : databases) {
+    Lazy* db = lazy.get();
+    std::vector<std::pair<std::string, Body>> loads = {
+        {"load/project", [db](benchmark::State& s) { LoadProject(s, db); }},
+        {"load/mmap", [db](benchmark::State& s) { LoadMapped(s, db); }},
+    };
+    std::vector<std::pair<std::string, Body>> saves;
+    for (const RaceKind race : {RaceKind::kKnown, RaceKind::kNew}) {
+      const std::string what = race == RaceKind::kKnown ? "save-known" : "save-new";
+      saves.emplace_back(what + "/project", [db, race](benchmark::State& s) { SaveProject(s, db, race); });
+      if (race == RaceKind::kKnown) {
+        saves.emplace_back(what + "/records", [db](benchmark::State& s) { SaveRecords(s, db); });
+      } else {
+        saves.emplace_back(what + "/copy", [db](benchmark::State& s) { SaveCopy(s, db); });
+      }
+      for (const Journal journal : kJournals) {
+        saves.emplace_back(what + "/sqlite-" + JournalName(journal),
+                           [db, journal, race](benchmark::State& s) { SaveSqlite(s, db, journal, race); });
+      }
+    }
+    for (const Journal journal : kJournals) {
+      loads.emplace_back(std::string("load/sqlite-") + JournalName(journal),
+                         [db, journal](benchmark::State& s) { LoadSqlite(s, db, journal); });
+    }
+    for (const auto& [name, body] : loads) {
+      benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
           ->MinWarmUpTime(0.2)
           ->Repetitions(kRepetitions)
           ->ReportAggregatesOnly(true);
     }
-  }
-  for (const auto& db : databases) {
-    using Body = void (*)(benchmark::State&, Lazy*);
-    const std::pair<const char*, Body> saves[] = {
-        {"save/project", SaveProject}, {"save/floor", SaveFloor}, {"save/sqlite", SaveSqlite}};
-    for (const auto& [name, function] : saves) {
-      benchmark::RegisterBenchmark(Key(name, db->dogs()).c_str(), function, db.get())
+    for (const auto& [name, body] : saves) {
+      benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond)
           ->MinWarmUpTime(0.1)
+          ->MinTime(0.2)
           ->Repetitions(kRepetitions)
           ->ReportAggregatesOnly(true);
     }
@@ -592,37 +825,67 @@ int main(int argc, char** argv) {
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::map<std::string, double>& seconds = reporter.seconds;
 
-  // A figure is printed only when both of its runs were measured (a filter may leave one out).
-  const auto figure = [&](const std::string& measured, std::int64_t dogs,
-                          const std::string& reference, std::int64_t reference_dogs,
-                          double& value) {
-    const auto a = reporter.seconds.find(Key(measured, dogs));
-    const auto b = reporter.seconds.find(Key(reference, reference_dogs));
-    if (a == reporter.seconds.end() || b == reporter.seconds.end()) return false;
-    value = a->second / b->second;
-    return true;
-  };
-  const struct {
-    const char* label;
-    const char* measured;
-    const char* reference;
-  } ratios[] = {{"load-vs-floor", "load/project", "load/floor"},
-                {"load-vs-sqlite", "load/project", "load/sqlite"},
-                {"save-vs-floor", "save/project", "save/floor"},
-                {"save-vs-sqlite", "save/project", "save/sqlite"}};
-  for (const auto& r : ratios) {
-    for (const std::int64_t dogs : kSizes) {
-      double value;
-      if (figure(r.measured, dogs, r.reference, dogs, value)) {
-        std::printf("ratio %s %lld %.2f\n", r.label, static_cast<long long>(dogs), value);
-      }
+  if (cold && databases.contains(kColdSize)) {
+    Database& db = databases.at(kColdSize)->Get();
+    // Pages mapped by a process are not dropped with the cache: the benchmarks' data directory,
+    // which keeps the index mapped, goes first.
+    db.directory = std::make_unique<platform::DataDirectory>(db.file_system, db.data.string());
+    for (const auto& [kind, median] : ColdLoads(db)) {
+      seconds["cold-" + Key(kind, kColdSize)] = median;
     }
   }
-  for (const char* measured : {"load/project", "save/project"}) {
-    double value;
-    if (figure(measured, 1'000'000, measured, 100'000, value)) {
-      std::printf("growth %s 100000-1000000 %.2f\n", measured, value);
+
+  // The medians, then the ratios. A figure is printed only when all its runs were measured (a
+  // filter may leave some out); against SQLite the faster of its two journal modes counts.
+  const auto time = [&](const std::string& what, std::int64_t dogs, double& value) {
+    const auto at = seconds.find(Key(what, dogs));
+    if (at == seconds.end()) return false;
+    value = at->second;
+    return true;
+  };
+  const auto sqlite_time = [&](const std::string& what, std::int64_t dogs, double& value) {
+    double rollback, wal;
+    if (!time(what + "/sqlite-rollback", dogs, rollback) || !time(what + "/sqlite-wal", dogs, wal)) {
+      return false;
+    }
+    value = std::min(rollback, wal);
+    return true;
+  };
+  for (const auto& [key, value] : seconds) std::printf("median %s %.2f us\n", key.c_str(), value * 1e6);
+  struct Ratio {
+    const char* label;
+    std::string measured;
+    std::string reference;  // "<what>/sqlite": the faster SQLite
+  };
+  const Ratio ratios[] = {
+      {"load-vs-mmap", "load/project", "load/mmap"},
+      {"load-vs-sqlite", "load/project", "load/sqlite"},
+      {"save-known-vs-records", "save-known/project", "save-known/records"},
+      {"save-new-vs-copy", "save-new/project", "save-new/copy"},
+      {"save-vs-sqlite", "save-new/project", "save-new/sqlite"},
+      {"save-known-vs-sqlite", "save-known/project", "save-known/sqlite"},
+      {"cold-load-vs-mmap", "cold-load/project", "cold-load/mmap"},
+      {"cold-load-vs-sqlite", "cold-load/project", "cold-load/sqlite"},
+  };
+  for (const Ratio& r : ratios) {
+    for (const std::int64_t dogs : sizes) {
+      double measured, reference;
+      const bool sqlite = r.reference.ends_with("/sqlite");
+      const std::string what = r.reference.substr(0, r.reference.rfind('/'));
+      if (!time(r.measured, dogs, measured)) continue;
+      if (!(sqlite ? sqlite_time(what, dogs, reference) : time(r.reference, dogs, reference))) continue;
+      std::printf("ratio %s %lld %.2f\n", r.label, static_cast<long long>(dogs), measured / reference);
+    }
+  }
+  for (const char* measured : {"load/project", "save-known/project", "save-new/project"}) {
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      double before, after;
+      if (time(measured, sizes[i - 1], before) && time(measured, sizes[i], after)) {
+        std::printf("growth %s %lld-%lld %.2f\n", measured, static_cast<long long>(sizes[i - 1]),
+                    static_cast<long long>(sizes[i]), after / before);
+      }
     }
   }
 

@@ -50,6 +50,8 @@ struct BatchSave::State {
   std::vector<std::uint8_t> old_bytes;
   std::size_t old_named = 0;  // old entries before the "dupe" ones
   bool in_order = true;
+  bool part_entry_after = false;  // the index ends with bytes short of an entry
+  bool rewritten = false;         // a save of the batch rewrites the index
   std::int64_t stored = 0;  // DOGINFO.DAT's records before the batch
   std::int64_t end = 0;     // and with the appended ones
   // Names saved by the batch and their records; they replace old entries of the same name.
@@ -70,8 +72,9 @@ struct BatchSave::State {
     index.Open(RecordFile::Access::kRead);
     info.Open(RecordFile::Access::kReadWrite);
     stored = end = info.Count();
-    old_bytes.resize(static_cast<std::size_t>(index.Count()) * kDogIndexEntryBytes);
-    if (!old_bytes.empty()) index.Read(0, old_bytes);
+    const std::span<const std::uint8_t> mapped = index.Map();
+    old_bytes.assign(mapped.begin(), mapped.end());
+    part_entry_after = index.MappedPartRecord();
     old.reserve(old_bytes.size() / kDogIndexEntryBytes);
     for (std::size_t at = 0; at < old_bytes.size(); at += kDogIndexEntryBytes) {
       old.push_back(DecodeDogIndexEntry(
@@ -143,6 +146,15 @@ struct BatchSave::State {
       }
     }
     for (const WorkingPair& pair : pairs) Write(pair.entry.RecordNumber, pair.dog);
+    // A race of known dogs, each found under its own name, leaves the index as it is, unless
+    // it still ends with bytes short of an entry, which a merge drops.
+    bool stays = end == before && !(part_entry_after && !rewritten);
+    for (const WorkingPair& pair : pairs) {
+      stays = stays && pair.entry.Name.view() == pair.dog.Name.view() &&
+              pair.entry.Name.view() != kDupeName;
+    }
+    if (stays) return;
+    rewritten = true;
     // The merge: a named entry replaces the old one of its name; the race's "dupe" entries,
     // last in both, replace the index's "dupe" entries one for one, and the rest follow.
     std::size_t dupe = 0;
@@ -229,6 +241,11 @@ struct BatchSave::State {
 
   void Commit() {
     if (!added) return;
+    if (!rewritten) {
+      WriteRecords();
+      info.Close();
+      return;
+    }
     if (end > stored) CheckOldEntries();
     const std::vector<std::uint8_t> entries = NewIndex();
     platform::FileReplacement new_index(files, std::string(kDogIndexTempName),

@@ -25,10 +25,13 @@ constexpr std::size_t kIndexRecordNumberAt = 18;
 static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
 static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
 
-// The merge moves the index in blocks of this many entries each way, so a save costs a few
-// large reads and writes however many dogs the index holds.
+// The new index is written in blocks of this many entries, 22 whole pages, each at a multiple
+// of its size; runs of the old index that cover whole blocks go out a dozen blocks at a time.
 constexpr std::size_t kIndexBlockEntries = 4096;
 constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
+static_assert(kIndexBlockBytes % 4096 == 0);
+constexpr std::size_t kIndexDirectBytes = 12 * kIndexBlockBytes;
+
 
 void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
   const auto bits = static_cast<std::uint32_t>(value);
@@ -48,8 +51,31 @@ RecordFile DogInfoFile(DataDirectory& files) {
   return RecordFile(files, std::string(kDogInfoFileName), kDogEntryBytes);
 }
 
-RecordFile DogIndexFile(DataDirectory& files, std::string_view name) {
-  return RecordFile(files, std::string(name), kDogIndexEntryBytes);
+// DOGINDEX.DAT as it is now, mapped for the run: its whole entries, and whether bytes short of
+// an entry follow them.
+struct IndexNow {
+  std::span<const std::uint8_t> entries;
+  bool part_entry_after;
+};
+
+RecordFile& KeptIndex(DataDirectory& files) {
+  return files.Kept(kDogIndexFileName, kDogIndexEntryBytes);
+}
+
+IndexNow MapIndex(DataDirectory& files) {
+  RecordFile& index = KeptIndex(files);
+  const std::span<const std::uint8_t> entries = index.Map();
+  return {entries, index.MappedPartRecord()};
+}
+
+std::optional<DogIndexEntry> FindIn(std::span<const std::uint8_t> entries, std::string_view name) {
+  return SearchDogIndex(
+      static_cast<std::int64_t>(entries.size() / kDogIndexEntryBytes),
+      [entries](std::int64_t entry) {
+        return entries.subspan(static_cast<std::size_t>(entry) * kDogIndexEntryBytes)
+            .first<kDogIndexEntryBytes>();
+      },
+      name);
 }
 
 }  // namespace
@@ -80,13 +106,23 @@ namespace {
 // Settles every record number before anything is written, so a damaged index stops the save
 // before DOGINFO.DAT has changed. A known dog keeps its record; a new one goes to the end. The
 // index does not change meanwhile, so two new dogs of one name are both appended, and two known
-// ones of one name both go to its record, the later in sorted order last. True when a dog is
-// appended.
-bool SettleRecordNumbers(RecordFile& index, std::span<WorkingPair> pairs, std::int64_t stored,
-                         const std::string& info_name) {
+// ones of one name both go to its record, the later in sorted order last.
+struct Settled {
+  bool appends;  // a dog goes to the end
+  // The merge would give back the index as it is: every entry is found under its own name,
+  // which is not the "dupe" that several entries may carry, and so replaced by one with the
+  // same record.
+  bool index_stays;
+};
+
+Settled SettleRecordNumbers(std::span<const std::uint8_t> index, std::span<WorkingPair> pairs,
+                            std::int64_t stored, const std::string& info_name) {
   std::int64_t end = stored;
+  bool index_stays = true;
   for (WorkingPair& pair : pairs) {
-    if (const auto found = FindDogIndexEntry(index, pair.dog.Name.view())) {
+    const std::string_view name = pair.dog.Name.view();
+    index_stays = index_stays && pair.entry.Name.view() == name && name != kDupeName;
+    if (const auto found = FindIn(index, name)) {
       // Writing at the end would append: an entry naming no record is a damaged index.
       if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
         throw platform::RuntimeError(platform::kErrorDiskRead, info_name);
@@ -96,7 +132,7 @@ bool SettleRecordNumbers(RecordFile& index, std::span<WorkingPair> pairs, std::i
       pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
     }
   }
-  return end > stored;
+  return {end > stored, index_stays && end == stored};
 }
 
 // On disk before any index names them.
@@ -176,107 +212,101 @@ struct RecordLimit {
   std::string file_name;
 };
 
-// The old index from its first entry, read a block at a time; the next block is read once the
-// current one is used up and Done is asked. Names are read in place, cut to 17 characters as
-// the codec cuts them. With a limit, an entry naming a record outside DOGINFO.DAT is a damaged
-// database: it would name a dog appended now.
+// The old index from its first entry, in place in its mapping. With a limit, an entry naming a
+// record outside DOGINFO.DAT is a damaged database (it would name a dog appended now): every
+// entry is checked as the merge passes it.
 class OldIndexReader {
  public:
-  OldIndexReader(RecordFile& file, const std::optional<RecordLimit>& limit)
-      : file_(file), limit_(limit), left_(file.Count()) {}
+  OldIndexReader(std::span<const std::uint8_t> entries, const std::optional<RecordLimit>& limit)
+      : entries_(entries), count_(entries.size() / kDogIndexEntryBytes), limit_(limit) {}
 
-  bool Done() {
-    if (at_ == filled_ && left_ > 0) Fill();
-    return at_ == filled_;
-  }
-  // The current entry's name; only after Done has said no.
+  bool Done() const { return at_ == count_; }
+  // The current entry's name; only while not Done.
   std::string_view Name() const { return NameAt(at_); }
-  void Next() { ++at_; }
+  // Drops the current entry.
+  void Next() {
+    Check(at_);
+    ++at_;
+  }
 
-  // The current entry and those after it in the block, up to the first that does not sort
-  // before `name`: what the merge would copy one at a time, in one piece. Good until Done.
+  // The current entry and those after it up to the first that does not sort before `name`:
+  // what the merge would copy one at a time, in one piece.
   std::span<const std::uint8_t> TakeBefore(std::string_view name) {
     const NameKey key(name);
+    Check(at_);
     std::size_t end = at_ + 1;
-    while (end < filled_ && key.FollowsEntry(EntryAt(end))) {
+    while (end < count_ && key.FollowsEntry(EntryAt(end))) {
       assert(CompareDogNames(NameAt(end), name) < 0);
+      Check(end);
       ++end;
     }
-    assert(end == filled_ || CompareDogNames(NameAt(end), name) >= 0);
+    assert(end == count_ || CompareDogNames(NameAt(end), name) >= 0);
     return Take(end);
   }
-  // The rest of the block.
-  std::span<const std::uint8_t> TakeRest() { return Take(filled_); }
+  std::span<const std::uint8_t> TakeRest() {
+    for (std::size_t entry = at_; entry < count_; ++entry) Check(entry);
+    return Take(count_);
+  }
 
  private:
   const std::uint8_t* EntryAt(std::size_t entry) const {
-    return block_.data() + entry * kDogIndexEntryBytes;
+    return entries_.data() + entry * kDogIndexEntryBytes;
   }
   std::string_view NameAt(std::size_t entry) const {
-    const std::uint8_t* name = EntryAt(entry) + kIndexNameAt;
-    return std::string_view(reinterpret_cast<const char*>(name + 1),
-                            std::min<std::size_t>(name[0], DogName::kCapacity));
+    return DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes>(
+        EntryAt(entry), kDogIndexEntryBytes));
+  }
+  void Check(std::size_t entry) const {
+    if (!limit_) return;
+    const std::int32_t record =
+        GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
+    if (record < 0 || record >= limit_->records) {
+      throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
+    }
   }
   std::span<const std::uint8_t> Take(std::size_t end) {
     const std::span<const std::uint8_t> taken =
-        std::span(block_).subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
+        entries_.subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
     at_ = end;
     return taken;
   }
-  void Fill() {
-    const auto count = static_cast<std::size_t>(
-        std::min<std::int64_t>(left_, static_cast<std::int64_t>(kIndexBlockEntries)));
-    block_.resize(count * kDogIndexEntryBytes);
-    file_.Read(next_, block_);
-    next_ += static_cast<std::int64_t>(count);
-    left_ -= static_cast<std::int64_t>(count);
-    filled_ = count;
-    at_ = 0;
-    if (limit_) CheckRecordNumbers();
-  }
-  void CheckRecordNumbers() const {
-    for (std::size_t entry = 0; entry < filled_; ++entry) {
-      const std::int32_t record =
-          GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
-      if (record < 0 || record >= limit_->records) {
-        throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
-      }
-    }
-  }
 
-  RecordFile& file_;
+  std::span<const std::uint8_t> entries_;
+  std::size_t count_;
   const std::optional<RecordLimit>& limit_;
-  std::int64_t left_;
-  std::int64_t next_ = 0;
-  std::vector<std::uint8_t> block_;
-  std::size_t filled_ = 0;
   std::size_t at_ = 0;
 };
 
-// The new index. A run of old entries a block long is written straight from the block it was
-// read into; shorter runs and the working entries gather until they make a block.
+// The new index, written from its start onwards a block at a time, each block at a multiple of
+// its size. Entries gather in the block until it is full; the part of a run that covers whole
+// blocks is written straight from where it lies.
 class NewIndexWriter {
  public:
-  explicit NewIndexWriter(RecordFile& file) : file_(file) {
-    pending_.reserve(2 * kIndexBlockBytes);
-  }
+  explicit NewIndexWriter(RecordFile& file) : file_(file) { block_.reserve(kIndexBlockBytes); }
+
   // Whole entries.
   void Put(std::span<const std::uint8_t> entries) {
-    if (entries.size() >= kIndexBlockBytes) {
-      WritePending();
-      WriteOut(entries);
-      return;
+    if (!block_.empty()) {
+      const std::span<const std::uint8_t> part =
+          entries.first(std::min(kIndexBlockBytes - block_.size(), entries.size()));
+      block_.insert(block_.end(), part.begin(), part.end());
+      entries = entries.subspan(part.size());
+      if (block_.size() < kIndexBlockBytes) return;
+      WriteOut(block_);
+      block_.clear();
     }
-    pending_.insert(pending_.end(), entries.begin(), entries.end());
-    if (pending_.size() >= kIndexBlockBytes) WritePending();
+    const std::size_t whole = entries.size() / kIndexBlockBytes * kIndexBlockBytes;
+    for (std::size_t at = 0; at < whole; at += kIndexDirectBytes) {
+      WriteOut(entries.subspan(at, std::min(kIndexDirectBytes, whole - at)));
+    }
+    block_.assign(entries.begin() + static_cast<std::ptrdiff_t>(whole), entries.end());
   }
-  void Finish() { WritePending(); }
+  void Finish() {
+    WriteOut(block_);
+    block_.clear();
+  }
 
  private:
-  void WritePending() {
-    WriteOut(pending_);
-    pending_.clear();
-  }
   void WriteOut(std::span<const std::uint8_t> entries) {
     if (entries.empty()) return;
     file_.Write(written_, entries);
@@ -284,15 +314,15 @@ class NewIndexWriter {
   }
 
   RecordFile& file_;
-  std::vector<std::uint8_t> pending_;
+  std::vector<std::uint8_t> block_;
   std::int64_t written_ = 0;
 };
 
 // Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
 // keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
-// run at a time: the run of those before the next working entry, then the rest block by block.
-void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, RecordFile& new_index,
-                const std::optional<RecordLimit>& limit) {
+// run at a time: the run of those before the next working entry, then the rest in one piece.
+void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
+                RecordFile& new_index, const std::optional<RecordLimit>& limit) {
   OldIndexReader old(old_index, limit);
   NewIndexWriter out(new_index);
   IndexImage image;
@@ -312,7 +342,7 @@ void MergeIndex(RecordFile& old_index, std::span<const WorkingPair> pairs, Recor
     }
   }
   for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
-  while (!old.Done()) out.Put(old.TakeRest());
+  if (!old.Done()) out.Put(old.TakeRest());
   out.Finish();
 }
 
@@ -334,45 +364,15 @@ DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBy
 // char_traits<char> compares as unsigned char, and a prefix first.
 int CompareDogNames(std::string_view a, std::string_view b) { return a.compare(b); }
 
-std::optional<DogIndexEntry> FindDogIndexEntry(RecordFile& index, std::string_view name) {
-  const std::int64_t count = index.Count();
-  if (count == 0) return std::nullopt;
-  std::int64_t lo = 1;
-  std::int64_t hi = count;
-  IndexImage image;
-  DogIndexEntry entry;
-  int order;
-  do {
-    const std::int64_t mid = (lo + hi) / 2;
-    index.Read(mid - 1, image);
-    entry = DecodeDogIndexEntry(image);
-    order = CompareDogNames(name, entry.Name.view());
-    if (order < 0) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
-  } while (order != 0 && lo <= hi);
-  if (order != 0) return std::nullopt;
-  return entry;
-}
-
 std::optional<DogIndexEntry> FindDogIndexEntry(DataDirectory& files, std::string_view name) {
-  RecordFile index = DogIndexFile(files, kDogIndexFileName);
-  index.Open(RecordFile::Access::kRead);
-  const std::optional<DogIndexEntry> found = FindDogIndexEntry(index, name);
-  index.Close();
-  return found;
+  return FindIn(MapIndex(files).entries, name);
 }
 
 std::optional<DogEntry> LoadDog(DataDirectory& files, std::string_view name) {
   const std::optional<DogIndexEntry> found = FindDogIndexEntry(files, name);
   if (!found) return std::nullopt;
   DogImage image;
-  RecordFile info = DogInfoFile(files);
-  info.Open(RecordFile::Access::kRead);
-  info.Read(found->RecordNumber, image);
-  info.Close();
+  files.Kept(kDogInfoFileName, kDogEntryBytes).Read(found->RecordNumber, image);
   return DecodeDogEntry(image);
 }
 
@@ -385,13 +385,20 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
   }
   SortWorkingList(pairs);
 
-  RecordFile index = DogIndexFile(files, kDogIndexFileName);
-  index.Open(RecordFile::Access::kRead);
+  const IndexNow index = MapIndex(files);
   RecordFile info = DogInfoFile(files);
   info.Open(RecordFile::Access::kReadWrite);
   const std::int64_t stored = info.Count();
+  const Settled settled = SettleRecordNumbers(index.entries, pairs, stored, info.name());
+  // A race of known dogs leaves the index as it is, unless the merge would drop bytes past its
+  // last whole entry.
+  if (settled.index_stays && !index.part_entry_after) {
+    WriteRecords(info, pairs);
+    info.Close();
+    return;
+  }
   std::optional<RecordLimit> limit;
-  if (SettleRecordNumbers(index, pairs, stored, info.name())) limit = {stored, info.name()};
+  if (settled.appends) limit = {stored, info.name()};
 
   // The merge reads every old entry, so it is where a short DOGINFO.DAT shows; it runs before
   // the records are written. The new index takes the old one's name last, once it and every
@@ -400,9 +407,11 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
   platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                       std::string(kDogIndexFileName), kDogIndexEntryBytes);
   try {
-    MergeIndex(index, pairs, new_index.file(), limit);
+    RecordFile& old_index = KeptIndex(files);
+    old_index.WillReadMappingInOrder();
+    MergeIndex(index.entries, pairs, new_index.file(), limit);
     WriteRecords(info, pairs);
-    new_index.PutInPlace(index);
+    new_index.PutInPlace(old_index);  // closes the mapping
   } catch (...) {
     if (!new_index.renamed()) ForgetAppendedRecords(info, stored);
     throw;

@@ -1,7 +1,9 @@
 // The dog database: DOGINFO.DAT, 565-byte DogEntry images addressed by position and never
 // deleted, and DOGINDEX.DAT, 22-byte entries in ascending name order for a binary search. A dog
 // keeps its record for good: a save overwrites a known dog in place, appends a new one, and
-// rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index.
+// rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index; a race
+// of known dogs leaves the index as it is. The index stays mapped and DOGINFO.DAT open for the
+// run.
 #pragma once
 
 #include <cstddef>
@@ -35,14 +37,41 @@ void EncodeDogIndexEntry(const DogIndexEntry& entry,
 // A length byte above 17 is cut to 17.
 DogIndexEntry DecodeDogIndexEntry(std::span<const std::uint8_t, kDogIndexEntryBytes> image);
 
+// The entry's name in place, cut to 17 characters as the decoder cuts it.
+inline std::string_view DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes> image) {
+  constexpr std::size_t kCapacity = Text<17>::kCapacity;
+  return std::string_view(reinterpret_cast<const char*>(image.data() + 1),
+                          image[0] < kCapacity ? image[0] : kCapacity);
+}
+
 // Names compare byte by byte as unsigned codes, a name before every longer name it begins.
 int CompareDogNames(std::string_view a, std::string_view b);
 
-// The binary search of an open index: one entry read per probe, none when it is empty. The
-// entry when its name is exactly `name`.
-std::optional<DogIndexEntry> FindDogIndexEntry(platform::RecordFile& index,
-                                               std::string_view name);
-// The same over DOGINDEX.DAT, opened and closed again.
+// The binary search over `count` index entries, `entry_at(i)` giving the 22 bytes of entry i
+// (from 0): one entry read per probe, none when there are none. The entry when its name is
+// exactly `name`.
+template <typename EntryAt>
+std::optional<DogIndexEntry> SearchDogIndex(std::int64_t count, EntryAt entry_at,
+                                            std::string_view name) {
+  if (count == 0) return std::nullopt;
+  std::int64_t lo = 1;
+  std::int64_t hi = count;
+  int order;
+  do {
+    const std::int64_t mid = (lo + hi) / 2;
+    const std::span<const std::uint8_t, kDogIndexEntryBytes> entry = entry_at(mid - 1);
+    order = CompareDogNames(name, DogIndexEntryName(entry));
+    if (order == 0) return DecodeDogIndexEntry(entry);
+    if (order < 0) {
+      hi = mid - 1;
+    } else {
+      lo = mid + 1;
+    }
+  } while (lo <= hi);
+  return std::nullopt;
+}
+
+// The search over DOGINDEX.DAT, which stays open and mapped for the run.
 std::optional<DogIndexEntry> FindDogIndexEntry(platform::DataDirectory& files,
                                                std::string_view name);
 
@@ -64,9 +93,10 @@ void SortWorkingList(std::span<WorkingPair> pairs);
 // Records appended past `stored` by a save that failed before its index took over, cut off.
 void ForgetAppendedRecords(platform::RecordFile& info, std::int64_t stored);
 
-// Writes the dogs (at most nine, in slot order) into the database. The new index replaces the
-// old one only once it and every record it names are on disk; a failure on the way leaves the
-// old index in place, removes dogindex.tmp and throws the run-time error. A save that appends
-// first checks that every index entry names a record inside DOGINFO.DAT: an index that does not
-// is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
+// Writes the dogs (at most nine, in slot order) into the database. When every dog is in the
+// index under its own name, only their records are written and flushed. Otherwise the new index
+// replaces the old one only once it and every record it names are on disk; a failure on the way
+// leaves the old index in place, removes dogindex.tmp and throws the run-time error. A save that
+// appends first checks that every index entry names a record inside DOGINFO.DAT: an index that
+// does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveDogs(std::span<const DogEntry> dogs, platform::DataDirectory& files);

@@ -10,7 +10,7 @@
 #include "screen/placement.h"
 
 std::unique_ptr<Panel> DogsTitle;
-std::array<std::unique_ptr<Label>, 10> DogLabels;
+std::array<std::unique_ptr<Label>, kDogFormColumns> DogLabels;
 
 namespace {
 

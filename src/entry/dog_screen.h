@@ -6,11 +6,12 @@
 
 #include <memory>
 
+#include "entry/form_tables.h"
 #include "fields/objects.h"
 
 extern std::unique_ptr<Panel> DogsTitle;
 // Columns 1..10 at [0..9].
-extern std::array<std::unique_ptr<Label>, 10> DogLabels;
+extern std::array<std::unique_ptr<Label>, kDogFormColumns> DogLabels;
 
 // Builds DogsTitle, DogLabels and all 90 DogFields with their blank captions.
 void BuildDogForm();

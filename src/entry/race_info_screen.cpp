@@ -10,7 +10,7 @@
 #include "tracks/track_codes.h"
 
 std::unique_ptr<Panel> RaceTitle;
-std::array<std::unique_ptr<Label>, 8> RaceLabels;
+std::array<std::unique_ptr<Label>, kRaceFormItems> RaceLabels;
 
 namespace {
 

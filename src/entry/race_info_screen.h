@@ -6,14 +6,14 @@
 #include <memory>
 #include <string_view>
 
+#include "entry/form_tables.h"
+#include "fields/objects.h"
 #include "race/entry_checks.h"
 #include "race/grades.h"
 
-#include "fields/objects.h"
-
 extern std::unique_ptr<Panel> RaceTitle;
 // Items 1..8 at [0..7], in the order of the boxes.
-extern std::array<std::unique_ptr<Label>, 8> RaceLabels;
+extern std::array<std::unique_ptr<Label>, kRaceFormItems> RaceLabels;
 
 // Builds RaceTitle, RaceLabels and the eight RaceFields with their blank captions.
 void BuildRaceInfoForm();

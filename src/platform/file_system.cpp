@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 
@@ -44,11 +46,10 @@ ssize_t PosixFileSystem::PWrite(int fd, const void* buffer, std::size_t size, of
 int PosixFileSystem::FSync(int fd) { return ::fsync(fd); }
 int PosixFileSystem::Close(int fd) { return ::close(fd); }
 
-off_t PosixFileSystem::Size(int fd) {
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) return -1;
-  return status.st_size;
-}
+// The end of a regular file is its size; asking for it so is a fraction of what fstat costs,
+// which a lookup pays every time. Reads and writes name their offsets, so the position moved
+// does not matter.
+off_t PosixFileSystem::Size(int fd) { return ::lseek(fd, 0, SEEK_END); }
 
 int PosixFileSystem::FStat(int fd, struct stat& status) { return ::fstat(fd, &status); }
 int PosixFileSystem::FChmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
@@ -93,6 +94,23 @@ bool PosixFileSystem::List(const std::string& path, std::vector<std::string>& na
   while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
   ::closedir(dir);
   return true;
+}
+
+// A lookup touches a score of pages far apart; reading ahead around each would multiply what a
+// cold lookup reads from disk.
+const void* PosixFileSystem::Map(int fd, std::size_t size) {
+  void* address = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  if (address == MAP_FAILED) return nullptr;
+  ::madvise(address, size, MADV_RANDOM);
+  return address;
+}
+
+int PosixFileSystem::AdviseInOrder(const void* address, std::size_t size) {
+  return ::madvise(const_cast<void*>(address), size, MADV_SEQUENTIAL);
+}
+
+int PosixFileSystem::Unmap(const void* address, std::size_t size) {
+  return ::munmap(const_cast<void*>(address), size);
 }
 
 // ---- The data directory -------------------------------------------------------------------
@@ -183,6 +201,7 @@ bool DataDirectory::CanOpen(std::string_view name) {
 }
 
 void DataDirectory::Delete(std::string_view name) {
+  CloseKept(name);
   spellings_.Forget(path_, name);
   if (file_system_.Unlink(PathOf(name)) != 0) {
     throw RuntimeError::FromErrno(errno, Operation::kDelete, std::string(name));
@@ -190,13 +209,19 @@ void DataDirectory::Delete(std::string_view name) {
 }
 
 void DataDirectory::Rename(std::string_view from, std::string_view to) {
+  CloseKept(from);
+  CloseKept(to);
   spellings_.Forget(path_, from);
   spellings_.Forget(path_, to);
   const std::string source = ActualName(from);
   if (source.empty()) throw RuntimeError(kErrorFileNotFound, std::string(from));
-  if (file_system_.Rename(path_ + "/" + source, PathOf(to)) != 0) {
+  const std::string target = ActualName(to);
+  if (file_system_.Rename(path_ + "/" + source,
+                          path_ + "/" + (target.empty() ? LowerCase(to) : target)) != 0) {
     throw RuntimeError::FromErrno(errno, Operation::kRename, std::string(from));
   }
+  // The file keeps the spelling it replaced.
+  if (!target.empty() && target != to) spellings_.Remember(path_, to, target);
 }
 
 // A file system that cannot flush a directory (EINVAL) has done all it can: the rename before
@@ -207,13 +232,48 @@ void DataDirectory::Sync() {
   }
 }
 
+RecordFile& DataDirectory::Kept(std::string_view name, std::size_t record_size) {
+  std::optional<RecordFile>* free = nullptr;
+  for (std::optional<RecordFile>& kept : kept_) {
+    if (kept && kept->name() == name && kept->record_size() == record_size) {
+      if (!kept->IsOpen()) kept->Open(RecordFile::Access::kRead);  // closed by a replacement
+      return *kept;
+    }
+    if (!kept && free == nullptr) free = &kept;
+  }
+  assert(free != nullptr && "more files kept than there are places");
+  free->emplace(*this, std::string(name), record_size);
+  try {
+    (*free)->Open(RecordFile::Access::kRead);
+  } catch (...) {
+    free->reset();
+    throw;
+  }
+  return **free;
+}
+
+// A kept file is closed without a report: only reads were made through it.
+void DataDirectory::CloseKept(std::string_view name) {
+  for (std::optional<RecordFile>& kept : kept_) {
+    if (kept && SameIgnoringCase(kept->name(), name)) kept.reset();
+  }
+}
+
 // ---- Record files -------------------------------------------------------------------------
 
 RecordFile::RecordFile(DataDirectory& directory, std::string name, std::size_t record_size)
     : directory_(directory), name_(std::move(name)), record_size_(record_size) {}
 
 RecordFile::~RecordFile() {
+  Unmap();
   if (fd_ >= 0) directory_.file_system().Close(fd_);
+}
+
+void RecordFile::Unmap() {
+  if (mapped_ != nullptr) directory_.file_system().Unmap(mapped_, mapped_bytes_);
+  mapped_ = nullptr;
+  mapped_bytes_ = 0;
+  mapped_file_size_ = -1;
 }
 
 void RecordFile::Fail(int errno_value, Operation operation) {
@@ -229,6 +289,7 @@ void RecordFile::Open(Access access) {
   const int flags = access == Access::kRead ? O_RDONLY : O_RDWR;
   fd_ = OpenExisting(directory_, name_, flags);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
+  records_known_ = 0;
 }
 
 // Never through a link: whatever a leftover name points to is left alone, and a name that turns
@@ -236,12 +297,14 @@ void RecordFile::Open(Access access) {
 // used. A directory under the name cannot be removed (EISDIR): an error.
 void RecordFile::Create() {
   if (fd_ >= 0) Close();
+  directory_.CloseKept(name_);
   directory_.spellings().Forget(directory_.path(), name_);
   FileSystem& files = directory_.file_system();
   const std::string path = directory_.path() + "/" + LowerCase(name_);
   if (files.Unlink(path) != 0 && errno != ENOENT) Fail(errno, Operation::kDelete);
   fd_ = files.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd_ < 0) Fail(errno, Operation::kOpen);
+  records_known_ = 0;
 }
 
 // The owner first: a change of owner may clear the set-id bits, which the mode then restores.
@@ -262,10 +325,12 @@ void RecordFile::Truncate(std::int64_t records) {
   RequireOpen();
   const auto size = static_cast<off_t>(records * static_cast<std::int64_t>(record_size_));
   if (directory_.file_system().Truncate(fd_, size) != 0) Fail(errno, Operation::kWrite);
+  records_known_ = std::min(records_known_, records);
 }
 
 void RecordFile::Close() {
   if (fd_ < 0) return;
+  Unmap();
   const int fd = fd_;
   fd_ = -1;
   if (directory_.file_system().Close(fd) != 0) Fail(errno, Operation::kFlush);
@@ -275,7 +340,8 @@ std::int64_t RecordFile::Count() {
   RequireOpen();
   const off_t size = directory_.file_system().Size(fd_);
   if (size < 0) Fail(errno, Operation::kOther);
-  return static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+  records_known_ = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+  return records_known_;
 }
 
 // A record past the end shows as a read that comes back short, so no size is asked for first.
@@ -309,7 +375,9 @@ std::size_t RecordFile::ReadAvailable(std::int64_t position, std::span<std::uint
 
 void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> records) {
   RequireOpen();
-  if (position < 0 || position > Count()) throw RuntimeError(kErrorDiskRead, name_);
+  if (position < 0 || (position > records_known_ && position > Count())) {
+    throw RuntimeError(kErrorDiskRead, name_);
+  }
   std::size_t done = 0;
   while (done < records.size()) {
     const ssize_t n = directory_.file_system().PWrite(
@@ -319,6 +387,31 @@ void RecordFile::Write(std::int64_t position, std::span<const std::uint8_t> reco
     if (n == 0) throw RuntimeError(kErrorDiskWrite, name_);
     done += static_cast<std::size_t>(n);
   }
+  records_known_ = std::max(records_known_,
+                            position + static_cast<std::int64_t>(records.size() / record_size_));
+}
+
+std::span<const std::uint8_t> RecordFile::Map() {
+  RequireOpen();
+  FileSystem& files = directory_.file_system();
+  const off_t size = files.Size(fd_);
+  if (size < 0) Fail(errno, Operation::kOther);
+  if (size != mapped_file_size_) {
+    Unmap();
+    const auto bytes = static_cast<std::size_t>(size) / record_size_ * record_size_;
+    if (bytes > 0) {
+      const void* address = files.Map(fd_, bytes);
+      if (address == nullptr) Fail(errno, Operation::kRead);
+      mapped_ = static_cast<const std::uint8_t*>(address);
+      mapped_bytes_ = bytes;
+    }
+    mapped_file_size_ = size;
+  }
+  return {mapped_, mapped_bytes_};
+}
+
+void RecordFile::WillReadMappingInOrder() {
+  if (mapped_ != nullptr) directory_.file_system().AdviseInOrder(mapped_, mapped_bytes_);
 }
 
 void RecordFile::Flush() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ class FileSystem {
   virtual int SyncDirectory(const std::string& path) = 0;
   // The names in a directory; false with errno set when it cannot be read.
   virtual bool List(const std::string& path, std::vector<std::string>& names) = 0;
+  // The first `size` bytes of the file in memory, read-only, for reading here and there (a
+  // page touched reads that page, not the pages around it); nullptr with errno set on failure.
+  virtual const void* Map(int fd, std::size_t size) = 0;
+  // A mapping about to be read from start to end: pages are read well ahead.
+  virtual int AdviseInOrder(const void* address, std::size_t size) = 0;
+  virtual int Unmap(const void* address, std::size_t size) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -62,6 +69,9 @@ class PosixFileSystem : public FileSystem {
   int Rename(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& path) override;
   bool List(const std::string& path, std::vector<std::string>& names) override;
+  const void* Map(int fd, std::size_t size) override;
+  int AdviseInOrder(const void* address, std::size_t size) override;
+  int Unmap(const void* address, std::size_t size) override;
 };
 
 namespace detail {
@@ -126,38 +136,7 @@ class Spellings {
 
 }  // namespace detail
 
-// The directory the data files live in. Names are matched without regard to case: the exact
-// name first, else the first file (in byte order) whose name matches ignoring case; a new file
-// takes the lower-case name.
-class DataDirectory {
- public:
-  explicit DataDirectory(FileSystem& file_system, std::string path = ".");
-
-  FileSystem& file_system() { return file_system_; }
-  const std::string& path() const { return path_; }
-
-  // The name on disk of `name`, or an empty string when there is none.
-  std::string ActualName(std::string_view name);
-  // The full path under which `name` is opened: its actual name, else its lower-case name.
-  std::string PathOf(std::string_view name);
-
-  // True when the file exists and opens for reading.
-  bool CanOpen(std::string_view name);
-  // Removes the file; a missing file is error 2.
-  void Delete(std::string_view name);
-  // Renames `from` onto `to`, replacing an existing `to` under its actual name (atomically).
-  void Rename(std::string_view from, std::string_view to);
-  // Flushes the directory's entries (after a rename). A file system that cannot is no error.
-  void Sync();
-
-  // The spellings on disk of names opened under another one, remembered for the run.
-  detail::Spellings& spellings() { return spellings_; }
-
- private:
-  FileSystem& file_system_;
-  std::string path_;
-  detail::Spellings spellings_;
-};
+class DataDirectory;
 
 class RecordFile {
  public:
@@ -186,6 +165,8 @@ class RecordFile {
   // is not an error. Returns the bytes read.
   std::size_t ReadAvailable(std::int64_t position, std::span<std::uint8_t> record);
   // Writes whole records at `position`; at most at the end (appending). Past the end is 100.
+  // The size is asked only for a write beyond the records the file is known to hold, so a
+  // file written from its start onwards is never asked.
   void Write(std::int64_t position, std::span<const std::uint8_t> records);
   // Flushes the file's data to disk.
   void Flush();
@@ -195,17 +176,75 @@ class RecordFile {
   // Cuts the file to `records` records.
   void Truncate(std::int64_t records);
 
+  // The file's whole records in memory, read-only, until the file is closed. The size is asked
+  // each time and the file mapped again when it changed, so a file another program shortened
+  // is never read past its end.
+  std::span<const std::uint8_t> Map();
+  // The mapping is about to be read from start to end. Only advice: a failure changes nothing.
+  void WillReadMappingInOrder();
+  // Whether the file, when last mapped, ended with bytes short of a whole record.
+  bool MappedPartRecord() const {
+    return mapped_file_size_ > 0 && static_cast<std::size_t>(mapped_file_size_) % record_size_ != 0;
+  }
+
   const std::string& name() const { return name_; }
   std::size_t record_size() const { return record_size_; }
 
  private:
   [[noreturn]] void Fail(int errno_value, Operation operation);
   void RequireOpen();
+  void Unmap();
 
   DataDirectory& directory_;
   std::string name_;
   std::size_t record_size_;
   int fd_ = -1;
+  std::int64_t records_known_ = 0;  // the file holds at least these
+  const std::uint8_t* mapped_ = nullptr;
+  std::size_t mapped_bytes_ = 0;
+  off_t mapped_file_size_ = -1;  // the size the mapping was made for
+};
+
+// The directory the data files live in. Names are matched without regard to case: the exact
+// name first, else the first file (in byte order) whose name matches ignoring case; a new file
+// takes the lower-case name.
+class DataDirectory {
+ public:
+  explicit DataDirectory(FileSystem& file_system, std::string path = ".");
+
+  FileSystem& file_system() { return file_system_; }
+  const std::string& path() const { return path_; }
+
+  // The name on disk of `name`, or an empty string when there is none.
+  std::string ActualName(std::string_view name);
+  // The full path under which `name` is opened: its actual name, else its lower-case name.
+  std::string PathOf(std::string_view name);
+
+  // True when the file exists and opens for reading.
+  bool CanOpen(std::string_view name);
+  // Removes the file; a missing file is error 2.
+  void Delete(std::string_view name);
+  // Renames `from` onto `to`, replacing an existing `to` under its actual name (atomically).
+  void Rename(std::string_view from, std::string_view to);
+  // Flushes the directory's entries (after a rename). A file system that cannot is no error.
+  void Sync();
+
+  // The file opened for reading and kept open for the run, so that lookups do not open it each
+  // time. It is closed when the program itself deletes, replaces or creates it anew (the next
+  // call opens the new file) and when the directory goes.
+  RecordFile& Kept(std::string_view name, std::size_t record_size);
+
+  // The spellings on disk of names opened under another one, remembered for the run.
+  detail::Spellings& spellings() { return spellings_; }
+
+ private:
+  friend class RecordFile;
+  void CloseKept(std::string_view name);
+
+  FileSystem& file_system_;
+  std::string path_;
+  detail::Spellings spellings_;
+  std::array<std::optional<RecordFile>, 4> kept_;  // in place: names are short
 };
 
 }  // namespace platform

@@ -778,27 +778,39 @@ TEST_F(DogDatabaseTest, SearchReadsOneEntryPerProbeOfTheBinarySearch) {
   };
   for (const Probe& probe : probes) {
     SCOPED_TRACE(std::string(probe.name) + " in " + std::to_string(probe.index.size()));
-    LayOut(probe.index);
-    FaultyPlatform faulty(session.console, dir.path());
-    const std::optional<DogIndexEntry> entry = FindDogIndexEntry(platform::Current().files, probe.name);
+    const Bytes bytes = IndexBytes(probe.index);
+    std::vector<int> read;
+    const std::optional<DogIndexEntry> entry = SearchDogIndex(
+        static_cast<std::int64_t>(probe.index.size()),
+        [&](std::int64_t position) {
+          read.push_back(static_cast<int>(position));
+          return std::span(bytes).subspan(static_cast<std::size_t>(position) * 22).first<22>();
+        },
+        probe.name);
     ASSERT_EQ(entry.has_value(), probe.found);
     if (probe.found) {
       EXPECT_EQ(entry->Name, probe.name);
     }
-    std::vector<int> read;
-    for (const auto& r : faulty.file_system.reads) {
-      EXPECT_EQ(r.file, "DOGINDEX.DAT");
-      EXPECT_EQ(r.size, 22u);
-      read.push_back(static_cast<int>(r.offset / 22));
-    }
     EXPECT_EQ(read, probe.entries_read);
+
+    // The same search over DOGINDEX.DAT, mapped: no read goes to the file.
+    LayOut(probe.index);
+    FaultyPlatform faulty(session.console, dir.path());
+    const std::optional<DogIndexEntry> in_file =
+        FindDogIndexEntry(platform::Current().files, probe.name);
+    ASSERT_EQ(in_file.has_value(), probe.found);
+    if (probe.found) {
+      EXPECT_EQ(in_file->Name, probe.name);
+      EXPECT_EQ(in_file->RecordNumber, entry->RecordNumber);
+    }
+    EXPECT_TRUE(faulty.file_system.reads.empty());
   }
 
   // A load adds one read of the whole record.
   LayOut(seven);
   FaultyPlatform faulty(session.console, dir.path());
   ASSERT_TRUE(LoadDogByName("J", 1));
-  ASSERT_EQ(faulty.file_system.reads.size(), 4u);
+  ASSERT_EQ(faulty.file_system.reads.size(), 1u);
   EXPECT_EQ(faulty.file_system.reads.back().file, "DOGINFO.DAT");
   EXPECT_EQ(faulty.file_system.reads.back().size, 565u);
   EXPECT_EQ(faulty.file_system.reads.back().offset, 4 * 565);
@@ -982,6 +994,88 @@ TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReports
       if (HasFatalFailure()) return;
     }
   }
+}
+
+TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheIndexAloneAndRecordsWhole) {
+  race = RaceDogs({"D4999", "D0339", "D0000"});
+  LayOutAgain();
+  int clean_writes, clean_flushes;
+  {
+    FaultyPlatform faulty(session.console, dir.path());
+    SaveRaceDogs();
+    // The records and their flush: no dogindex.tmp, no rename, no directory flush.
+    for (const auto& logged : faulty.file_system.log) EXPECT_EQ(logged.file, "DOGINFO.DAT");
+    clean_writes = faulty.file_system.Calls(Call::kWrite);
+    clean_flushes = faulty.file_system.Calls(Call::kFSync);
+  }
+  EXPECT_EQ(clean_writes, 3);
+  EXPECT_EQ(clean_flushes, 1);
+  EXPECT_EQ(ReadFile("DOGINDEX.DAT"), stored_index);
+  ExpectSound();
+  for (const DogEntry& dog : race) {
+    ASSERT_TRUE(LoadDogByName(dog.Name.view(), 1)) << dog.Name.str();
+    EXPECT_EQ(Image(TheRace.Dogs[1]), Image(dog));
+  }
+
+  struct Fault {
+    Call call;
+    int nth;
+    int error;
+  };
+  const Fault faults[] = {{Call::kWrite, 1, ENOSPC}, {Call::kWrite, 2, EIO},
+                          {Call::kWrite, 3, ENOSPC}, {Call::kFSync, 1, EIO}};
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(std::string(CallName(fault.call)) + " " + std::to_string(fault.nth) +
+                 " fails with " + std::to_string(fault.error));
+    LayOutAgain();
+    {
+      FaultyPlatform faulty(session.console, dir.path());
+      faulty.file_system.FailAt(fault.call, fault.nth, fault.error);
+      EXPECT_EQ(ErrorOf(SaveRaceDogs), 101);
+      EXPECT_EQ(faulty.file_system.injected, 1);
+    }
+    EXPECT_TRUE(TheRunFlags.DataSaved);
+    EXPECT_EQ(ReadFile("DOGINDEX.DAT"), stored_index);
+    EXPECT_EQ(RecordCount(), static_cast<std::size_t>(kStored));
+    ExpectSound();  // each record the old one or the race's, whole
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Another program may cut a file short while the index is mapped. The next lookup searches the
+// index as it is now, never the pages past its new end (reading those would kill the program),
+// and a record no longer there is the run-time error it always was.
+TEST_F(LargeDatabaseTest, FilesShortenedBetweenTwoLookupsAreReadAsTheyAreNow) {
+  const std::filesystem::path index = PathOf("DOGINDEX.DAT");
+  const auto shorten = [](const std::filesystem::path& file, std::uintmax_t size) {
+    std::filesystem::resize_file(file, size);
+  };
+  struct Case {
+    const char* title;
+    std::uintmax_t index_size;
+    std::vector<std::pair<const char*, bool>> lookups;  // name, found
+  };
+  const Case cases[] = {
+      {"ten entries and a part of the eleventh", 10 * 22 + 7,
+       {{"D4999", false}, {"D0010", false}, {"D0009", true}, {"D0000", true}}},
+      {"one page", 4096, {{"D4999", false}, {"D0185", true}, {"D0186", false}}},
+      {"nothing", 0, {{"D0000", false}, {"D4999", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    LayOutAgain();
+    ASSERT_TRUE(LoadDogByName("D4999", 1));  // the whole index mapped, 27 pages
+    shorten(index, c.index_size);
+    for (const auto& [name, found] : c.lookups) {
+      EXPECT_EQ(LoadDogByName(name, 2), found) << name;
+    }
+  }
+
+  LayOutAgain();
+  ASSERT_TRUE(LoadDogByName("D0000", 1));  // record 4999
+  shorten(PathOf("DOGINFO.DAT"), 100 * kDogEntryBytes);
+  EXPECT_EQ(ErrorOf([] { LoadDogByName("D0000", 1); }), 100);
+  EXPECT_TRUE(LoadDogByName("D4999", 1));  // record 0 is still there
 }
 
 // ---- A damaged index ---------------------------------------------------------------------

@@ -1,7 +1,9 @@
-// The system calls a load costs in a database laid out as an installation has it (the two files
-// under capitalised names): each file opened once, no directory read, one size asked for, and
-// only the reads the binary search needs. Reading the directory or asking for the size on every
-// read made a load cost three times its floor.
+// The system calls a load and a save cost in a database laid out as an installation has it (the
+// two files under capitalised names). The index is mapped and both files stay open for the run,
+// so a load after the first asks the index's size once and reads the one record; a save of
+// known dogs writes only their records; a save with new dogs writes the new index in a few
+// large blocks without asking any size on the way. Opening both files for every load and
+// reading the index 22 bytes a probe made a load cost many times the search in memory.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -25,11 +27,14 @@ namespace {
 
 class CountingFileSystem : public platform::PosixFileSystem {
  public:
-  int opens = 0, lists = 0, sizes = 0, reads = 0;
+  int opens = 0, lists = 0, sizes = 0, reads = 0, maps = 0;
+  int writes = 0, index_writes = 0, flushes = 0, renames = 0;
 
   int Open(const std::string& path, int flags, int mode) override {
     ++opens;
-    return PosixFileSystem::Open(path, flags, mode);
+    const int fd = PosixFileSystem::Open(path, flags, mode);
+    if (fd >= 0 && path.ends_with("dogindex.tmp")) temp_index_ = fd;
+    return fd;
   }
   bool List(const std::string& path, std::vector<std::string>& names) override {
     ++lists;
@@ -43,7 +48,31 @@ class CountingFileSystem : public platform::PosixFileSystem {
     ++reads;
     return PosixFileSystem::PRead(fd, buffer, size, offset);
   }
-  void Reset() { opens = lists = sizes = reads = 0; }
+  ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) override {
+    ++writes;
+    index_writes += fd == temp_index_;
+    return PosixFileSystem::PWrite(fd, buffer, size, offset);
+  }
+  int FSync(int fd) override {
+    ++flushes;
+    return PosixFileSystem::FSync(fd);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    ++renames;
+    return PosixFileSystem::Rename(from, to);
+  }
+  const void* Map(int fd, std::size_t size) override {
+    ++maps;
+    return PosixFileSystem::Map(fd, size);
+  }
+  int Close(int fd) override {
+    if (fd == temp_index_) temp_index_ = -1;
+    return PosixFileSystem::Close(fd);
+  }
+  void Reset() { opens = lists = sizes = reads = maps = writes = index_writes = flushes = renames = 0; }
+
+ private:
+  int temp_index_ = -1;
 };
 
 constexpr int kDogs = 20000;  // 15 probes at most
@@ -89,7 +118,7 @@ class DogDatabaseCalls : public ::testing::Test {
     ResetRunState();
   }
 
-  // Loads 100 stored dogs after one to settle the names; every load must find its dog.
+  // Loads 100 stored dogs after one to open and map the files; every load must find its dog.
   void LoadMany() {
     ASSERT_TRUE(LoadDogByName(NameOf(0), 1));
     files.Reset();
@@ -99,11 +128,18 @@ class DogDatabaseCalls : public ::testing::Test {
       ASSERT_EQ(TheRace.Dogs[1].Name, name);
     }
   }
+  // No open, no directory read, no mapping: the index's size asked (so that a file shortened
+  // meanwhile is never read past its end) and the record read.
   void ExpectCallsOfOneHundredLoads() {
-    EXPECT_EQ(files.opens, 2 * 100);
+    EXPECT_EQ(files.opens, 0);
     EXPECT_EQ(files.lists, 0);
+    EXPECT_EQ(files.maps, 0);
     EXPECT_EQ(files.sizes, 100);
-    EXPECT_LE(files.reads, (15 + 1) * 100);
+    EXPECT_EQ(files.reads, 100);
+  }
+  static void SetRace(const std::vector<std::string>& names) {
+    TheRace.DogCount = static_cast<std::int16_t>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) TheRace.Dogs[static_cast<int>(i) + 1] = Dog(names[i]);
   }
 
   testing_support::TempDir dir;
@@ -114,19 +150,50 @@ class DogDatabaseCalls : public ::testing::Test {
   platform::PlatformScope scope{machine};
 };
 
-TEST_F(DogDatabaseCalls, ALoadOpensEachFileOnceAndReadsOnlyWhatTheSearchNeeds) {
+TEST_F(DogDatabaseCalls, ALoadAsksTheIndexsSizeAndReadsOnlyTheRecord) {
   LoadMany();
   ExpectCallsOfOneHundredLoads();
 }
 
-TEST_F(DogDatabaseCalls, AfterASaveReplacedTheIndexLoadsStillOpenEachFileOnce) {
-  TheRace.DogCount = 2;
-  TheRace.Dogs[1] = Dog(NameOf(5));
-  TheRace.Dogs[2] = Dog("NEW DOG");
+TEST_F(DogDatabaseCalls, AfterASaveReplacedTheIndexItIsMappedOnceAgain) {
+  ASSERT_TRUE(LoadDogByName(NameOf(0), 1));
+  SetRace({NameOf(5), "NEW DOG"});
   SaveRaceDogs();
+  files.Reset();
+  ASSERT_TRUE(LoadDogByName("NEW DOG", 3));
+  EXPECT_EQ(files.opens, 1);  // the new index; DOGINFO.DAT stayed open
+  EXPECT_EQ(files.maps, 1);
   LoadMany();
   ExpectCallsOfOneHundredLoads();
-  EXPECT_TRUE(LoadDogByName("NEW DOG", 3));
+}
+
+TEST_F(DogDatabaseCalls, ASaveOfKnownDogsWritesTheirRecordsAndOneFlushOnly) {
+  ASSERT_TRUE(LoadDogByName(NameOf(0), 1));
+  SetRace({NameOf(7), NameOf(19000), NameOf(3)});
+  files.Reset();
+  SaveRaceDogs();
+  EXPECT_EQ(files.writes, 3);
+  EXPECT_EQ(files.flushes, 1);
+  EXPECT_EQ(files.renames, 0);
+  EXPECT_EQ(files.opens, 1);  // DOGINFO.DAT to write
+  EXPECT_EQ(files.sizes, 2);  // the index's before the search, DOGINFO.DAT's before the writes
+}
+
+TEST_F(DogDatabaseCalls, ASaveWithNewDogsWritesTheIndexInLargeBlocksAskingNoSize) {
+  // 20,002 entries, 440,044 bytes: four whole blocks of 90,112 and a part.
+  ASSERT_TRUE(LoadDogByName(NameOf(0), 1));
+  SetRace({"A NEW DOG", NameOf(7), "ZZ NEW DOG"});
+  files.Reset();
+  SaveRaceDogs();
+  EXPECT_EQ(files.writes - files.index_writes, 3);
+  EXPECT_LE(files.index_writes, 5);
+  EXPECT_GE(files.index_writes, 2);
+  EXPECT_EQ(files.sizes, 2);  // the index's before the search, DOGINFO.DAT's before the writes
+  EXPECT_EQ(files.maps, 0);   // the index was mapped by the load
+  EXPECT_EQ(files.reads, 0);
+  EXPECT_EQ(files.flushes, 2);  // DOGINFO.DAT, dogindex.tmp; the directory's is not counted here
+  EXPECT_EQ(files.renames, 1);
+  for (const char* name : {"A NEW DOG", "ZZ NEW DOG"}) EXPECT_TRUE(LoadDogByName(name, 2)) << name;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_layout.h"
@@ -179,13 +180,19 @@ DogEntry Decoded(const std::string& record) {
       reinterpret_cast<const std::uint8_t*>(record.data()), kDogEntryBytes));
 }
 
-// What a clean save must make of the starting database.
-void ExpectSavedRace(const Database& before, const Database& after) {
+// What a clean save must make of the starting database. A race of the known dogs only leaves
+// the index as it was, byte for byte.
+void ExpectSavedRace(const Database& before, const Database& after, bool with_new_dog = true) {
   const auto old_numbers = RecordNumbers(before.index);
   const auto numbers = RecordNumbers(after.index);
-  ASSERT_EQ(after.index.size(), before.index.size() + kDogIndexEntryBytes);
-  ASSERT_EQ(after.info.size(), before.info.size() + kDogEntryBytes);
-  ASSERT_EQ(numbers.size(), old_numbers.size() + 1);
+  if (!with_new_dog) {
+    ASSERT_TRUE(after.index == before.index) << "the index changed";
+    ASSERT_EQ(after.info.size(), before.info.size());
+  } else {
+    ASSERT_EQ(after.index.size(), before.index.size() + kDogIndexEntryBytes);
+    ASSERT_EQ(after.info.size(), before.info.size() + kDogEntryBytes);
+    ASSERT_EQ(numbers.size(), old_numbers.size() + 1);
+  }
   for (const auto& [name, number] : old_numbers) {
     ASSERT_EQ(numbers.count(name), 1u) << name;
     EXPECT_EQ(numbers.at(name), number) << name << " keeps its record";
@@ -196,15 +203,16 @@ void ExpectSavedRace(const Database& before, const Database& after) {
     expected.Starts = known.new_starts;
     EXPECT_TRUE(Decoded(RecordAt(after.info, known.record)) == expected);
   }
+  for (int record = 0; record < kStoredDogs; ++record) {
+    if (record == kKnownDogs[0].record || record == kKnownDogs[1].record) continue;
+    ASSERT_EQ(RecordAt(after.info, record), RecordAt(before.info, record)) << "record " << record;
+  }
+  if (!with_new_dog) return;
   ASSERT_EQ(numbers.count(kNewDog), 1u);
   EXPECT_EQ(numbers.at(kNewDog), kStoredDogs);
   const DogEntry added = Decoded(RecordAt(after.info, kStoredDogs));
   EXPECT_EQ(added.Name.view(), kNewDog);
   EXPECT_EQ(added.Sire.view(), "SIRE FOUR");
-  for (int record = 0; record < kStoredDogs; ++record) {
-    if (record == kKnownDogs[0].record || record == kKnownDogs[1].record) continue;
-    ASSERT_EQ(RecordAt(after.info, record), RecordAt(before.info, record)) << "record " << record;
-  }
 }
 
 // ---- The database after a fault ------------------------------------------------------------
@@ -281,18 +289,22 @@ void ExpectSavedAgain(const fs::path& directory, const Database& after) {
 
 // ---- The race and its save -----------------------------------------------------------------
 
-// The known dogs recalled by name, each with a new count of starts, the new one typed in; the
-// pages and the summary passed.
-KeyScript RaceKeys() {
+// The known dogs recalled by name, each with a new count of starts, the new one typed in (or, in
+// a race of two, left out); the pages and the summary passed.
+KeyScript RaceKeys(bool with_new_dog = true) {
+  testing_support::TypedRace race = testing_support::SampleRace();
+  if (!with_new_dog) race.dog_count = "2";
   KeyScript keys;
-  keys.Enter().Then(testing_support::RaceInfoKeys(testing_support::SampleRace()));
+  keys.Enter().Then(testing_support::RaceInfoKeys(race));
   for (const KnownDog& known : kKnownDogs) {
     // Found: the row fills and the cursor lands on ST; two digits fill it and go on to W.
     keys.Type(known.name).Enter().Type(known.new_starts);
     keys.Press(scan::kDown).Press(scan::kLeft).Press(scan::kLeft).Press(scan::kLeft);
   }
-  keys.Type(kNewDog).Type("05").Type("4").Enter().Type("1").Enter().Type("1").Enter();
-  keys.Type("0").Enter().Type("F").Type("0524").Type("SIRE FOUR").Enter().Type("DAM FOUR").Enter();
+  if (with_new_dog) {
+    keys.Type(kNewDog).Type("05").Type("4").Enter().Type("1").Enter().Type("1").Enter();
+    keys.Type("0").Enter().Type("F").Type("0524").Type("SIRE FOUR").Enter().Type("DAM FOUR").Enter();
+  }
   keys.Press(scan::kF10);
   keys.Press(scan::kCtrlF10).Enter();
   return keys;
@@ -321,19 +333,23 @@ bool WaitForTheMenu(PtyRun& run) {
   return false;
 }
 
-void TypeTheRace(PtyRun& run) {
+void TypeRace(PtyRun& run, bool with_new_dog) {
   if (!WaitForTheMenu(run)) return;
-  KeyScript keys = RaceKeys();
+  KeyScript keys = RaceKeys(with_new_dog);
   keys.Then(SaveDataKeys()).Then(ExitKeys());
   run.Send(keys.Xterm());
 }
 
+void TypeTheRace(PtyRun& run) { TypeRace(run, true); }
+void TypeTheKnownDogs(PtyRun& run) { TypeRace(run, false); }
+
 // The race typed and saved; the save fails: its alert shows, `at_the_alert` looks at what the
 // failure left, and a key takes the alert away. Back at the menu the race is still unsaved, so
 // Save Data asks again, and saves; then Exit.
-void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal&)>& at_the_alert) {
+void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal&)>& at_the_alert,
+                            bool with_new_dog = true) {
   if (!WaitForTheMenu(run)) return;
-  KeyScript keys = RaceKeys();
+  KeyScript keys = RaceKeys(with_new_dog);
   keys.Then(SaveDataKeys());
   run.Send(keys.Xterm());
   if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Save failed."); }, kRunPatience)) {
@@ -370,8 +386,10 @@ struct CleanSave {
   Database after;
 };
 
-CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, const Trace& trace) {
-  CleanSave save{RunTraced(strace, HANDICAPPER_PATH, directory, trace, Fault::None(), TypeTheRace),
+CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, const Trace& trace,
+                      bool with_new_dog = true) {
+  CleanSave save{RunTraced(strace, HANDICAPPER_PATH, directory, trace, Fault::None(),
+                           with_new_dog ? TypeTheRace : TypeTheKnownDogs),
                  {}};
   EXPECT_TRUE(save.run.Exited(0)) << save.run.DescribeStatus() << "\n" << save.run.errors;
   EXPECT_EQ(save.run.errors, "");
@@ -387,20 +405,12 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 // A missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
-// The index is merged first, so a damaged one stops the save before DOGINFO.DAT is written. The
-// index the user made private stays private.
-TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
-  testing_support::TempDir place;
-  const fs::path directory = FreshDataDirectory(place);
-  fs::permissions(directory / "DOGINDEX.DAT", fs::perms::owner_read | fs::perms::owner_write);
-  const std::string calls = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
-  const CleanSave save = SaveCleanly(strace_, directory, Trace{calls, {}});
-  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
-  EXPECT_EQ(fs::status(directory / "DOGINDEX.DAT").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write);
+const char kOrderCalls[] = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
 
-  std::vector<std::string> steps;  // a run of writes to one file is one step
-  for (const LoggedCall& call : LoggedCalls(save.run.log, calls)) {
+// The steps of a traced save: a run of writes to one file is one step.
+std::vector<std::string> StepsOf(const RunResult& run, const fs::path& directory) {
+  std::vector<std::string> steps;
+  for (const LoggedCall& call : LoggedCalls(run.log, kOrderCalls)) {
     const std::string file = FileIn(directory, call);
     if (file.empty()) continue;  // the terminal
     const std::string kind = call.name.starts_with("rename") ? "rename"
@@ -409,11 +419,36 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
     const std::string step = kind + " " + file;
     if (steps.empty() || steps.back() != step || kind != "write") steps.push_back(step);
   }
+  return steps;
+}
+
+// The index is merged first, so a damaged one stops the save before DOGINFO.DAT is written. The
+// index the user made private stays private.
+TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  fs::permissions(directory / "DOGINDEX.DAT", fs::perms::owner_read | fs::perms::owner_write);
+  const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}});
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  EXPECT_EQ(fs::status(directory / "DOGINDEX.DAT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+
   const std::vector<std::string> expected = {
       "write dogindex.tmp", "write DOGINFO.DAT",   "flush DOGINFO.DAT",
       "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
   };
-  EXPECT_EQ(steps, expected) << save.run.log;
+  EXPECT_EQ(StepsOf(save.run, directory), expected) << save.run.log;
+}
+
+// Nothing in the index changes, so it is not written: no dogindex.tmp, no rename.
+TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheirRecordsOnly) {
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}}, false);
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, false));
+  EXPECT_EQ(StepsOf(save.run, directory),
+            (std::vector<std::string>{"write DOGINFO.DAT", "flush DOGINFO.DAT"}))
+      << save.run.log;
 }
 
 // ---- The injection points ------------------------------------------------------------------
@@ -429,18 +464,18 @@ const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp"}};
 const Calls kFlushes{"fsync,fdatasync", {"DOGINFO.DAT", "dogindex.tmp", "."}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 
-class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
-
-TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
-  const FaultCase& fault_case = GetParam();
+// Each call of the case's kind the clean save makes, failed or killed in turn.
+void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool with_new_dog) {
   const std::string calls = fault_case.calls->calls;
+  const auto type_the_race = with_new_dog ? TypeTheRace : TypeTheKnownDogs;
 
   // The calls there are to fail, from a clean run traced the same way.
   testing_support::TempDir clean_place;
   const fs::path clean = FreshDataDirectory(clean_place);
-  const CleanSave save = SaveCleanly(strace_, clean, TraceIn(clean, *fault_case.calls));
-  ASSERT_FALSE(HasFailure());
-  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after));
+  const CleanSave save =
+      SaveCleanly(strace, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, with_new_dog));
   const std::vector<std::string> targets = Targets(save.run.log, calls, clean);
   ASSERT_FALSE(targets.empty()) << "the clean save made none of these calls; the log:\n"
                                 << save.run.log;
@@ -455,15 +490,15 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
     // The directory is flushed only once the new index has its name.
     const IndexAfter index = file == "." ? IndexAfter::kNew : IndexAfter::kOld;
     if (fault_case.kind == Fault::Kind::kKill) {
-      const RunResult run = RunTraced(strace_, HANDICAPPER_PATH, directory,
-                                      TraceIn(directory, *fault_case.calls), fault, TypeTheRace);
+      const RunResult run = RunTraced(strace, HANDICAPPER_PATH, directory,
+                                      TraceIn(directory, *fault_case.calls), fault, type_the_race);
       ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/true);
       // What a crash left does not stand in the way of the next save.
       if (HasFileIgnoringCase(directory, kDogIndexTempName)) {
         SCOPED_TRACE("saved again over the dogindex.tmp left behind");
-        SaveCleanly(strace_, directory, TraceIn(directory, *fault_case.calls));
+        SaveCleanly(strace, directory, TraceIn(directory, *fault_case.calls));
         ExpectSavedAgain(directory, save.after);
       }
       continue;
@@ -478,11 +513,14 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
                           /*temporary_index_allowed=*/false);
     };
     const RunResult run = RunTraced(
-        strace_, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
-        [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert); });
+        strace, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
+        [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert, with_new_dog); });
     ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
-    // Abandoned at once, never retried: after the failed call only the second save's own.
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + targets.size())
+    // Abandoned at once, never retried: after the failed call only the second save's own. A
+    // flush of the directory fails after the rename: the new index is in place, every dog of
+    // the race is in it, and the second save flushes DOGINFO.DAT only.
+    const std::size_t second_save = file == "." ? 1 : targets.size();
+    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + second_save)
         << "calls besides the two saves:\n" << run.log;
     EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
     EXPECT_EQ(run.errors, "");
@@ -494,8 +532,31 @@ TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) {
   }
 }
 
+class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) { FailEveryCall(strace_, GetParam(), true); }
+
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault,
                          ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
+
+// A race of known dogs writes and flushes their records only: there is no rename to fail.
+class KnownDogsSaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(KnownDogsSaveFault, LeavesTheIndexAloneAndEachRecordWhole) {
+  FailEveryCall(strace_, GetParam(), false);
+}
+
+// No renames; one error of a write, whose cause only the alert's text tells apart.
+std::vector<FaultCase> KnownDogsFaults() {
+  std::vector<FaultCase> cases = FaultTable(kWrites, kFlushes, kRenames);
+  std::erase_if(cases, [](const FaultCase& c) {
+    return c.calls == &kRenames || std::string_view(c.name) == "WriteEIO";
+  });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, KnownDogsSaveFault,
+                         ::testing::ValuesIn(KnownDogsFaults()), CaseName);
 
 // ---- What stands in the save's way ------------------------------------------------------
 
