@@ -210,6 +210,7 @@ struct CardReader::State {
     race_columns = Given(columns.race);
     for (std::size_t name : columns.header) race_columns = race_columns || Given(name);
     summary.race_columns = race_columns;
+    current.race_columns = race_columns;
     return report.count() == before;
   }
 

@@ -19,6 +19,7 @@ struct CardRace {
   std::string name;  // the `race` value; in a card of dogs, the dog's name as written
   long row = 0;      // its first row
   Race race;         // header, dogs 1..DogCount and the working values of the race info screen
+  bool race_columns = true;  // false: a dog of a card of dogs, alone, with no race header
 };
 
 // Called for each race of the card that passed every check, in card order; the race is valid

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,16 +104,9 @@ std::string_view UntypableText(const DogEntry& dog) {
 int RunExport(const CommandOptions& options, platform::FileSystem& file_system,
               const CommandStreams& streams) {
   platform::DataDirectory files(file_system, options.dir);
-  std::ofstream file;
-  std::ostream* out = &streams.out;
-  if (options.output != "-") {
-    file.open(options.output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      streams.err << options.output << ": cannot be written\n";
-      return 1;
-    }
-    out = &file;
-  }
+  // The card is made whole first: a database that cannot be read leaves OUT as it was.
+  std::ostringstream card;
+  std::ostream* out = &card;
   try {
     RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
     index.Open(RecordFile::Access::kRead);
@@ -172,8 +166,15 @@ int RunExport(const CommandOptions& options, platform::FileSystem& file_system,
     streams.err << error.what() << '\n';
     return 1;
   }
-  out->flush();
-  if (!*out) {
+  std::ofstream file;
+  std::ostream* to = &streams.out;
+  if (options.output != "-") {
+    file.open(options.output, std::ios::binary | std::ios::trunc);
+    to = &file;
+  }
+  *to << card.view();
+  to->flush();
+  if (!*to) {
     streams.err << (options.output == "-" ? "standard output" : options.output)
                 << ": cannot be written\n";
     return 1;

@@ -73,7 +73,8 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
   try {
     const CardSummary summary = ReadCard(options.card, report, options.cp437_of,
                                          [&](const CardRace& card) {
-      if (!report.empty()) return;  // the card is refused: no need to rate the rest
+      // A refused card needs no more rating; a card of dogs has no race to rate.
+      if (!report.empty() || !card.race_columns) return;
       const Race& race = card.race;
       const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
       const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
