@@ -44,6 +44,20 @@ TEST_F(TrackRecordsTest, LookupTakesTheLastEntryOfTheDistanceElseTheDefaultPace)
   }
 }
 
+// Read once, a track's record answers from memory: another program's change is not seen, and
+// this one's own write is.
+TEST_F(TrackRecordsTest, ReadOnceAnswersFromTheFirstReadAndForgetsATrackItWrites) {
+  LayOut({{5, {"1650   30.10", "", "", "", "", ""}}, {6, {" 800   36.27", "", "", "", "", ""}}});
+  const TrackRecords once(platform::Current().files, TrackRecords::Reading::kOnce);
+  EXPECT_DOUBLE_EQ(once.RecordTime(5, 1650), 30.10);
+  EXPECT_DOUBLE_EQ(once.RecordTime(6, 800), 36.27);
+  LayOut({{5, {"1650   29.00", "", "", "", "", ""}}, {6, {" 800   35.00", "", "", "", "", ""}}});
+  EXPECT_DOUBLE_EQ(once.RecordTime(5, 1650), 30.10);
+  EXPECT_DOUBLE_EQ(Tracks().RecordTime(5, 1650), 29.00) << "read each time";
+  once.Write(6, {Text<4>(" 800"), {}, {}, {}, {}, {}}, {Text<5>("34.50"), {}, {}, {}, {}, {}});
+  EXPECT_DOUBLE_EQ(once.RecordTime(6, 800), 34.50);
+}
+
 TEST_F(TrackRecordsTest, AnUnknownTrackUsesTheDefaultPaceWithoutTheFile) {
   ASSERT_FALSE(std::filesystem::exists(FilePath()));
   EXPECT_DOUBLE_EQ(Tracks().RecordTime(0, 1650), 30.228);
