@@ -10,6 +10,7 @@
 
 #include "cards/card_columns.h"
 #include "cards/columns.h"
+#include "cards/joined.h"
 #include "race/grades.h"
 #include "tracks/track_codes.h"
 
@@ -110,13 +111,6 @@ struct PendingDog {
   std::array<PendingLine, kPPRows> lines;
   int rows_with_lines = 0;
 };
-
-// Messages are appended piece by piece: g++ 12 warns falsely on a literal + std::string chain.
-std::string Joined(std::initializer_list<std::string_view> pieces) {
-  std::string text;
-  for (std::string_view piece : pieces) text.append(piece);
-  return text;
-}
 
 // A race as the clearing leaves it: the blank header and nine blank dogs.
 const Race& BlankRace() {

@@ -23,6 +23,8 @@ struct CommandOptions {
   Cp437Of cp437_of = nullptr;
   UnicodeOf unicode_of = nullptr;
   bool progress = false;  // import may draw a progress bar on `err` (a terminal)
+  std::string results;    // backtest's results file; "-" is standard input
+  std::string svg;        // backtest's chart file; empty: none
 };
 
 struct CommandStreams {
@@ -34,6 +36,8 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
                const CommandStreams& streams);
 int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
               const CommandStreams& streams);
+int RunBacktest(const CommandOptions& options, platform::FileSystem& file_system,
+                const CommandStreams& streams);
 int RunExport(const CommandOptions& options, platform::FileSystem& file_system,
               const CommandStreams& streams);
 

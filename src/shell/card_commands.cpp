@@ -41,7 +41,7 @@ int RunLocked(const cards::CommandOptions& options, platform::FileSystem& file_s
 }  // namespace
 
 bool IsCardCommand(std::string_view word) {
-  return word == "predict" || word == "import" || word == "export";
+  return word == "predict" || word == "import" || word == "export" || word == "backtest";
 }
 
 int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -68,6 +68,14 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
   exporting->add_option("OUT", options.output, "The file to write; - (the default) is standard "
                                                "output");
   add_dir(exporting);
+  CLI::App* backtest =
+      app.add_subcommand("backtest", "How the picks did on races whose results are known");
+  backtest->add_option("CARD", options.card, "The card file")->required();
+  backtest->add_option("RESULTS", options.results, "The results file")->required();
+  backtest->add_flag("--json", options.json, "The figures as JSON instead of the table");
+  backtest->add_option("--svg", options.svg, "Also draw the figures as an SVG chart")
+      ->type_name("FILE");
+  add_dir(backtest);
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -82,5 +90,6 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
   const cards::CommandStreams streams{out, err};
   if (predict->parsed()) return cards::RunPredict(options, file_system, streams);
   if (import->parsed()) return RunLocked(options, file_system, streams, cards::RunImport);
+  if (backtest->parsed()) return cards::RunBacktest(options, file_system, streams);
   return cards::RunExport(options, file_system, streams);
 }
