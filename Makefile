@@ -2,6 +2,9 @@
 BUILD      := build
 ASAN_BUILD := build/asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# Most whole-program tests spend their time waiting (a notice stays 1.5 s, a terminal answers), so
+# more of them run at once than there are cores; the timing tests run alone.
+TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 3 )))
 
 .PHONY: all build deps-test run recordbook demo test test-asan clean
 
@@ -26,13 +29,13 @@ demo:
 	@tools/start-program handicapper demo
 
 test: deps-test build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory fuzz-smoke; fi
 
 test-asan: deps-test
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 clean:
 	rm -rf $(BUILD)
