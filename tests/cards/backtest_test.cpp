@@ -201,3 +201,23 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
+  const CardDirectory dir;
+  cards::CommandOptions options;
+  options.svg = dir.File("chart.svg").string();
+  const auto drawn = Backtest(dir, SmallCard(), kSmallResults, options);
+  ASSERT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_EQ(dir.Read("chart.svg").rfind("<?xml", 0), 0u);
+  EXPECT_NE(drawn.out.find("5 races with a result"), std::string::npos);
+
+  options.svg = dir.File("no-such-directory/chart.svg").string();
+  const auto failed = Backtest(dir, SmallCard(), kSmallResults, options);
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "") << "no report when its chart could not be written";
+  EXPECT_EQ(failed.err, options.svg + ": cannot be written\n");
+}
+
+}  // namespace
