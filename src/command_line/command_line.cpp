@@ -47,6 +47,12 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
         ->required()
         ->type_name("");
   } else {
+    if (program == ProgramName::kHandicapper) {
+      // The card commands have their own parser; the help names them so they can be found.
+      app.footer(
+          "Commands (handicapper COMMAND --help for each): predict CARD, import CARD,\n"
+          "export [OUT], backtest CARD RESULTS.");
+    }
     app.add_option("--dir", line.directory,
                    "The data directory (default: the current directory)")
         ->type_name("DIR");
