@@ -37,6 +37,7 @@
 #include "support/entry_objects.h"
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
+#include "support/run_time_error.h"
 
 namespace {
 
@@ -155,14 +156,7 @@ DogEntry MakeDog(const std::string& name, int seed) {
   return dog;
 }
 
-int ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 // ---- The forms, built as the screens build them ----------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "platform/runtime_error.h"
 #include "support/temp_dir.h"
+#include "support/run_time_error.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ void WriteBytes(const std::filesystem::path& path, std::size_t size, char fill =
   std::ofstream(path, std::ios::binary) << std::string(size, fill);
 }
 
-int ErrorOf(const std::function<void()>& action, std::string* file = nullptr) {
-  try {
-    action();
-  } catch (const RuntimeError& error) {
-    if (file) *file = error.file_name();
-    return error.number();
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 class RecordFileTest : public ::testing::Test {
  protected:

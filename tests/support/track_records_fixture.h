@@ -22,6 +22,7 @@
 #include "support/headless_session.h"
 #include "support/temp_dir.h"
 #include "tracks/track_records.h"
+#include "support/run_time_error.h"
 
 namespace track_testing {
 
@@ -54,15 +55,7 @@ inline std::vector<std::uint8_t> RecordBytes(const StoredRecord& record) {
   return bytes;
 }
 
-inline int ErrorOf(const std::function<void()>& action, std::string* file = nullptr) {
-  try {
-    action();
-  } catch (const platform::RuntimeError& error) {
-    if (file) *file = error.file_name();
-    return error.number();
-  }
-  return 0;
-}
+using testing_support::ErrorOf;
 
 class TrackRecordsTest : public ::testing::Test {
  protected:
