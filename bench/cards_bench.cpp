@@ -6,7 +6,8 @@
 //                     transaction, its durable defaults
 //   predict-vs-parse  predict of the card / reading and parsing the same card file
 // Import runs into an empty database and into one of 1,000,000 dogs, which knows one in five of
-// the card's names. Prints "ratio <name> <dogs in the database> <value>".
+// the card's names. Prints "ratio <name> <dogs in the database> <value>". `--predict-only`
+// measures predict against the parse alone.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/commands.h"
@@ -249,7 +251,8 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool predict_only = argc > 1 && std::string_view(argv[1]) == "--predict-only";
   const fs::path root =
       fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
   const fs::path data = root / "data", floor = root / "floor", keep = root / "keep";
@@ -289,6 +292,10 @@ int main() {
   std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
   std::printf("  predict %.3f s, parse %.3f s\n", predict, parse);
   std::fflush(stdout);
+  if (predict_only) {
+    fs::remove_all(root);
+    return 0;
+  }
 
   for (const std::int64_t stored : {std::int64_t{0}, kBigDatabase}) {
     std::string kept_info, kept_index;

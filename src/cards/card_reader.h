@@ -49,11 +49,44 @@ class CardReader {
   std::unique_ptr<State> state_;
 };
 
+// How the reading of a card is shared out. Whatever the threads, the races, their texts and the
+// refusals come out exactly as one thread reading the card row by row gives them.
+struct CardReading {
+  // 1: everything on the calling thread. Otherwise the calling thread reads the file and the
+  // other threads type, check and rate whole races, in batches of about `batch_bytes`.
+  unsigned threads = CardThreads();
+  std::size_t batch_bytes = 256 * 1024;
+
+  // HANDICAPPER_THREADS when it is a number from 1 up, else the machine's cores.
+  static unsigned CardThreads();
+};
+
+// The records of a file or text, handed to a sink in file order.
+using CsvSource = std::function<std::optional<CsvProblem>(const CsvSink& sink)>;
+CsvSource CardFile(const std::string& path, const CsvProgress& progress = {});
+CsvSource CardTextSource(std::string_view text);
+
+// Work on a race that passed, on the thread that typed it: what it appends to `out` is handed
+// on in card order. Not called once a refusal is known, as a refused card's text is not used.
+using RaceRater = std::function<void(const CardRace& race, std::string& out)>;
+
+struct CardWork {
+  // On the calling thread, in card order: each race that passed (a copy of it).
+  CardRaceSink sink;
+  // Gives each reading thread its own rater; the raters' texts go to `text` on the calling
+  // thread, in card order.
+  std::function<RaceRater()> rater;
+  std::function<void(std::string_view text)> text;
+};
+
+CardSummary ReadCard(const CsvSource& source, RefusalReport& report, Cp437Of cp437_of,
+                     const CardWork& work, const CardReading& reading = {});
+
 // The card at `path` ("-": standard input).
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardRaceSink& sink, const CsvProgress& progress = {});
 // A card held in memory.
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
-                         const CardRaceSink& sink);
+                         const CardRaceSink& sink, const CardReading& reading = {});
 
 }  // namespace cards
