@@ -1,7 +1,11 @@
-// The reading of a card shared out: the calling thread reads the file and cuts its rows into
-// batches of whole races; the other threads type, check and rate each batch's races with their
-// own builders; the batches' results go back to the calling thread in card order, where the
-// refusals are merged as though one thread had read every row in turn.
+// The reading of a card shared out between threads. The file, whole in memory, is cut into
+// chunks at line ends, and each chunk is parsed by a parser of its own, as though a record began
+// there. The calling thread takes the chunks in file order: where the chunk before ended inside
+// a record (a quoted value with a line break), the guess was wrong and that chunk's parser reads
+// on through this one instead. It then finds the rows that start a race and hands out batches
+// of whole races, which the threads type, check and rate with builders of their own; each
+// batch's races, text and refusals come back to the calling thread in card order, the
+// refusals merged as though one thread had read every row in turn.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,18 +22,95 @@
 namespace cards {
 namespace {
 
-// The rows of whole races, and what reading them gave.
-struct Batch {
-  explicit Batch(std::size_t shown) : refusals("", shown) {}
+class BatchReader;
 
+// Work for a thread of the pool.
+struct Task {
+  virtual ~Task() = default;
+  virtual void Run(BatchReader& reader) = 0;
+  bool done = false;  // under the pool's lock
+};
+
+// A part of the file beginning at a line, and its records.
+struct Chunk {
   struct Row {
-    long line = 0;
+    long line = 0;  // as its parser counts, from 1 at the parser's first byte
+    std::size_t first_value = 0;
     std::size_t values = 0;
     long start = RaceStarts::kNoStart;
   };
-  std::string bytes;               // the values, one after another
-  std::vector<std::size_t> ends;   // where each value ends in `bytes`
+
+  // Reads on where its chunk stops; the chunk its records go to can change.
+  struct Parser {
+    Parser(Chunk* chunk, bool mid_file)
+        : into(chunk),
+          csv([this](const CsvRecord& record) {
+                into->Add(record);
+                return true;
+              },
+              {}, mid_file) {}
+    Chunk* into;
+    CsvParser csv;
+    long line_base = 0;  // the lines before its first byte
+  };
+
+  std::string_view bytes;
+  std::size_t end = 0;  // its end, as an offset in the file
   std::vector<Row> rows;
+  std::string text;               // the values, one after another
+  std::vector<std::size_t> ends;  // where each value ends in `text`
+  std::unique_ptr<Parser> parser;
+  long line_base = 0;  // that of the parser that read its records
+
+  void Add(const CsvRecord& record) {
+    rows.push_back({record.line, ends.size(), record.values.size()});
+    for (const std::string& value : record.values) {
+      text += value;
+      ends.push_back(text.size());
+    }
+  }
+
+  void Clear() {
+    rows.clear();
+    text.clear();
+    ends.clear();
+  }
+
+  std::string_view Value(std::size_t index) const {
+    const std::size_t from = index == 0 ? 0 : ends[index - 1];
+    return std::string_view(text).substr(from, ends[index] - from);
+  }
+
+  // The rows that start no race yet take the longest: their size, to cut batches by.
+  std::size_t RowSize(const Row& row) const {
+    if (row.values == 0) return sizeof(Row);
+    const std::size_t from = row.first_value == 0 ? 0 : ends[row.first_value - 1];
+    return ends[row.first_value + row.values - 1] - from + sizeof(Row) +
+           row.values * sizeof(std::size_t);
+  }
+};
+
+struct ParseTask : Task {
+  std::shared_ptr<Chunk> chunk;
+  bool first = false;
+
+  void Run(BatchReader&) override {
+    chunk->parser = std::make_unique<Chunk::Parser>(chunk.get(), !first);
+    chunk->parser->csv.Feed(chunk->bytes);
+  }
+};
+
+// Rows of whole races, and what reading them gave.
+struct RaceBatch : Task {
+  explicit RaceBatch(std::size_t shown) : refusals("", shown) {}
+
+  struct Segment {
+    std::shared_ptr<const Chunk> chunk;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::vector<Segment> segments;
+  std::size_t size = 0;
   std::optional<CsvProblem> problem;  // in the last batch: what stopped the reading
 
   RefusalReport refusals;
@@ -37,30 +118,8 @@ struct Batch {
   std::vector<CardRace> races;  // the races that passed, when the work keeps them
   std::string text;             // the raters' text
   std::exception_ptr error;
-  bool done = false;
 
-  std::size_t Size() const { return bytes.size() + ends.size() * sizeof(std::size_t); }
-
-  void Add(const CsvRecord& record, long start) {
-    rows.push_back({record.line, record.values.size(), start});
-    for (const std::string& value : record.values) {
-      bytes += value;
-      ends.push_back(bytes.size());
-    }
-  }
-
-  void Clear() {
-    bytes.clear();
-    ends.clear();
-    rows.clear();
-    problem.reset();
-    refusals = RefusalReport("", refusals.shown());
-    counts = {};
-    races.clear();
-    text.clear();
-    error = nullptr;
-    done = false;
-  }
+  void Run(BatchReader& reader) override;
 };
 
 // One thread's builder, and its rater.
@@ -73,20 +132,20 @@ class BatchReader {
         rater_(work.rater ? work.rater() : RaceRater()),
         builder_(layout, cp437_of, [this](const CardRace& race) { Passed(race); }) {}
 
-  void Read(Batch& batch) {
+  void Read(RaceBatch& batch) {
     batch_ = &batch;
     builder_.ReportTo(batch.refusals);
     try {
-      std::size_t value = 0;
-      std::size_t from = 0;
-      for (const Batch::Row& row : batch.rows) {
-        if (values_.size() < row.values) values_.resize(row.values);
-        for (std::size_t i = 0; i < row.values; ++i, ++value) {
-          values_[i].assign(batch.bytes, from, batch.ends[value] - from);
-          from = batch.ends[value];
+      for (const RaceBatch::Segment& segment : batch.segments) {
+        const Chunk& chunk = *segment.chunk;
+        for (std::size_t r = segment.begin; r < segment.end; ++r) {
+          const Chunk::Row& row = chunk.rows[r];
+          if (values_.size() < row.values) values_.resize(row.values);
+          for (std::size_t i = 0; i < row.values; ++i) values_[i] = chunk.Value(row.first_value + i);
+          builder_.Row(CsvRecord{row.line + chunk.line_base,
+                                 std::span<const std::string>(values_.data(), row.values)},
+                       row.start);
         }
-        builder_.Row(CsvRecord{row.line, std::span<const std::string>(values_.data(), row.values)},
-                     row.start);
       }
       if (batch.problem) batch.refusals.Add({batch.problem->line, "", "", batch.problem->message});
       builder_.EndRace();
@@ -107,11 +166,13 @@ class BatchReader {
   std::atomic<bool>& refused_;
   RaceRater rater_;
   RaceBuilder builder_;
-  Batch* batch_ = nullptr;
+  RaceBatch* batch_ = nullptr;
   std::vector<std::string> values_;
 };
 
-// The threads, the batches handed to them and the results taken back in order.
+void RaceBatch::Run(BatchReader& reader) { reader.Read(*this); }
+
+// The threads, the tasks handed to them, and the race batches taken back in order.
 class BatchPool {
  public:
   BatchPool(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work, unsigned threads,
@@ -141,31 +202,46 @@ class BatchPool {
   BatchPool(const BatchPool&) = delete;
   BatchPool& operator=(const BatchPool&) = delete;
 
-  std::unique_ptr<Batch> Fresh() {
-    const std::lock_guard lock(mutex_);
-    if (spare_.empty()) return std::make_unique<Batch>(report_.shown());
-    std::unique_ptr<Batch> batch = std::move(spare_.back());
-    spare_.pop_back();
-    return batch;
-  }
+  std::size_t in_flight() const { return in_flight_; }
 
-  void Submit(std::unique_ptr<Batch> batch) {
+  // Hands in a task; on one thread it is done at once.
+  void Start(Task& task) {
     if (threads_.empty()) {
-      readers_.front()->Read(*batch);
-      Deliver(*batch);
-      Recycle(std::move(batch));
+      task.Run(*readers_.front());
+      task.done = true;
       return;
     }
+    {
+      const std::lock_guard lock(mutex_);
+      todo_.push_back(&task);
+    }
+    work_ready_.notify_one();
+  }
+
+  // Waits for the task, delivering the race batches that are read meanwhile.
+  void Wait(const Task& task) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      DeliverDone(lock);
+      if (task.done) return;
+      task_done_.wait(lock);
+    }
+  }
+
+  // Hands in a batch of races, once fewer than in_flight() are waiting to be delivered.
+  void Submit(std::unique_ptr<RaceBatch> batch) {
     std::unique_lock lock(mutex_);
     for (;;) {
       DeliverDone(lock);
       if (order_.size() < in_flight_) break;
-      batch_done_.wait(lock);
+      task_done_.wait(lock);
     }
-    todo_.push_back(batch.get());
+    RaceBatch& task = *batch;
     order_.push_back(std::move(batch));
     lock.unlock();
-    work_ready_.notify_one();
+    Start(task);
+    lock.lock();
+    DeliverDone(lock);
   }
 
   // Every batch handed in, read and delivered.
@@ -174,50 +250,43 @@ class BatchPool {
     for (;;) {
       DeliverDone(lock);
       if (order_.empty()) return;
-      batch_done_.wait(lock);
+      task_done_.wait(lock);
     }
   }
 
  private:
   void Work(BatchReader& reader) {
     for (;;) {
-      Batch* batch = nullptr;
+      Task* task = nullptr;
       {
         std::unique_lock lock(mutex_);
         work_ready_.wait(lock, [this] { return closing_ || !todo_.empty(); });
         if (closing_) return;
-        batch = todo_.front();
+        task = todo_.front();
         todo_.pop_front();
       }
-      reader.Read(*batch);
+      task->Run(reader);
       {
         const std::lock_guard lock(mutex_);
-        batch->done = true;
+        task->done = true;
       }
-      batch_done_.notify_one();
+      task_done_.notify_one();
     }
   }
 
   // Delivers the batches at the front that are read, in order, outside the lock.
   void DeliverDone(std::unique_lock<std::mutex>& lock) {
     while (!order_.empty() && order_.front()->done) {
-      std::unique_ptr<Batch> batch = std::move(order_.front());
+      std::unique_ptr<RaceBatch> batch = std::move(order_.front());
       order_.pop_front();
       lock.unlock();
       Deliver(*batch);
-      batch->Clear();
+      batch.reset();
       lock.lock();
-      spare_.push_back(std::move(batch));
     }
   }
 
-  void Recycle(std::unique_ptr<Batch> batch) {
-    batch->Clear();
-    const std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(batch));
-  }
-
-  void Deliver(const Batch& batch) {
+  void Deliver(const RaceBatch& batch) {
     if (batch.error) std::rethrow_exception(batch.error);
     if (work_.sink) {
       for (const CardRace& race : batch.races) work_.sink(race);
@@ -238,11 +307,147 @@ class BatchPool {
 
   std::mutex mutex_;
   std::condition_variable work_ready_;
-  std::condition_variable batch_done_;
+  std::condition_variable task_done_;  // only the calling thread waits on it
   bool closing_ = false;
-  std::deque<Batch*> todo_;                     // handed in, not yet taken by a thread
-  std::deque<std::unique_ptr<Batch>> order_;    // handed in, not yet delivered, in card order
-  std::vector<std::unique_ptr<Batch>> spare_;
+  std::deque<Task*> todo_;                        // handed in, not yet taken by a thread
+  std::deque<std::unique_ptr<RaceBatch>> order_;  // handed in, not yet delivered, in card order
+};
+
+// The calling thread's part: chunks in, verified, cut into batches of races.
+class CardCutter {
+ public:
+  CardCutter(std::string_view bytes, RefusalReport& report, Cp437Of cp437_of,
+             const CardWork& work, const CsvProgress& progress, const CardReading& reading)
+      : bytes_(bytes),
+        report_(report),
+        progress_(progress),
+        reading_(reading),
+        pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
+
+  CardSummary Read() {
+    std::size_t at = 0;
+    bool first = true;
+    bool go_on = true;
+    for (;;) {
+      while (parsing_.size() < pool_.in_flight() && (at < bytes_.size() || first)) {
+        ParseTask& task = parsing_.emplace_back();
+        task.chunk = std::make_shared<Chunk>();
+        task.first = first;
+        first = false;
+        task.chunk->bytes = NextChunk(at);
+        at += task.chunk->bytes.size();
+        task.chunk->end = at;
+        pool_.Start(task);
+      }
+      ParseTask& task = parsing_.front();
+      pool_.Wait(task);
+      if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
+      Attach(*task.chunk);
+      const bool last = parsing_.size() == 1 && at >= bytes_.size();
+      if (last) problem_ = parser_->csv.Finish();
+      go_on = Rows(task.chunk);
+      if (progress_) progress_(task.chunk->end, bytes_.size());
+      parsing_.pop_front();
+      if (!go_on || last) break;
+    }
+    if (!problem_) problem_ = parser_->csv.Finish();
+    for (ParseTask& task : parsing_) pool_.Wait(task);
+    if (batch_) {
+      if (go_on) batch_->problem = problem_;
+      pool_.Submit(std::move(batch_));
+      pool_.Drain();
+    } else if (!header_done_) {
+      report_.Add({problem_ ? problem_->line : 0, "", "",
+                   problem_ ? problem_->message : std::string(kEmptyCard)});
+    }
+    summary_.race_columns = layout_.race_columns;
+    return summary_;
+  }
+
+ private:
+  // Makes the chunk's records the file's: its own parser's, where the chunk before ended
+  // between records, else those of the parser before, reading on through it.
+  void Attach(Chunk& chunk) {
+    if (!parser_) {
+      parser_ = std::move(chunk.parser);
+    } else if (parser_->csv.BetweenRecords()) {
+      const long base = parser_->line_base + parser_->csv.Line() - 1;
+      parser_ = std::move(chunk.parser);
+      parser_->line_base = base;
+    } else {
+      chunk.parser.reset();
+      chunk.Clear();
+      parser_->into = &chunk;
+      parser_->csv.Feed(chunk.bytes);
+    }
+    chunk.line_base = parser_->line_base;
+  }
+
+  // From `at` to a line end at least chunk_bytes on, or to the end of the file.
+  std::string_view NextChunk(std::size_t at) const {
+    std::size_t end = std::min(bytes_.size(), at + std::max<std::size_t>(reading_.chunk_bytes, 1));
+    if (end < bytes_.size()) {
+      const std::size_t line_end = bytes_.find('\n', end - 1);
+      end = line_end == std::string_view::npos ? bytes_.size() : line_end + 1;
+    }
+    return bytes_.substr(at, end - at);
+  }
+
+  // The chunk's rows in file order; false when reading stops (the header was refused).
+  bool Rows(const std::shared_ptr<Chunk>& chunk) {
+    std::size_t begin = 0;
+    for (std::size_t r = 0; r < chunk->rows.size(); ++r) {
+      Chunk::Row& row = chunk->rows[r];
+      if (!header_done_) {
+        header_done_ = true;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < row.values; ++i) {
+          names.emplace_back(chunk->Value(row.first_value + i));
+        }
+        if (!ReadHeader(CsvRecord{row.line + chunk->line_base, names}, report_, layout_)) {
+          return false;
+        }
+        key_column_ = starts_.KeyColumn();
+        batch_ = NewBatch();
+        begin = r + 1;
+        continue;
+      }
+      const std::string_view key = key_column_ && *key_column_ < row.values
+                                       ? chunk->Value(row.first_value + *key_column_)
+                                       : std::string_view();
+      row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
+      if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
+        if (r > begin) batch_->segments.push_back({chunk, begin, r});
+        begin = r;
+        pool_.Submit(std::move(batch_));
+        batch_ = NewBatch();
+      }
+      batch_->size += chunk->RowSize(row);
+    }
+    if (header_done_ && chunk->rows.size() > begin) {
+      batch_->segments.push_back({chunk, begin, chunk->rows.size()});
+    }
+    return true;
+  }
+
+  std::unique_ptr<RaceBatch> NewBatch() const {
+    return std::make_unique<RaceBatch>(report_.shown());
+  }
+
+  std::string_view bytes_;
+  RefusalReport& report_;
+  const CsvProgress& progress_;
+  const CardReading& reading_;
+  CardLayout layout_;
+  CardSummary summary_;
+  RaceStarts starts_{layout_};
+  std::optional<std::size_t> key_column_;
+  bool header_done_ = false;
+  std::optional<CsvProblem> problem_;
+  std::deque<ParseTask> parsing_;          // in file order, from the next chunk to take
+  std::unique_ptr<Chunk::Parser> parser_;  // the parser whose records are the file's so far
+  std::unique_ptr<RaceBatch> batch_;
+  BatchPool pool_;  // last: its threads stop before the rest goes
 };
 
 }  // namespace
@@ -258,59 +463,30 @@ unsigned CardReading::CardThreads() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-CsvSource CardFile(const std::string& path, const CsvProgress& progress) {
-  return [path, progress](const CsvSink& sink) { return ReadCsvFile(path, sink, {}, progress); };
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardWork& work, const CardReading& reading) {
+  return CardCutter(text, report, cp437_of, work, {}, reading).Read();
 }
 
-CsvSource CardTextSource(std::string_view text) {
-  return [text](const CsvSink& sink) {
-    CsvParser parser(sink);
-    parser.Feed(text);
-    return parser.Finish();
-  };
-}
-
-CardSummary ReadCard(const CsvSource& source, RefusalReport& report, Cp437Of cp437_of,
-                     const CardWork& work, const CardReading& reading) {
-  CardLayout layout;
-  CardSummary summary;
-  bool header_done = false;
-  RaceStarts starts(layout);
-  BatchPool pool(layout, cp437_of, work, reading.threads, report, summary);
-  std::unique_ptr<Batch> batch = pool.Fresh();
-  const std::optional<CsvProblem> problem = source([&](const CsvRecord& record) {
-    if (!header_done) {
-      header_done = true;
-      return ReadHeader(record, report, layout);
-    }
-    const long start = starts.Next(record);
-    if (start != RaceStarts::kNoStart && batch->Size() >= reading.batch_bytes) {
-      pool.Submit(std::move(batch));
-      batch = pool.Fresh();
-    }
-    batch->Add(record, start);
-    return true;
-  });
-  if (header_done) {
-    batch->problem = problem;
-    pool.Submit(std::move(batch));
-    pool.Drain();
-  } else {
-    report.Add({problem ? problem->line : 0, "", "",
-                problem ? problem->message : std::string(kEmptyCard)});
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardWork& work, const CsvProgress& progress,
+                     const CardReading& reading) {
+  const WholeFile file(path, progress);
+  if (file.problem()) {
+    report.Add({file.problem()->line, "", "", file.problem()->message});
+    return {};
   }
-  summary.race_columns = layout.race_columns;
-  return summary;
+  return CardCutter(file.bytes(), report, cp437_of, work, progress, reading).Read();
 }
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardRaceSink& sink, const CsvProgress& progress) {
-  return ReadCard(CardFile(path, progress), report, cp437_of, CardWork{sink, {}, {}});
+  return ReadCard(path, report, cp437_of, CardWork{sink, {}, {}}, progress);
 }
 
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
                          const CardRaceSink& sink, const CardReading& reading) {
-  return ReadCard(CardTextSource(text), report, cp437_of, CardWork{sink, {}, {}}, reading);
+  return ReadCardText(text, report, cp437_of, CardWork{sink, {}, {}}, reading);
 }
 
 }  // namespace cards

@@ -139,18 +139,26 @@ bool ReadHeader(const CsvRecord& header, RefusalReport& report, CardLayout& layo
   return report.count() == before;
 }
 
-long RaceStarts::Next(const CsvRecord& record) {
-  if (record.values.size() > layout_.map.width) return kNoStart;
+std::optional<std::size_t> RaceStarts::KeyColumn() const {
   const CardColumns& columns = TheCardColumns();
-  // In a card of dogs, each dog is a race of its own.
-  const std::string_view key =
-      ValueOf(record, layout_.map, layout_.race_columns ? columns.race : columns.dog[0]);
+  return layout_.map.position[layout_.race_columns ? columns.race : columns.dog[0]];
+}
+
+long RaceStarts::Next(std::size_t values, long line, std::string_view key) {
+  if (values > layout_.map.width) return kNoStart;
   if (in_race_ && key == key_) return kNoStart;
   in_race_ = true;
   key_ = key;
   if (!layout_.race_columns) return 0;
-  const auto [at, fresh] = race_rows_.try_emplace(key_, record.line);
+  const auto [at, fresh] = race_rows_.try_emplace(key_, line);
   return fresh ? 0 : at->second;
+}
+
+long RaceStarts::Next(const CsvRecord& record) {
+  const std::optional<std::size_t> column = KeyColumn();
+  const std::string_view key =
+      column && *column < record.values.size() ? std::string_view(record.values[*column]) : "";
+  return Next(record.values.size(), record.line, key);
 }
 
 struct RaceBuilder::State {

@@ -52,19 +52,16 @@ class CardReader {
 // How the reading of a card is shared out. Whatever the threads, the races, their texts and the
 // refusals come out exactly as one thread reading the card row by row gives them.
 struct CardReading {
-  // 1: everything on the calling thread. Otherwise the calling thread reads the file and the
-  // other threads type, check and rate whole races, in batches of about `batch_bytes`.
+  // 1: everything on the calling thread. Otherwise the other threads parse the file's chunks,
+  // and type, check and rate whole races in batches of about `batch_bytes`.
   unsigned threads = CardThreads();
+  // The file is cut into chunks of about `chunk_bytes`, each parsed on its own.
+  std::size_t chunk_bytes = 1024 * 1024;
   std::size_t batch_bytes = 256 * 1024;
 
   // HANDICAPPER_THREADS when it is a number from 1 up, else the machine's cores.
   static unsigned CardThreads();
 };
-
-// The records of a file or text, handed to a sink in file order.
-using CsvSource = std::function<std::optional<CsvProblem>(const CsvSink& sink)>;
-CsvSource CardFile(const std::string& path, const CsvProgress& progress = {});
-CsvSource CardTextSource(std::string_view text);
 
 // Work on a race that passed, on the thread that typed it: what it appends to `out` is handed
 // on in card order. Not called once a refusal is known, as a refused card's text is not used.
@@ -79,8 +76,13 @@ struct CardWork {
   std::function<void(std::string_view text)> text;
 };
 
-CardSummary ReadCard(const CsvSource& source, RefusalReport& report, Cp437Of cp437_of,
-                     const CardWork& work, const CardReading& reading = {});
+// The card at `path` ("-": standard input), read whole into memory first.
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardWork& work, const CsvProgress& progress = {},
+                     const CardReading& reading = {});
+// A card held in memory.
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardWork& work, const CardReading& reading = {});
 
 // The card at `path` ("-": standard input).
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,

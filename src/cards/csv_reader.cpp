@@ -2,6 +2,7 @@
 
 #include <csv.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,9 +119,11 @@ struct CsvParser::State {
   }
 };
 
-CsvParser::CsvParser(CsvSink sink, CsvLimits limits) : state_(std::make_unique<State>()) {
+CsvParser::CsvParser(CsvSink sink, CsvLimits limits, bool mid_file)
+    : state_(std::make_unique<State>()) {
   state_->sink = std::move(sink);
   state_->limits = limits;
+  state_->past_mark = mid_file;
   csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_space_func(&state_->parser, NoSpace);
 }
@@ -162,11 +165,72 @@ std::optional<CsvProblem> CsvParser::Finish() {
   return s.problem;
 }
 
+bool CsvParser::BetweenRecords() const {
+  const State& s = *state_;
+  return !s.stopped && !s.finished && s.past_mark && s.record_line == 0 &&
+         s.parser.pstate == 0 && s.parser.entry_pos == 0;
+}
+
+long CsvParser::Line() const { return state_->line; }
+
+bool CsvParser::Stopped() const { return state_->stopped; }
+
+namespace {
+
+std::optional<CsvProblem> CannotOpen() {
+  return CsvProblem{0, std::string("cannot open: ") + std::strerror(errno)};
+}
+
+std::optional<CsvProblem> CannotRead() {
+  return CsvProblem{0, std::string("cannot read: ") + std::strerror(errno)};
+}
+
+}  // namespace
+
+WholeFile::WholeFile(const std::string& path, const CsvProgress& progress) {
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    problem_ = CannotOpen();
+    return;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      mapped_ = mapped;
+      mapped_size_ = size;
+      bytes_ = std::string_view(static_cast<const char*>(mapped), size);
+      if (!standard_input) close(fd);
+      return;
+    }
+  }
+  std::vector<char> buffer(kReadBytes);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      problem_ = CannotRead();
+      break;
+    }
+    if (n == 0) break;
+    read_.append(buffer.data(), static_cast<std::size_t>(n));
+    if (progress) progress(read_.size(), 0);
+  }
+  if (!standard_input) close(fd);
+  bytes_ = read_;
+}
+
+WholeFile::~WholeFile() {
+  if (mapped_ != nullptr) munmap(mapped_, mapped_size_);
+}
+
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
                                       CsvLimits limits, const CsvProgress& progress) {
   const bool standard_input = path == "-";
   const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CsvProblem{0, std::string("cannot open: ") + std::strerror(errno)};
+  if (fd < 0) return CannotOpen();
   CsvParser parser(sink, limits);
   std::vector<char> buffer(kReadBytes);
   std::optional<CsvProblem> problem;
@@ -179,7 +243,7 @@ std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& si
     const ssize_t n = read(fd, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      problem = CsvProblem{0, std::string("cannot read: ") + std::strerror(errno)};
+      problem = CannotRead();
       break;
     }
     if (n == 0 || !parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {

@@ -107,7 +107,7 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
     };
     work.text = [&](std::string_view piece) { text.append(piece); };
     const CardSummary summary =
-        ReadCard(CardFile(options.card), report, options.cp437_of, work);
+        ReadCard(options.card, report, options.cp437_of, work);
     if (!summary.race_columns && summary.dogs > 0) {
       report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -30,8 +31,12 @@ class RaceStarts {
   static constexpr long kNoStart = -1;
   explicit RaceStarts(const CardLayout& layout) : layout_(layout) {}
 
+  // The column of a row that names its race (in a card of dogs, its dog), if the header gave it.
+  std::optional<std::size_t> KeyColumn() const;
+
   // kNoStart for a row of the race in progress (or a row refused whole); else 0, or the first
-  // row of an earlier race of the same name.
+  // row of an earlier race of the same name. `key`: the value in KeyColumn, empty if none.
+  long Next(std::size_t values, long line, std::string_view key);
   long Next(const CsvRecord& record);
 
  private:
