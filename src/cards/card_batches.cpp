@@ -344,13 +344,13 @@ class CardCutter {
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
       Attach(*task.chunk);
       const bool last = parsing_.size() == 1 && at >= bytes_.size();
-      if (last) problem_ = parser_->csv.Finish();
+      if (last) Finish();
       go_on = Rows(task.chunk);
       if (progress_) progress_(task.chunk->end, bytes_.size());
       parsing_.pop_front();
       if (!go_on || last) break;
     }
-    if (!problem_) problem_ = parser_->csv.Finish();
+    if (!problem_) Finish();
     for (ParseTask& task : parsing_) pool_.Wait(task);
     if (batch_) {
       if (go_on) batch_->problem = problem_;
@@ -365,6 +365,12 @@ class CardCutter {
   }
 
  private:
+  // The end of the reading: its problem, if any, at its line of the file.
+  void Finish() {
+    problem_ = parser_->csv.Finish();
+    if (problem_ && problem_->line > 0) problem_->line += parser_->line_base;
+  }
+
   // Makes the chunk's records the file's: its own parser's, where the chunk before ended
   // between records, else those of the parser before, reading on through it.
   void Attach(Chunk& chunk) {
