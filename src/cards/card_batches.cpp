@@ -6,6 +6,8 @@
 // of whole races, which the threads type, check and rate with builders of their own; each
 // batch's races, text and refusals come back to the calling thread in card order, the
 // refusals merged as though one thread had read every row in turn.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -57,36 +59,30 @@ struct Chunk {
   std::string_view bytes;
   std::size_t end = 0;  // its end, as an offset in the file
   std::vector<Row> rows;
-  std::string text;               // the values, one after another
-  std::vector<std::size_t> ends;  // where each value ends in `text`
+  std::vector<std::string> values;  // the rows' values, one after another
   std::unique_ptr<Parser> parser;
   long line_base = 0;  // that of the parser that read its records
 
   void Add(const CsvRecord& record) {
-    rows.push_back({record.line, ends.size(), record.values.size()});
-    for (const std::string& value : record.values) {
-      text += value;
-      ends.push_back(text.size());
-    }
+    rows.push_back({record.line, values.size(), record.values.size()});
+    values.insert(values.end(), record.values.begin(), record.values.end());
   }
 
   void Clear() {
     rows.clear();
-    text.clear();
-    ends.clear();
+    values.clear();
   }
 
-  std::string_view Value(std::size_t index) const {
-    const std::size_t from = index == 0 ? 0 : ends[index - 1];
-    return std::string_view(text).substr(from, ends[index] - from);
+  CsvRecord Record(const Row& row) const {
+    return CsvRecord{row.line + line_base,
+                     std::span<const std::string>(values.data() + row.first_value, row.values)};
   }
 
-  // The rows that start no race yet take the longest: their size, to cut batches by.
+  // Its size, to cut batches by.
   std::size_t RowSize(const Row& row) const {
-    if (row.values == 0) return sizeof(Row);
-    const std::size_t from = row.first_value == 0 ? 0 : ends[row.first_value - 1];
-    return ends[row.first_value + row.values - 1] - from + sizeof(Row) +
-           row.values * sizeof(std::size_t);
+    std::size_t size = sizeof(Row) + row.values * sizeof(std::string);
+    for (std::size_t i = 0; i < row.values; ++i) size += values[row.first_value + i].size();
+    return size;
   }
 };
 
@@ -139,12 +135,7 @@ class BatchReader {
       for (const RaceBatch::Segment& segment : batch.segments) {
         const Chunk& chunk = *segment.chunk;
         for (std::size_t r = segment.begin; r < segment.end; ++r) {
-          const Chunk::Row& row = chunk.rows[r];
-          if (values_.size() < row.values) values_.resize(row.values);
-          for (std::size_t i = 0; i < row.values; ++i) values_[i] = chunk.Value(row.first_value + i);
-          builder_.Row(CsvRecord{row.line + chunk.line_base,
-                                 std::span<const std::string>(values_.data(), row.values)},
-                       row.start);
+          builder_.Row(chunk.Record(chunk.rows[r]), chunk.rows[r].start);
         }
       }
       if (batch.problem) batch.refusals.Add({batch.problem->line, "", "", batch.problem->message});
@@ -167,7 +158,6 @@ class BatchReader {
   RaceRater rater_;
   RaceBuilder builder_;
   RaceBatch* batch_ = nullptr;
-  std::vector<std::string> values_;
 };
 
 void RaceBatch::Run(BatchReader& reader) { reader.Read(*this); }
@@ -406,11 +396,7 @@ class CardCutter {
       Chunk::Row& row = chunk->rows[r];
       if (!header_done_) {
         header_done_ = true;
-        std::vector<std::string> names;
-        for (std::size_t i = 0; i < row.values; ++i) {
-          names.emplace_back(chunk->Value(row.first_value + i));
-        }
-        if (!ReadHeader(CsvRecord{row.line + chunk->line_base, names}, report_, layout_)) {
+        if (!ReadHeader(chunk->Record(row), report_, layout_)) {
           return false;
         }
         key_column_ = starts_.KeyColumn();
@@ -418,9 +404,10 @@ class CardCutter {
         begin = r + 1;
         continue;
       }
-      const std::string_view key = key_column_ && *key_column_ < row.values
-                                       ? chunk->Value(row.first_value + *key_column_)
-                                       : std::string_view();
+      const std::string_view key =
+          key_column_ && *key_column_ < row.values
+              ? std::string_view(chunk->values[row.first_value + *key_column_])
+              : std::string_view();
       row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
       if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
         if (r > begin) batch_->segments.push_back({chunk, begin, r});
@@ -465,6 +452,13 @@ unsigned CardReading::CardThreads() {
     if (end != forced && *end == '\0' && threads >= 1 && threads <= 1024) {
       return static_cast<unsigned>(threads);
     }
+  }
+  // The cores this process may run on, which a CPU set given to it can make fewer than the
+  // machine's.
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
   }
   return std::max(1u, std::thread::hardware_concurrency());
 }

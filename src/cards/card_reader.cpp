@@ -180,6 +180,7 @@ struct RaceBuilder::State {
   std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
   std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
+  std::string typed, refusal;    // the last value typed, kept to keep their memory
 
   State(const CardLayout& l, Cp437Of c, CardRaceSink s)
       : layout(l), cp437_of(c), sink(std::move(s)) {
@@ -206,13 +207,12 @@ struct RaceBuilder::State {
     const Column<Record>& column = schema[field];
     const std::string_view raw = Value(record, names[field]);
     written.raw[field] = raw;
-    const BoxValue typed = CardValue(BoxFor(schema, field), raw, cp437_of);
-    if (!typed.accepted()) {
+    if (!TypeCardValue(BoxFor(schema, field), raw, cp437_of, typed, refusal)) {
       written.refused[field] = true;
-      Refuse(record.line, column.card_name, raw, typed.refusal);
+      Refuse(record.line, column.card_name, raw, std::move(refusal));
       return;
     }
-    column.set(into, typed.text);
+    column.set(into, typed);
   }
 
   // Every row of a race or dog repeats its first row's values.

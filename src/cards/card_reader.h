@@ -59,7 +59,7 @@ struct CardReading {
   std::size_t chunk_bytes = 1024 * 1024;
   std::size_t batch_bytes = 256 * 1024;
 
-  // HANDICAPPER_THREADS when it is a number from 1 up, else the machine's cores.
+  // HANDICAPPER_THREADS when it is a number from 1 up, else the cores it may run on.
   static unsigned CardThreads();
 };
 

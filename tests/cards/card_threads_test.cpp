@@ -34,13 +34,14 @@ struct RowOf {
 std::string Row(const RowOf& r) {
   const std::string race = std::to_string(r.race);
   const std::string post = std::to_string(r.post);
+  const std::string line = std::to_string(r.line);
   std::string row = "R";
   for (std::string_view piece :
        {std::string_view(race), std::string_view(",12/22/26,e,5,so,"), std::string_view(r.distance),
         std::string_view(",30.00,A,"), std::string_view(post), std::string_view(",Dog "),
         std::string_view(race), std::string_view(" "), std::string_view(post),
         std::string_view(",12,10,"), std::string_view(r.wins),
-        std::string_view(",2,1,M,3/23,Sire,Dam,"), std::string_view(std::to_string(r.line)),
+        std::string_view(",2,1,M,3/23,Sire,Dam,"), std::string_view(line),
         std::string_view(",12/15/26,E,SO,1650,30.30,72.0,4,3,3,2,2,1,1,1.5,30.40,3.50,A,"),
         std::string_view(r.comment), std::string_view(",I\n")}) {
     row.append(piece);
@@ -209,9 +210,9 @@ TEST(CardThreads, AFileReadsAsItsText) {
     }
     Result got;
     cards::RefusalReport report("card.csv");
+    const cards::CardWork work{Keep(got), {}, {}};
     Finish(got, report,
-           cards::ReadCard(path, report, platform::UnicodeToCp437, cards::CardWork{Keep(got), {}, {}},
-                           {}, {4, 64, 100}));
+           cards::ReadCard(path, report, platform::UnicodeToCp437, work, {}, {4, 64, 100}));
     ExpectSame(InTurn(c.card), got, c.what);
   }
 }
