@@ -168,7 +168,8 @@ class BatchPool {
   BatchPool(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work, unsigned threads,
             RefusalReport& report, CardSummary& summary)
       : work_(work), report_(report), summary_(summary) {
-    const unsigned workers = threads > 1 ? threads - 1 : 1;
+    // The calling thread mostly waits: a worker for each thread.
+    const unsigned workers = std::max(threads, 1u);
     for (unsigned i = 0; i < workers; ++i) {
       readers_.push_back(std::make_unique<BatchReader>(layout, cp437_of, work, refused_));
     }
@@ -321,7 +322,7 @@ class CardCutter {
     for (;;) {
       while (parsing_.size() < pool_.in_flight() && (at < bytes_.size() || first)) {
         ParseTask& task = parsing_.emplace_back();
-        task.chunk = std::make_shared<Chunk>();
+        task.chunk = NewChunk();
         task.first = first;
         first = false;
         task.chunk->bytes = NextChunk(at);
@@ -423,6 +424,23 @@ class CardCutter {
     return true;
   }
 
+  // A chunk of those the batches are done with, where there is one: its memory is already the
+  // program's. Chunks go and come on the calling thread only.
+  std::shared_ptr<Chunk> NewChunk() {
+    std::unique_ptr<Chunk> chunk;
+    if (spare_chunks_.empty()) {
+      chunk = std::make_unique<Chunk>();
+    } else {
+      chunk = std::move(spare_chunks_.back());
+      spare_chunks_.pop_back();
+    }
+    return std::shared_ptr<Chunk>(chunk.release(), [this](Chunk* done) {
+      done->Clear();
+      done->parser.reset();
+      spare_chunks_.emplace_back(done);
+    });
+  }
+
   std::unique_ptr<RaceBatch> NewBatch() const {
     return std::make_unique<RaceBatch>(report_.shown());
   }
@@ -437,6 +455,7 @@ class CardCutter {
   std::optional<std::size_t> key_column_;
   bool header_done_ = false;
   std::optional<CsvProblem> problem_;
+  std::vector<std::unique_ptr<Chunk>> spare_chunks_;
   std::deque<ParseTask> parsing_;          // in file order, from the next chunk to take
   std::unique_ptr<Chunk::Parser> parser_;  // the parser whose records are the file's so far
   std::unique_ptr<RaceBatch> batch_;

@@ -52,8 +52,9 @@ class CardReader {
 // How the reading of a card is shared out. Whatever the threads, the races, their texts and the
 // refusals come out exactly as one thread reading the card row by row gives them.
 struct CardReading {
-  // 1: everything on the calling thread. Otherwise the other threads parse the file's chunks,
-  // and type, check and rate whole races in batches of about `batch_bytes`.
+  // 1: everything on the calling thread. Otherwise that many threads parse the file's chunks
+  // and type, check and rate whole races in batches of about `batch_bytes`, while the calling
+  // thread joins the chunks and takes the results in order.
   unsigned threads = CardThreads();
   // The file is cut into chunks of about `chunk_bytes`, each parsed on its own.
   std::size_t chunk_bytes = 1024 * 1024;
