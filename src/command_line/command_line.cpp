@@ -1,6 +1,9 @@
 #include "command_line/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -30,6 +33,19 @@ ProgramText TextOf(ProgramName program) {
   return {"", ""};
 }
 
+// The parser's own conversion takes "-3" into an unsigned number as a huge one, and a number
+// too large as the largest: a number is its digits, and must fit.
+const CLI::Validator kDigitsOnly(
+    [](std::string& value) -> std::string {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return "takes digits only, not " + value;
+      }
+      std::uint64_t number = 0;
+      const auto read = std::from_chars(value.data(), value.data() + value.size(), number);
+      return read.ec == std::errc() ? "" : value + " is too large";
+    },
+    "", "digits");
+
 // The subcommand's arguments, each bound to the caller's variable.
 void AddArguments(CLI::App& command, const Subcommand& subcommand) {
   for (const CommandArgument& argument : subcommand.arguments) {
@@ -41,7 +57,8 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       option = command.add_option(argument.name, **text, argument.help);
     } else {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
-                                  argument.help);
+                                  argument.help)
+                   ->check(kDigitsOnly);
     }
     if (argument.required) option->required();
     // A positional is named in the usage by its name alone.

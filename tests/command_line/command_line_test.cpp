@@ -2,7 +2,10 @@
 // the exit status; and the programs that need a terminal started without one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,63 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(where.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// A program's subcommands come as a table: the parser fills the variables of the one given
+// and says which it was; a number takes digits only.
+TEST(CommandLine, ASubcommandTableFillsItsVariables) {
+  std::string out_dir;
+  std::uint64_t races = 0;
+  bool quiet = false;
+  const Subcommand table[] = {
+      {"first", "The first", {{"--quiet", "Say less", &quiet}}},
+      {"count",
+       "Counts",
+       {{"--races", "How many", &races, /*required=*/true, "N"},
+        {"--out", "Where", &out_dir, /*required=*/true, "DIR"}},
+       /*takes_dir=*/false},
+  };
+  struct Case {
+    std::vector<const char*> arguments;
+    std::optional<int> status;
+    std::optional<std::size_t> subcommand;
+    std::uint64_t races;
+    std::string error;  // the first line on the error stream
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, std::nullopt, 0, ""},
+      {{"first", "--quiet", "--dir", "d"}, std::nullopt, 0, 0, ""},
+      {{"count", "--races", "12", "--out", "o"}, std::nullopt, 1, 12, ""},
+      {{"count", "--out", "o"}, 2, 1, 0, "handicapper: --races is required"},
+      {{"count", "--races", "x", "--out", "o"}, 2, 1, 0, "handicapper: --races: takes digits only, not x"},
+      {{"count", "--races", "-3", "--out", "o"}, 2, 1, 0, "handicapper: --races: takes digits only, not -3"},
+      {{"count", "--races", "18446744073709551615", "--out", "o"}, std::nullopt, 1, 18446744073709551615u, ""},
+      {{"count", "--races", "99999999999999999999", "--out", "o"}, 2, 1, 0, "handicapper: --races: 99999999999999999999 is too large"},
+      {{"count", "--races", "1", "--out", "o", "--dir", "d"}, 2, 1, 1, "handicapper: The following arguments were not expected: d --dir"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"handicapper"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string trace;
+    for (const char* a : argv) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    races = 0;
+    std::ostringstream out, err;
+    const CommandLine line = ParseCommandLine(ProgramName::kHandicapper,
+                                              static_cast<int>(argv.size()), argv.data(), out,
+                                              err, table);
+    EXPECT_EQ(line.exit_status, c.status);
+    if (!c.status) {
+      EXPECT_EQ(line.subcommand, c.subcommand);
+    }
+    EXPECT_EQ(races, c.races);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')).substr(0, c.error.size()), c.error);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace
