@@ -490,12 +490,18 @@ CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of c
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardWork& work, const CsvProgress& progress,
                      const CardReading& reading) {
-  const WholeFile file(path, progress);
+  const WholeFile file(path);
   if (file.problem()) {
     report.Add({file.problem()->line, "", "", file.problem()->message});
     return {};
   }
-  return CardCutter(file.bytes(), report, cp437_of, work, progress, reading).Read();
+  // The size of what was read from a pipe is not known as it comes: none is given.
+  const CsvProgress shown = [&](std::size_t done, std::size_t size) {
+    progress(done, file.mapped() ? size : 0);
+  };
+  return CardCutter(file.bytes(), report, cp437_of, work, progress ? shown : CsvProgress(),
+                    reading)
+      .Read();
 }
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,

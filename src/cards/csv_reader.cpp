@@ -187,7 +187,7 @@ std::optional<CsvProblem> CannotRead() {
 
 }  // namespace
 
-WholeFile::WholeFile(const std::string& path, const CsvProgress& progress) {
+WholeFile::WholeFile(const std::string& path) {
   const bool standard_input = path == "-";
   const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -216,7 +216,6 @@ WholeFile::WholeFile(const std::string& path, const CsvProgress& progress) {
     }
     if (n == 0) break;
     read_.append(buffer.data(), static_cast<std::size_t>(n));
-    if (progress) progress(read_.size(), 0);
   }
   if (!standard_input) close(fd);
   bytes_ = read_;

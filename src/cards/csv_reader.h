@@ -74,12 +74,13 @@ using CsvProgress = std::function<void(std::size_t read, std::size_t size)>;
 // read.
 class WholeFile {
  public:
-  explicit WholeFile(const std::string& path, const CsvProgress& progress = {});
+  explicit WholeFile(const std::string& path);
   ~WholeFile();
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
   std::string_view bytes() const { return bytes_; }
+  bool mapped() const { return mapped_ != nullptr; }
   const std::optional<CsvProblem>& problem() const { return problem_; }
 
  private:
