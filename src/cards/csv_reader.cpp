@@ -185,6 +185,19 @@ std::optional<CsvProblem> CannotRead() {
   return CsvProblem{0, std::string("cannot read: ") + std::strerror(errno)};
 }
 
+// Reads `fd` to its end, a buffer at a time, until `take` returns false.
+std::optional<CsvProblem> ReadEach(int fd, const std::function<bool(std::string_view)>& take) {
+  std::vector<char> buffer(kReadBytes);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CannotRead();
+    if (n == 0 || !take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return std::nullopt;
+    }
+  }
+}
+
 }  // namespace
 
 WholeFile::WholeFile(const std::string& path) {
@@ -206,17 +219,10 @@ WholeFile::WholeFile(const std::string& path) {
       return;
     }
   }
-  std::vector<char> buffer(kReadBytes);
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem_ = CannotRead();
-      break;
-    }
-    if (n == 0) break;
-    read_.append(buffer.data(), static_cast<std::size_t>(n));
-  }
+  problem_ = ReadEach(fd, [this](std::string_view bytes) {
+    read_.append(bytes);
+    return true;
+  });
   if (!standard_input) close(fd);
   bytes_ = read_;
 }
@@ -231,26 +237,17 @@ std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& si
   const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return CannotOpen();
   CsvParser parser(sink, limits);
-  std::vector<char> buffer(kReadBytes);
-  std::optional<CsvProblem> problem;
   struct stat status {};
   const std::size_t size = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
                                ? static_cast<std::size_t>(status.st_size)
                                : 0;
   std::size_t read_so_far = 0;
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = CannotRead();
-      break;
-    }
-    if (n == 0 || !parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      break;
-    }
-    read_so_far += static_cast<std::size_t>(n);
+  const std::optional<CsvProblem> problem = ReadEach(fd, [&](std::string_view bytes) {
+    if (!parser.Feed(bytes)) return false;
+    read_so_far += bytes.size();
     if (progress) progress(read_so_far, size);
-  }
+    return true;
+  });
   if (!standard_input) close(fd);
   if (problem) return problem;
   return parser.Finish();
