@@ -121,10 +121,11 @@ double Median(std::vector<double> seconds) {
   return seconds[seconds.size() / 2];
 }
 
-// Runs `prepare` untimed, then `work` timed, kRuns times; the median seconds.
-double Measure(const std::function<void()>& prepare, const std::function<void()>& work) {
+// Runs `prepare` untimed, then `work` timed, `runs` times; the median seconds.
+double Measure(const std::function<void()>& prepare, const std::function<void()>& work,
+               int runs = kRuns) {
   std::vector<double> seconds;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     prepare();
     SyncAll();
     const auto start = Clock::now();
@@ -266,20 +267,27 @@ int main(int argc, char** argv) {
   WriteFile(data / "TKREC.DAT", tkrec, true);
   const cards::CommandOptions options = Options(card_path, data);
 
-  // predict against the parse of the same file.
+  // predict against the parse of the same file, taken in turns so that both see the machine
+  // alike (a core runs slower for a while after every core was busy).
   std::string printouts;
-  const double predict = Measure([] {}, [&] {
-    Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
-  });
   long rows = 0;
-  const double parse = Measure([] {}, [&] {
-    rows = 0;
-    const auto problem = cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
-      ++rows;
-      return true;
-    });
-    Check(!problem, "parse");
-  });
+  std::vector<double> predict_runs, parse_runs;
+  for (int run = 0; run < kRuns; ++run) {
+    parse_runs.push_back(Measure([] {}, [&] {
+      rows = 0;
+      const auto problem =
+          cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
+            ++rows;
+            return true;
+          });
+      Check(!problem, "parse");
+    }, 1));
+    predict_runs.push_back(Measure([] {}, [&] {
+      Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
+    }, 1));
+  }
+  const double predict = Median(predict_runs);
+  const double parse = Median(parse_runs);
   Check(rows == kRaces * kDogsPerRace + 1, "the card's rows");
 
   const auto empty_database = [&] {
@@ -290,7 +298,11 @@ int main(int argc, char** argv) {
               kRaces * kDogsPerRace, static_cast<double>(fs::file_size(card_path)) / 1e6,
               static_cast<double>(printouts.size()) / 1e6);
   std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
-  std::printf("  predict %.3f s, parse %.3f s\n", predict, parse);
+  const auto [predict_low, predict_high] =
+      std::minmax_element(predict_runs.begin(), predict_runs.end());
+  const auto [parse_low, parse_high] = std::minmax_element(parse_runs.begin(), parse_runs.end());
+  std::printf("  predict %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f)\n", predict,
+              *predict_low, *predict_high, parse, *parse_low, *parse_high);
   std::fflush(stdout);
   if (predict_only) {
     fs::remove_all(root);
