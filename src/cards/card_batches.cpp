@@ -50,7 +50,9 @@ struct Chunk {
                 into->Add(record);
                 return true;
               },
-              {}, mid_file) {}
+              {}, mid_file) {
+      csv.KeepValuesIn(chunk->values);
+    }
     Chunk* into;
     CsvParser csv;
     long line_base = 0;  // the lines before its first byte
@@ -59,13 +61,14 @@ struct Chunk {
   std::string_view bytes;
   std::size_t end = 0;  // its end, as an offset in the file
   std::vector<Row> rows;
-  std::vector<std::string> values;  // the rows' values, one after another
+  std::vector<std::string> values;  // the rows' values, one after another, as its parser kept them
   std::unique_ptr<Parser> parser;
   long line_base = 0;  // that of the parser that read its records
 
   void Add(const CsvRecord& record) {
-    rows.push_back({record.line, values.size(), record.values.size()});
-    values.insert(values.end(), record.values.begin(), record.values.end());
+    // The parser keeps the values in `values`.
+    rows.push_back({record.line, static_cast<std::size_t>(record.values.data() - values.data()),
+                    record.values.size()});
   }
 
   void Clear() {
@@ -333,7 +336,7 @@ class CardCutter {
       ParseTask& task = parsing_.front();
       pool_.Wait(task);
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
-      Attach(*task.chunk);
+      Attach(task.chunk);
       const bool last = parsing_.size() == 1 && at >= bytes_.size();
       if (last) Finish();
       go_on = Rows(task.chunk);
@@ -364,7 +367,8 @@ class CardCutter {
 
   // Makes the chunk's records the file's: its own parser's, where the chunk before ended
   // between records, else those of the parser before, reading on through it.
-  void Attach(Chunk& chunk) {
+  void Attach(const std::shared_ptr<Chunk>& attached) {
+    Chunk& chunk = *attached;
     if (!parser_) {
       parser_ = std::move(chunk.parser);
     } else if (parser_->csv.BetweenRecords()) {
@@ -375,9 +379,11 @@ class CardCutter {
       chunk.parser.reset();
       chunk.Clear();
       parser_->into = &chunk;
+      parser_->csv.KeepValuesIn(chunk.values);
       parser_->csv.Feed(chunk.bytes);
     }
     chunk.line_base = parser_->line_base;
+    parser_chunk_ = attached;
   }
 
   // From `at` to a line end at least chunk_bytes on, or to the end of the file.
@@ -458,6 +464,7 @@ class CardCutter {
   std::vector<std::unique_ptr<Chunk>> spare_chunks_;
   std::deque<ParseTask> parsing_;          // in file order, from the next chunk to take
   std::unique_ptr<Chunk::Parser> parser_;  // the parser whose records are the file's so far
+  std::shared_ptr<Chunk> parser_chunk_;    // where it puts them, kept while it may
   std::unique_ptr<RaceBatch> batch_;
   BatchPool pool_;  // last: its threads stop before the rest goes
 };

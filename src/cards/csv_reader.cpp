@@ -33,6 +33,7 @@ struct CsvParser::State {
   CsvLimits limits;
   csv_parser parser{};
   std::vector<std::string> values;
+  std::vector<std::string>* kept = nullptr;  // where values are kept, if anywhere
   std::size_t count = 0;       // values of the record in progress
   long line = 1;               // the line of the next byte
   long record_line = 0;        // where the record in progress started; 0: none
@@ -62,6 +63,11 @@ struct CsvParser::State {
       return s.Stop(s.Here(),
                     "a row has more than " + std::to_string(s.limits.max_columns) + " values");
     }
+    if (s.kept != nullptr) {
+      s.kept->emplace_back(static_cast<const char*>(bytes), length);
+      ++s.count;
+      return;
+    }
     if (s.count == s.values.size()) s.values.emplace_back();
     std::string& value = s.values[s.count++];
     if (length == 0) {
@@ -74,7 +80,9 @@ struct CsvParser::State {
   static void OnRecordEnd(int, void* data) {
     State& s = *static_cast<State*>(data);
     if (s.stopped) return;
-    const CsvRecord record{s.record_line, std::span<const std::string>(s.values.data(), s.count)};
+    const std::string* first =
+        s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
+    const CsvRecord record{s.record_line, std::span<const std::string>(first, s.count)};
     s.count = 0;
     s.record_line = 0;
     if (!s.sink(record)) s.stopped = true;
@@ -174,6 +182,14 @@ bool CsvParser::BetweenRecords() const {
 long CsvParser::Line() const { return state_->line; }
 
 bool CsvParser::Stopped() const { return state_->stopped; }
+
+void CsvParser::KeepValuesIn(std::vector<std::string>& values) {
+  State& s = *state_;
+  std::string* first =
+      s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
+  for (std::size_t i = 0; i < s.count; ++i) values.push_back(std::move(first[i]));
+  s.kept = &values;
+}
 
 namespace {
 

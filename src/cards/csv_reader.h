@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cards {
 
@@ -59,6 +60,10 @@ class CsvParser {
   bool Stopped() const;
   // The line of the next byte, counted from 1 at the first byte fed.
   long Line() const;
+  // From now on each value is added to the end of `values` and kept there, instead of the
+  // parser's own being reused: a record's values are the last of them. The values of the
+  // record in progress move there too.
+  void KeepValuesIn(std::vector<std::string>& values);
 
  private:
   struct State;
