@@ -12,9 +12,6 @@
 
 namespace cards {
 
-// The Unicode character the screen shows for a code page 437 byte.
-using UnicodeOf = char32_t (*)(std::uint8_t);
-
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
   std::string output = "-";  // export's file; "-" is standard output

@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace tools {
+namespace data_layout {
 
 // Creates the directory when needed; false (with a message on standard error) when a file
 // could not be written.
 bool LayOutDataDirectory(const std::string& directory, bool verbose = false);
 
-}  // namespace tools
+}  // namespace data_layout

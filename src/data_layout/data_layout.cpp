@@ -1,4 +1,4 @@
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "images/paint_images.h"
+#include "data_layout/paint_images.h"
 #include "platform/file_system.h"
 
-namespace tools {
+namespace data_layout {
 namespace {
 
 constexpr int kTracks = 64;
@@ -94,4 +94,4 @@ bool LayOutDataDirectory(const std::string& path, bool verbose) {
   }
 }
 
-}  // namespace tools
+}  // namespace data_layout
