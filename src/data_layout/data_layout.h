@@ -3,12 +3,18 @@
 // already there (under any letter case) is left untouched.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace data_layout {
 
-// Creates the directory when needed; false (with a message on standard error) when a file
-// could not be written.
-bool LayOutDataDirectory(const std::string& directory, bool verbose = false);
+// The files a data directory holds, as the layout names them.
+inline constexpr std::array<const char*, 5> kDataFileNames = {
+    "DOGINFO.DAT", "DOGINDEX.DAT", "PPSCREEN.DAT", "MENUSCRN.DAT", "TKREC.DAT"};
+
+// Creates the directory when needed; false (with a message on standard error, after the
+// program's name) when a file could not be written.
+bool LayOutDataDirectory(const std::string& directory, bool verbose = false,
+                         const char* program = "mkdata");
 
 }  // namespace data_layout

@@ -11,6 +11,7 @@
 #include "platform/data_directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/runtime_error.h"
+#include "simulate/simulate_command.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ int RunLocked(const cards::CommandOptions& options, platform::FileSystem& file_s
 }  // namespace
 
 bool IsCardCommand(std::string_view word) {
-  return word == "predict" || word == "import" || word == "export" || word == "backtest";
+  return word == "predict" || word == "import" || word == "export" || word == "backtest" ||
+         word == "simulate";
 }
 
 int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -76,6 +78,18 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
   backtest->add_option("--svg", options.svg, "Also draw the figures as an SVG chart")
       ->type_name("FILE");
   add_dir(backtest);
+  simulate::SimulateOptions simulation;
+  CLI::App* simulating = app.add_subcommand(
+      "simulate", "A data directory, a card and its results from a model with a known truth");
+  simulating->add_option("--races", simulation.races, "How many races to simulate")
+      ->required()
+      ->check(CLI::Range(1L, simulate::kMostRaces))
+      ->type_name("N");
+  simulating->add_option("--seed", simulation.seed, "The same seed gives the same files (default 1)")
+      ->type_name("S");
+  simulating->add_option("--out", simulation.out, "The directory to write: new or empty")
+      ->required()
+      ->type_name("DIR");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -91,5 +105,6 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
   if (predict->parsed()) return cards::RunPredict(options, file_system, streams);
   if (import->parsed()) return RunLocked(options, file_system, streams, cards::RunImport);
   if (backtest->parsed()) return cards::RunBacktest(options, file_system, streams);
+  if (simulating->parsed()) return simulate::RunSimulate(simulation, streams);
   return cards::RunExport(options, file_system, streams);
 }

@@ -1,5 +1,6 @@
-// handicapper's card subcommands on the command line: predict, import and export, each with
-// its options, run without the screens. import holds the data directory's lock while it writes.
+// handicapper's card subcommands on the command line: predict, import, export, backtest and
+// simulate, each with its options, run without the screens. import holds the data directory's lock
+// while it writes.
 #pragma once
 
 #include <ostream>
