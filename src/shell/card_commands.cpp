@@ -85,7 +85,9 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
       ->required()
       ->check(CLI::Range(1L, simulate::kMostRaces))
       ->type_name("N");
+  // Read as an unsigned number, -1 would be taken as the largest seed.
   simulating->add_option("--seed", simulation.seed, "The same seed gives the same files (default 1)")
+      ->check(CLI::NonNegativeNumber)
       ->type_name("S");
   simulating->add_option("--out", simulation.out, "The directory to write: new or empty")
       ->required()
