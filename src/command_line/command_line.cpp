@@ -51,7 +51,7 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
       // The card commands have their own parser; the help names them so they can be found.
       app.footer(
           "Commands (handicapper COMMAND --help for each): predict CARD, import CARD,\n"
-          "export [OUT], backtest CARD RESULTS.");
+          "export [OUT], backtest CARD RESULTS, simulate --races N --out DIR.");
     }
     app.add_option("--dir", line.directory,
                    "The data directory (default: the current directory)")
