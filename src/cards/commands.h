@@ -22,6 +22,9 @@ struct CommandOptions {
   bool progress = false;  // import may draw a progress bar on `err` (a terminal)
   std::string results;    // backtest's results file; "-" is standard input
   std::string svg;        // backtest's chart file; empty: none
+  std::uint64_t races = 0;   // simulate's races
+  std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
+  std::string out_dir;       // simulate's directory: new or empty
 };
 
 struct CommandStreams {

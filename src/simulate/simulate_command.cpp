@@ -24,8 +24,8 @@ constexpr char kCardName[] = "card.csv";
 constexpr char kResultsName[] = "results.csv";
 
 // The records of every track the races used, of the distances they used.
-void WriteTrackRecords(const std::string& directory, const std::set<Course>& used) {
-  platform::PosixFileSystem file_system;
+void WriteTrackRecords(platform::FileSystem& file_system, const std::string& directory,
+                       const std::set<Course>& used) {
   platform::DataDirectory files(file_system, directory);
   const TrackRecords records(files);
   std::map<std::size_t, std::vector<std::size_t>> by_track;
@@ -57,23 +57,24 @@ void RemoveWritten(const fs::path& out, bool made_directory) {
 
 }  // namespace
 
-int RunSimulate(const SimulateOptions& options, const cards::CommandStreams& streams) {
-  const fs::path out(options.out);
+int RunSimulate(const cards::CommandOptions& options, platform::FileSystem& file_system,
+                const cards::CommandStreams& streams) {
+  const fs::path out(options.out_dir);
   std::error_code error;
   const fs::file_status status = fs::status(out, error);
   const bool exists = fs::exists(status);
   if (exists && !fs::is_directory(status)) {
-    streams.err << "handicapper: " << options.out
+    streams.err << "handicapper: " << options.out_dir
                 << " is there and is not a directory; nothing was written\n";
     return 1;
   }
   if (exists && (!fs::is_empty(out, error) || error)) {
-    streams.err << "handicapper: " << options.out
+    streams.err << "handicapper: " << options.out_dir
                 << " is not empty: simulate writes into a new or empty directory only; nothing "
                    "was written\n";
     return 1;
   }
-  if (!data_layout::LayOutDataDirectory(options.out, false, "handicapper")) {
+  if (!data_layout::LayOutDataDirectory(options.out_dir, false, "handicapper")) {
     RemoveWritten(out, !exists);
     return 1;
   }
@@ -86,7 +87,7 @@ int RunSimulate(const SimulateOptions& options, const cards::CommandStreams& str
   RaceSchedule schedule;
   std::set<Course> used;
   long dogs = 0;
-  for (long race = 0; race < options.races && card && results; ++race) {
+  for (std::uint64_t race = 0; race < options.races && card && results; ++race) {
     const SimulatedRace simulated = SimulateRace(random, schedule.Next(random), dogs);
     dogs += static_cast<long>(simulated.dogs.size());
     used.insert(simulated.courses.begin(), simulated.courses.end());
@@ -102,7 +103,7 @@ int RunSimulate(const SimulateOptions& options, const cards::CommandStreams& str
     return 1;
   }
   try {
-    WriteTrackRecords(options.out, used);
+    WriteTrackRecords(file_system, options.out_dir, used);
   } catch (const platform::RuntimeError& failure) {
     streams.err << failure.what() << '\n';
     RemoveWritten(out, !exists);

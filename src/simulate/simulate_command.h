@@ -4,24 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "cards/commands.h"
+#include "platform/file_system.h"
 
 namespace simulate {
 
-inline constexpr std::uint64_t kDefaultSeed = 1;
 // Some six years of meetings; the dates stay within the two-digit years' century.
-inline constexpr long kMostRaces = 100000;
+inline constexpr std::uint64_t kMostRaces = 100000;
 
-struct SimulateOptions {
-  long races = 0;
-  std::uint64_t seed = kDefaultSeed;
-  std::string out;  // a directory that does not exist or is empty
-};
-
-// 0 done; 1 when OUT is there and is not an empty directory, or a file could not be written
-// (what was written is removed again).
-int RunSimulate(const SimulateOptions& options, const cards::CommandStreams& streams);
+// Writes options.races races drawn from options.seed into options.out_dir. 0 done; 1 when that
+// is there and is not an empty directory, or a file could not be written (what was written is
+// removed again).
+int RunSimulate(const cards::CommandOptions& options, platform::FileSystem& file_system,
+                const cards::CommandStreams& streams);
 
 }  // namespace simulate

@@ -163,7 +163,7 @@ namespace {
 TEST(Simulate, TheProgramsHelpNamesItAndItsOwnHelpGivesItsOptions) {
   const auto help = simulate_testing::Handicapper({"--help"});
   EXPECT_EQ(help.exit_status, 0);
-  EXPECT_NE(help.out.find("simulate --races N --out DIR"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("  simulate  "), std::string::npos) << help.out;
   const auto own = simulate_testing::Handicapper({"simulate", "--help"});
   EXPECT_EQ(own.exit_status, 0);
   for (const char* option : {"--races N", "--seed S", "--out DIR"}) {
