@@ -70,7 +70,8 @@ PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSettin
   line.TimeCode = setting.time_code;
   line.TrackCode = setting.track_code;
   line.Distance = Digits(setting.distance.feet);
-  line.WinnerTime = Decimal2Text(hundredths(*std::max_element(run.finish.begin(), run.finish.end())));
+  const double winner = *std::max_element(run.finish.begin(), run.finish.end());
+  line.WinnerTime = Decimal2Text(hundredths(winner));
   line.Weight = Decimal1Text(dog.weight + 5 * random.Between(-1, 1));
   line.PostPosition = Digits(post);
   line.OffCall = Digits(off);

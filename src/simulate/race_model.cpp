@@ -32,9 +32,9 @@ std::size_t DrawDistance(RandomSource& random, const SimulatedTrack& track) {
 // above today's, a weaker one a grade below.
 Course PastCourse(RandomSource& random, const Course& today) {
   const auto tracks = SimulatedTracks();
-  const std::size_t track = random.Chance(0.7)
-                                ? today.track
-                                : static_cast<std::size_t>(random.Below(static_cast<int>(tracks.size())));
+  const int track_count = static_cast<int>(tracks.size());
+  const std::size_t track =
+      random.Chance(0.7) ? today.track : static_cast<std::size_t>(random.Below(track_count));
   const int feet = tracks[today.track].distances[today.distance].feet;
   const auto distances = tracks[track].Distances();
   const auto same = std::find_if(distances.begin(), distances.end(),

@@ -45,6 +45,44 @@ void WriteTrackRecords(platform::FileSystem& file_system, const std::string& dir
   }
 }
 
+// Why simulate will not write into `out`: empty when it is new or an empty directory.
+std::string_view RefusalOf(const fs::path& out, const fs::file_status& status) {
+  if (!fs::exists(status)) return {};
+  if (!fs::is_directory(status)) return " is there and is not a directory";
+  std::error_code error;
+  if (!fs::is_empty(out, error) || error) {
+    return " is not empty: simulate writes into a new or empty directory only";
+  }
+  return {};
+}
+
+// card.csv and results.csv of the races, noting the tracks and distances they use and the
+// dogs they name; false (said on `err`) when a file could not be written.
+bool WriteRaces(const cards::CommandOptions& options, const fs::path& out, std::set<Course>& used,
+                long& dogs, std::ostream& err) {
+  std::ofstream card(out / kCardName, std::ios::binary);
+  std::ofstream results(out / kResultsName, std::ios::binary);
+  card << CardHeader();
+  results << ResultsHeader();
+  RandomSource random(options.seed);
+  RaceSchedule schedule;
+  for (std::uint64_t race = 0; race < options.races && card && results; ++race) {
+    const SimulatedRace simulated = SimulateRace(random, schedule.Next(random), dogs);
+    dogs += static_cast<long>(simulated.dogs.size());
+    used.insert(simulated.courses.begin(), simulated.courses.end());
+    card << CardRows(simulated);
+    results << ResultRow(simulated);
+  }
+  card.close();
+  results.close();
+  if (!card || !results) {
+    err << "handicapper: " << (out / (card ? kResultsName : kCardName)).string()
+        << ": cannot be written\n";
+    return false;
+  }
+  return true;
+}
+
 // Takes back what a failed run wrote: its own files, and the directory when it made it.
 void RemoveWritten(const fs::path& out, bool made_directory) {
   std::error_code ignored;
@@ -63,46 +101,21 @@ int RunSimulate(const cards::CommandOptions& options, platform::FileSystem& file
   std::error_code error;
   const fs::file_status status = fs::status(out, error);
   const bool exists = fs::exists(status);
-  if (exists && !fs::is_directory(status)) {
-    streams.err << "handicapper: " << options.out_dir
-                << " is there and is not a directory; nothing was written\n";
-    return 1;
-  }
-  if (exists && (!fs::is_empty(out, error) || error)) {
-    streams.err << "handicapper: " << options.out_dir
-                << " is not empty: simulate writes into a new or empty directory only; nothing "
-                   "was written\n";
+  if (const std::string_view refusal = RefusalOf(out, status); !refusal.empty()) {
+    streams.err << "handicapper: " << options.out_dir << refusal << "; nothing was written\n";
     return 1;
   }
   if (!data_layout::LayOutDataDirectory(options.out_dir, false, "handicapper")) {
     RemoveWritten(out, !exists);
     return 1;
   }
-
-  std::ofstream card(out / kCardName, std::ios::binary);
-  std::ofstream results(out / kResultsName, std::ios::binary);
-  card << CardHeader();
-  results << ResultsHeader();
-  RandomSource random(options.seed);
-  RaceSchedule schedule;
   std::set<Course> used;
   long dogs = 0;
-  for (std::uint64_t race = 0; race < options.races && card && results; ++race) {
-    const SimulatedRace simulated = SimulateRace(random, schedule.Next(random), dogs);
-    dogs += static_cast<long>(simulated.dogs.size());
-    used.insert(simulated.courses.begin(), simulated.courses.end());
-    card << CardRows(simulated);
-    results << ResultRow(simulated);
-  }
-  card.close();
-  results.close();
-  if (!card || !results) {
-    streams.err << "handicapper: " << (out / (card ? kResultsName : kCardName)).string()
-                << ": cannot be written\n";
-    RemoveWritten(out, !exists);
-    return 1;
-  }
   try {
+    if (!WriteRaces(options, out, used, dogs, streams.err)) {
+      RemoveWritten(out, !exists);
+      return 1;
+    }
     WriteTrackRecords(file_system, options.out_dir, used);
   } catch (const platform::RuntimeError& failure) {
     streams.err << failure.what() << '\n';

@@ -22,7 +22,8 @@ std::string PayoffText(double payoff) {
 std::string CardHeader() { return cards::CardHeaderRow(/*race_columns=*/true) + kLineEnd; }
 
 std::string CardRows(const SimulatedRace& race) {
-  const std::string race_part = cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
+  const std::string race_part =
+      cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
   std::string rows;
   for (const DogEntry& dog : race.dogs) {
     cards::AppendDogRows(rows, race_part, dog, platform::Cp437ToUnicode);

@@ -109,7 +109,7 @@ TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames
   }
 }
 
-TEST(Simulate, AnOutThatIsNotANewOrEmptyDirectoryIsRefusedAndLeftAsItWas) {
+TEST(Simulate, AnOutThatIsNotANewOrEmptyDirectoryOrCannotBeMadeIsLeftAsItWas) {
   const TempDir dir;
   const std::filesystem::path full = dir.path() / "full";
   std::filesystem::create_directory(full);
@@ -120,13 +120,16 @@ TEST(Simulate, AnOutThatIsNotANewOrEmptyDirectoryIsRefusedAndLeftAsItWas) {
     std::filesystem::path out;
     std::string_view message;
   };
-  for (const Case& refused : {Case{full, "is not empty"}, Case{file, "is not a directory"}}) {
+  // The last cannot be made: a file stands in its way.
+  for (const Case& refused : {Case{full, "is not empty: simulate writes into a new or empty "
+                                         "directory only; nothing was written"},
+                              Case{file, "is there and is not a directory; nothing was written"},
+                              Case{file / "below", "Not a directory"}}) {
     const auto before = FilesOf(dir.path());
     const auto before_inside = FilesOf(full);
     const auto run = Simulate(10, refused.out);
     EXPECT_EQ(run.exit_status, 1) << refused.out;
     EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("nothing was written"), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(FilesOf(dir.path()) == before) << refused.out;
     EXPECT_TRUE(FilesOf(full) == before_inside) << refused.out;
