@@ -28,8 +28,7 @@ std::size_t DrawDistance(RandomSource& random, const SimulatedTrack& track) {
   return static_cast<std::size_t>(random.Weighted(weights));
 }
 
-// A past race mostly at today's track and distance; a better dog has more often run a grade
-// above today's, a weaker one a grade below.
+// A past race, mostly at today's track and distance.
 Course PastCourse(RandomSource& random, const Course& today) {
   const auto tracks = SimulatedTracks();
   const int track_count = static_cast<int>(tracks.size());
@@ -45,6 +44,8 @@ Course PastCourse(RandomSource& random, const Course& today) {
   return {track, DrawDistance(random, tracks[track])};
 }
 
+// The grade of a past race, on the ladder next to today's: a better dog has more often run a
+// grade above, a weaker one a grade below.
 int PastGradeStep(RandomSource& random, int today, double ability) {
   const double up = std::clamp(0.2 + 0.1 * ability, 0.05, 0.4);
   const double down = std::clamp(0.2 - 0.1 * ability, 0.05, 0.4);
