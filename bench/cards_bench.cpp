@@ -6,7 +6,8 @@
 //                     transaction, its durable defaults
 //   predict-vs-parse  predict of the card / reading and parsing the same card file
 // Import runs into an empty database and into one of 1,000,000 dogs, which knows one in five of
-// the card's names. Prints "ratio <name> <dogs in the database> <value>".
+// the card's names. Prints "ratio <name> <dogs in the database> <value>". `--predict-only`
+// measures predict against the parse alone.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/commands.h"
@@ -119,10 +121,11 @@ double Median(std::vector<double> seconds) {
   return seconds[seconds.size() / 2];
 }
 
-// Runs `prepare` untimed, then `work` timed, kRuns times; the median seconds.
-double Measure(const std::function<void()>& prepare, const std::function<void()>& work) {
+// Runs `prepare` untimed, then `work` timed, `runs` times; the median seconds.
+double Measure(const std::function<void()>& prepare, const std::function<void()>& work,
+               int runs = kRuns) {
   std::vector<double> seconds;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     prepare();
     SyncAll();
     const auto start = Clock::now();
@@ -249,7 +252,8 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const bool predict_only = argc > 1 && std::string_view(argv[1]) == "--predict-only";
   const fs::path root =
       fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
   const fs::path data = root / "data", floor = root / "floor", keep = root / "keep";
@@ -263,20 +267,27 @@ int main() {
   WriteFile(data / "TKREC.DAT", tkrec, true);
   const cards::CommandOptions options = Options(card_path, data);
 
-  // predict against the parse of the same file.
+  // predict against the parse of the same file, taken in turns so that both see the machine
+  // alike (a core runs slower for a while after every core was busy).
   std::string printouts;
-  const double predict = Measure([] {}, [&] {
-    Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
-  });
   long rows = 0;
-  const double parse = Measure([] {}, [&] {
-    rows = 0;
-    const auto problem = cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
-      ++rows;
-      return true;
-    });
-    Check(!problem, "parse");
-  });
+  std::vector<double> predict_runs, parse_runs;
+  for (int run = 0; run < kRuns; ++run) {
+    parse_runs.push_back(Measure([] {}, [&] {
+      rows = 0;
+      const auto problem =
+          cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
+            ++rows;
+            return true;
+          });
+      Check(!problem, "parse");
+    }, 1));
+    predict_runs.push_back(Measure([] {}, [&] {
+      Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
+    }, 1));
+  }
+  const double predict = Median(predict_runs);
+  const double parse = Median(parse_runs);
   Check(rows == kRaces * kDogsPerRace + 1, "the card's rows");
 
   const auto empty_database = [&] {
@@ -287,8 +298,16 @@ int main() {
               kRaces * kDogsPerRace, static_cast<double>(fs::file_size(card_path)) / 1e6,
               static_cast<double>(printouts.size()) / 1e6);
   std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
-  std::printf("  predict %.3f s, parse %.3f s\n", predict, parse);
+  const auto [predict_low, predict_high] =
+      std::minmax_element(predict_runs.begin(), predict_runs.end());
+  const auto [parse_low, parse_high] = std::minmax_element(parse_runs.begin(), parse_runs.end());
+  std::printf("  predict %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f)\n", predict,
+              *predict_low, *predict_high, parse, *parse_low, *parse_high);
   std::fflush(stdout);
+  if (predict_only) {
+    fs::remove_all(root);
+    return 0;
+  }
 
   for (const std::int64_t stored : {std::int64_t{0}, kBigDatabase}) {
     std::string kept_info, kept_index;
