@@ -504,7 +504,7 @@ CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp4
   }
   // The size of what was read from a pipe is not known as it comes: none is given.
   const CsvProgress shown = [&](std::size_t done, std::size_t size) {
-    progress(done, file.mapped() ? size : 0);
+    progress(done, file.size() != 0 ? size : 0);
   };
   return CardCutter(file.bytes(), report, cp437_of, work, progress ? shown : CsvProgress(),
                     reading)

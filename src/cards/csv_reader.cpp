@@ -2,7 +2,6 @@
 
 #include <csv.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,28 +223,35 @@ WholeFile::WholeFile(const std::string& path) {
     return;
   }
   struct stat status {};
+  std::size_t got = 0;
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    const auto size = static_cast<std::size_t>(status.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped != MAP_FAILED) {
-      mapped_ = mapped;
-      mapped_size_ = size;
-      bytes_ = std::string_view(static_cast<const char*>(mapped), size);
-      if (!standard_input) close(fd);
-      return;
+    size_ = static_cast<std::size_t>(status.st_size);
+    read_ = std::make_unique_for_overwrite<char[]>(size_);
+    while (got < size_) {
+      const ssize_t n = read(fd, read_.get() + got, size_ - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) problem_ = CannotRead();
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
     }
   }
-  problem_ = ReadEach(fd, [this](std::string_view bytes) {
-    read_.append(bytes);
-    return true;
-  });
+  if (!problem_ && got == size_) {
+    problem_ = ReadEach(fd, [this](std::string_view bytes) {
+      rest_.append(bytes);
+      return true;
+    });
+  }
   if (!standard_input) close(fd);
-  bytes_ = read_;
+  if (rest_.empty()) {
+    bytes_ = std::string_view(read_.get(), got);
+  } else {
+    rest_.insert(0, read_.get(), got);
+    read_.reset();
+    bytes_ = rest_;
+  }
 }
 
-WholeFile::~WholeFile() {
-  if (mapped_ != nullptr) munmap(mapped_, mapped_size_);
-}
+WholeFile::~WholeFile() = default;
 
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
                                       CsvLimits limits, const CsvProgress& progress) {

@@ -74,9 +74,9 @@ class CsvParser {
 // as a pipe).
 using CsvProgress = std::function<void(std::size_t read, std::size_t size)>;
 
-// The whole file at `path` ("-": standard input) in memory: a regular file mapped, anything
-// else read. The problem, with the messages ReadCsvFile gives, when it cannot be opened or
-// read.
+// The whole file at `path` ("-": standard input) read into memory. Not mapped: a card that
+// another program cuts short while it is read would end the program with SIGBUS. The problem,
+// with the messages ReadCsvFile gives, when it cannot be opened or read.
 class WholeFile {
  public:
   explicit WholeFile(const std::string& path);
@@ -85,14 +85,15 @@ class WholeFile {
   WholeFile& operator=(const WholeFile&) = delete;
 
   std::string_view bytes() const { return bytes_; }
-  bool mapped() const { return mapped_ != nullptr; }
+  // The size the file had when opened, for the progress; 0 where it has none, as a pipe.
+  std::size_t size() const { return size_; }
   const std::optional<CsvProblem>& problem() const { return problem_; }
 
  private:
   std::string_view bytes_;
-  std::string read_;            // what was read, where it was not mapped
-  void* mapped_ = nullptr;
-  std::size_t mapped_size_ = 0;
+  std::unique_ptr<char[]> read_;  // not zeroed first: it is read over at once
+  std::string rest_;              // what a pipe gave, or what a file grew by while read
+  std::size_t size_ = 0;
   std::optional<CsvProblem> problem_;
 };
 
