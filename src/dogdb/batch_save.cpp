@@ -140,14 +140,9 @@ struct BatchSave::State {
     return overwritten.Add();
   }
 
-  // One race's save, worked out in memory.
-  void Save(std::span<const DogEntry> dogs) {
-    assert(in_order && dogs.size() <= static_cast<std::size_t>(kDogSlots));
-    std::array<WorkingPair, kDogSlots> all;
-    const std::span<WorkingPair> pairs = std::span(all).first(dogs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      pairs[i] = {DogIndexEntry{DogName(dogs[i].Name.view()), 0}, dogs[i]};
-    }
+  // One race's save, worked out in memory on its working list.
+  void Save(std::span<WorkingPair> pairs) {
+    assert(in_order && pairs.size() <= static_cast<std::size_t>(kDogSlots));
     SortWorkingList(pairs);
     // The records, against the index as the race's save finds it.
     const std::int64_t before = end;
@@ -265,10 +260,15 @@ struct BatchSave::State {
   void SaveRaces() {
     try {
       while (std::unique_ptr<RaceHandoff::Block> block = handoff.Take()) {
-        const DogEntry* dogs = block->dogs.data();
+        // Each race's names are fetched from the table while the race before is saved.
+        WorkingPair* race = block->pairs.data();
+        WorkingPair* const last = race + block->pairs.size();
         for (const std::uint8_t count : block->counts) {
-          Save(std::span<const DogEntry>(dogs, count));
-          dogs += count;
+          for (const WorkingPair* next = race + count; next < std::min(race + 2 * count, last); ++next) {
+            saved.Prefetch(next->dog.Name.view());
+          }
+          Save(std::span<WorkingPair>(race, count));
+          race += count;
         }
         if (streams) {
           appended.ReleaseWholeBlocks([this](std::size_t first, std::span<const std::uint8_t> images) {

@@ -94,6 +94,10 @@ std::uint8_t* DogNameTable::SlotFor(std::span<const std::uint8_t, kDogIndexEntry
   return const_cast<std::uint8_t*>(std::as_const(*this).SlotFor(key));
 }
 
+void DogNameTable::Prefetch(std::string_view name) const {
+  __builtin_prefetch(slots_.data() + (Hash(KeyOf(name).data()) & mask_) * kSlotBytes);
+}
+
 std::optional<std::int32_t> DogNameTable::Find(std::string_view name) const {
   const std::uint8_t* slot = SlotFor(KeyOf(name));
   if (slot[kUsedAt] == 0) return std::nullopt;

@@ -21,6 +21,8 @@ class DogNameTable {
   // Saves the name (at most 17 characters) under `record`, in place of any record before.
   void Set(std::string_view name, std::int32_t record);
   std::size_t size() const { return size_; }
+  // The name is looked up soon: its place is fetched into the cache meanwhile.
+  void Prefetch(std::string_view name) const;
 
   // Every name's index entry as a save writes it (the name's bytes after its length zero), in
   // index order, 22 bytes each.

@@ -8,7 +8,7 @@ namespace {
 
 std::unique_ptr<RaceHandoff::Block> NewBlock() {
   auto block = std::make_unique<RaceHandoff::Block>();
-  block->dogs.reserve(RaceHandoff::kBlockRaces * static_cast<std::size_t>(kDogSlots));
+  block->pairs.reserve(RaceHandoff::kBlockRaces * static_cast<std::size_t>(kDogSlots));
   block->counts.reserve(RaceHandoff::kBlockRaces);
   return block;
 }
@@ -19,7 +19,9 @@ RaceHandoff::RaceHandoff() : filling_(NewBlock()) {}
 RaceHandoff::~RaceHandoff() = default;
 
 bool RaceHandoff::Put(std::span<const DogEntry> dogs) {
-  filling_->dogs.insert(filling_->dogs.end(), dogs.begin(), dogs.end());
+  for (const DogEntry& dog : dogs) {
+    filling_->pairs.push_back({DogIndexEntry{Text<17>(dog.Name.view()), 0}, dog});
+  }
   filling_->counts.push_back(static_cast<std::uint8_t>(dogs.size()));
   return filling_->counts.size() < kBlockRaces || HandOver();
 }
@@ -61,7 +63,7 @@ std::unique_ptr<RaceHandoff::Block> RaceHandoff::Take() {
 }
 
 void RaceHandoff::Return(std::unique_ptr<Block> block) {
-  block->dogs.clear();
+  block->pairs.clear();
   block->counts.clear();
   const std::lock_guard lock(mutex_);
   --under_way_;

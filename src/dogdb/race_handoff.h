@@ -13,13 +13,15 @@
 #include <span>
 #include <vector>
 
+#include "dogdb/dog_database.h"
 #include "race/records.h"
 
 class RaceHandoff {
  public:
-  // The dogs of several races end to end, and each race's dog count.
+  // The dogs of several races end to end as a save's working list takes them (each with its
+  // entry named as the dog, record 0), and each race's dog count.
   struct Block {
-    std::vector<DogEntry> dogs;
+    std::vector<WorkingPair> pairs;
     std::vector<std::uint8_t> counts;
   };
 
