@@ -69,9 +69,8 @@ struct BatchSave::State {
   RecordImages overwritten;
   std::vector<std::int32_t> overwritten_record;
   std::vector<std::uint32_t> overwritten_place;
-  // Appended records go to disk as their blocks fill: DOGINFO.DAT ends on a whole record, so a
-  // cut gives back the file as it was, and every old entry names a record of it, so the check
-  // of an appending save cannot fail at Commit after they were written.
+  // Appended records go to disk as their blocks fill when DOGINFO.DAT ends on a whole record,
+  // so that cutting them off gives back the file as it was.
   bool streams = false;
   std::int64_t known = 0;
   std::int64_t fresh = 0;
@@ -101,7 +100,7 @@ struct BatchSave::State {
                  (i == 0 || CompareDogNames(OldName(i - 1), name) < 0);
     }
     std::array<std::uint8_t, kDogEntryBytes> past_end;
-    streams = OldEntriesNameRecords() && info.ReadAvailable(stored, past_end) == 0;
+    streams = info.ReadAvailable(stored, past_end) == 0;
   }
 
   ~State() {
@@ -295,11 +294,16 @@ struct BatchSave::State {
     if (failure) std::rethrow_exception(failure);
   }
 
-  void WriteRecords() {
+  // The appended records still held, which a failure cuts off again.
+  void WriteAppendedRecords() {
     appended.ForEachHeldRun([this](std::size_t first, std::span<const std::uint8_t> images) {
       WriteAppended(first, images);
     });
-    // The old records in file order, neighbours in one write.
+  }
+
+  // The records written over, in file order, neighbours in one write; then DOGINFO.DAT is
+  // flushed.
+  void WriteOverwrittenRecords() {
     std::vector<std::uint32_t> order(overwritten.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -322,7 +326,7 @@ struct BatchSave::State {
     Settle();
     if (!added) return;
     if (!rewritten) {
-      WriteRecords();
+      WriteOverwrittenRecords();
       info.Close();
       committed = true;
       return;
@@ -333,13 +337,15 @@ struct BatchSave::State {
     platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                         std::string(kDogIndexFileName), kDogIndexEntryBytes);
     try {
-      // The new index is worked out in memory while the records are written.
+      // As in a save, the new index is written before any old record changes. It is worked out
+      // in memory while the last appended records are written.
       index.WillReadMappingInOrder();
       std::future<std::vector<std::uint8_t>> merged =
           std::async(std::launch::async, [this] { return NewIndex(); });
-      WriteRecords();
+      WriteAppendedRecords();
       const std::vector<std::uint8_t> entries = merged.get();
       if (!entries.empty()) new_index.file().Write(0, entries);
+      WriteOverwrittenRecords();
       new_index.PutInPlace(index);
     } catch (...) {
       committed = new_index.renamed();
