@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dogdb/append_writer.h"
 #include "dogdb/dog_database.h"
 #include "dogdb/dog_name_table.h"
 #include "dogdb/race_handoff.h"
@@ -29,6 +30,10 @@ using DogName = Text<17>;
 using EntryBytes = std::span<const std::uint8_t, kDogIndexEntryBytes>;
 
 constexpr std::size_t kRecordNumberAt = 18;
+
+// Records written over at most this many apart share a write, of at most this many records.
+constexpr std::int64_t kRunGap = 7;
+constexpr std::int64_t kRunRecords = 8192;
 
 // A "dupe" entry of the index: one of the old ones as it stands, or one a save made.
 struct DupeEntry {
@@ -76,10 +81,12 @@ struct BatchSave::State {
   std::int64_t fresh = 0;
   bool added = false;
   bool committed = false;
-  // The saving thread, fed by the handoff; the error that stopped it.
+  // The saving thread, fed by the handoff; the error that stopped it; the thread that writes
+  // the appended blocks it releases, when they go out before Commit.
   RaceHandoff handoff;
   std::thread saver;
   std::exception_ptr failure;
+  std::unique_ptr<AppendWriter> writer;
 
   explicit State(platform::DataDirectory& f)
       : files(f),
@@ -106,6 +113,7 @@ struct BatchSave::State {
   ~State() {
     handoff.Stop();
     if (saver.joinable()) saver.join();
+    writer.reset();
     if (!committed && end > stored) ForgetAppendedRecords(info, stored);
   }
 
@@ -269,13 +277,18 @@ struct BatchSave::State {
           Save(std::span<WorkingPair>(race, count));
           race += count;
         }
-        if (streams) {
-          appended.ReleaseWholeBlocks([this](std::size_t first, std::span<const std::uint8_t> images) {
-            WriteAppended(first, images);
-          });
+        if (writer) {
+          while (std::unique_ptr<std::uint8_t[]> memory = writer->TakeWritten()) {
+            appended.Recycle(std::move(memory));
+          }
+          appended.ReleaseWholeBlocks(
+              [this](std::size_t first, std::unique_ptr<std::uint8_t[]> images, std::size_t bytes) {
+                writer->Put(first, std::move(images), bytes);
+              });
         }
         handoff.Return(std::move(block));
       }
+      if (writer) writer->Finish();
     } catch (...) {
       failure = std::current_exception();
       handoff.Stop();
@@ -284,7 +297,15 @@ struct BatchSave::State {
 
   void Add(std::span<const DogEntry> dogs) {
     added = true;
-    if (!saver.joinable()) saver = std::thread([this] { SaveRaces(); });
+    if (!saver.joinable()) {
+      if (streams) {
+        writer = std::make_unique<AppendWriter>(
+            [this](std::size_t first, std::span<const std::uint8_t> images) {
+              WriteAppended(first, images);
+            });
+      }
+      saver = std::thread([this] { SaveRaces(); });
+    }
     if (!handoff.Put(dogs)) Settle();
   }
 
@@ -301,23 +322,35 @@ struct BatchSave::State {
     });
   }
 
-  // The records written over, in file order, neighbours in one write; then DOGINFO.DAT is
-  // flushed.
+  // The records written over, in file order, then DOGINFO.DAT flushed. Records a few apart go
+  // in one write with the ones between them as they stand (read first): a write of part of a
+  // page is the system's read and write of the page anyway, and one large write costs far less
+  // than many small ones.
   void WriteOverwrittenRecords() {
     std::vector<std::uint32_t> order(overwritten.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return overwritten_record[a] < overwritten_record[b];
     });
+    const auto record_at = [&](std::size_t i) { return std::int64_t{overwritten_record[order[i]]}; };
     std::vector<std::uint8_t> run;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const std::int32_t record = overwritten_record[order[i]];
-      const RecordImages::Image image = overwritten.At(order[i]);
-      run.insert(run.end(), image.begin(), image.end());
-      if (i + 1 == order.size() || overwritten_record[order[i + 1]] != record + 1) {
-        info.Write(record + 1 - static_cast<std::int64_t>(run.size() / kDogEntryBytes), run);
-        run.clear();
+    for (std::size_t first = 0; first < order.size();) {
+      const std::int64_t start = record_at(first);
+      std::size_t last = first;
+      while (last + 1 < order.size() && record_at(last + 1) - record_at(last) <= kRunGap + 1 &&
+             record_at(last + 1) - start < kRunRecords) {
+        ++last;
       }
+      const auto count = static_cast<std::size_t>(record_at(last) - start + 1);
+      run.resize(count * kDogEntryBytes);
+      if (count > last - first + 1) info.Read(start, run);
+      for (std::size_t i = first; i <= last; ++i) {
+        const RecordImages::Image image = overwritten.At(order[i]);
+        std::copy(image.begin(), image.end(),
+                  run.begin() + static_cast<std::ptrdiff_t>((record_at(i) - start) * kDogEntryBytes));
+      }
+      info.Write(start, run);
+      first = last + 1;
     }
     info.Flush();
   }

@@ -44,17 +44,19 @@ class RecordImages {
   // The images before this one were released.
   std::size_t released() const { return first_block_ * kBlockImages; }
 
-  // Hands every whole block still held to `write` (its first image and its bytes), then
-  // releases it.
-  template <typename Write>
-  void ReleaseWholeBlocks(Write write) {
+  // Hands every whole block still held to `give` (its first image, its memory and its size in
+  // bytes), and so releases it.
+  template <typename Give>
+  void ReleaseWholeBlocks(Give give) {
     while ((first_block_ + 1) * kBlockImages <= size_) {
-      write(released(), std::span<const std::uint8_t>(blocks_.front().get(), kBlockBytes));
-      spare_.push_back(std::move(blocks_.front()));
+      std::unique_ptr<std::uint8_t[]> block = std::move(blocks_.front());
       blocks_.pop_front();
       ++first_block_;
+      give((first_block_ - 1) * kBlockImages, std::move(block), kBlockBytes);
     }
   }
+  // A released block's memory, for the images to come.
+  void Recycle(std::unique_ptr<std::uint8_t[]> block) { spare_.push_back(std::move(block)); }
 
   // Hands the images still held to `write`, a block's worth (or what there is of the last) at
   // a time.
