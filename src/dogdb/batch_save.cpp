@@ -43,10 +43,10 @@ struct DupeEntry {
 };
 
 std::int32_t RecordNumberOf(EntryBytes entry) {
-  return static_cast<std::int32_t>(
-      std::uint32_t{entry[kRecordNumberAt]} | std::uint32_t{entry[kRecordNumberAt + 1]} << 8 |
-      std::uint32_t{entry[kRecordNumberAt + 2]} << 16 |
-      std::uint32_t{entry[kRecordNumberAt + 3]} << 24);
+  return static_cast<std::int32_t>(std::uint32_t{entry[kRecordNumberAt]} |
+                                   std::uint32_t{entry[kRecordNumberAt + 1]} << 8 |
+                                   std::uint32_t{entry[kRecordNumberAt + 2]} << 16 |
+                                   std::uint32_t{entry[kRecordNumberAt + 3]} << 24);
 }
 
 }  // namespace
@@ -62,8 +62,8 @@ struct BatchSave::State {
   bool in_order = true;
   bool part_entry_after = false;  // the index ends with bytes short of an entry
   bool rewritten = false;         // a save of the batch rewrites the index
-  std::int64_t stored = 0;  // DOGINFO.DAT's records before the batch
-  std::int64_t end = 0;     // and with the appended ones
+  std::int64_t stored = 0;        // DOGINFO.DAT's records before the batch
+  std::int64_t end = 0;           // and with the appended ones
   // Names saved by the batch and their records; they replace old entries of the same name.
   DogNameTable saved;
   std::vector<DupeEntry> dupes;
@@ -166,7 +166,9 @@ struct BatchSave::State {
       }
     }
     // New records were numbered in this order, so each is the next appended image.
-    for (const WorkingPair& pair : pairs) EncodeDogEntry(pair.dog, ImageOf(pair.entry.RecordNumber));
+    for (const WorkingPair& pair : pairs) {
+      EncodeDogEntry(pair.dog, ImageOf(pair.entry.RecordNumber));
+    }
     // A race of known dogs, each found under its own name, leaves the index as it is, unless
     // it still ends with bytes short of an entry, which a merge drops.
     bool stays = end == before && !(part_entry_after && !rewritten);
@@ -271,7 +273,8 @@ struct BatchSave::State {
         WorkingPair* race = block->pairs.data();
         WorkingPair* const last = race + block->pairs.size();
         for (const std::uint8_t count : block->counts) {
-          for (const WorkingPair* next = race + count; next < std::min(race + 2 * count, last); ++next) {
+          for (const WorkingPair* next = race + count; next < std::min(race + 2 * count, last);
+               ++next) {
             saved.Prefetch(next->dog.Name.view());
           }
           Save(std::span<WorkingPair>(race, count));
@@ -332,7 +335,9 @@ struct BatchSave::State {
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return overwritten_record[a] < overwritten_record[b];
     });
-    const auto record_at = [&](std::size_t i) { return std::int64_t{overwritten_record[order[i]]}; };
+    const auto record_at = [&](std::size_t i) {
+      return std::int64_t{overwritten_record[order[i]]};
+    };
     std::vector<std::uint8_t> run;
     for (std::size_t first = 0; first < order.size();) {
       const std::int64_t start = record_at(first);
@@ -346,8 +351,9 @@ struct BatchSave::State {
       if (count > last - first + 1) info.Read(start, run);
       for (std::size_t i = first; i <= last; ++i) {
         const RecordImages::Image image = overwritten.At(order[i]);
-        std::copy(image.begin(), image.end(),
-                  run.begin() + static_cast<std::ptrdiff_t>((record_at(i) - start) * kDogEntryBytes));
+        std::copy(
+            image.begin(), image.end(),
+            run.begin() + static_cast<std::ptrdiff_t>((record_at(i) - start) * kDogEntryBytes));
       }
       info.Write(start, run);
       first = last + 1;

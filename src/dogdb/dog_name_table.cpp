@@ -43,15 +43,15 @@ Entry KeyOf(std::string_view name) {
 }
 
 std::int32_t RecordOf(const std::uint8_t* slot) {
-  return static_cast<std::int32_t>(std::uint32_t{slot[kRecordAt]} |
-                                   std::uint32_t{slot[kRecordAt + 1]} << 8 |
-                                   std::uint32_t{slot[kRecordAt + 2]} << 16 |
-                                   std::uint32_t{slot[kRecordAt + 3]} << 24);
+  return static_cast<std::int32_t>(
+      std::uint32_t{slot[kRecordAt]} | std::uint32_t{slot[kRecordAt + 1]} << 8 |
+      std::uint32_t{slot[kRecordAt + 2]} << 16 | std::uint32_t{slot[kRecordAt + 3]} << 24);
 }
 
 void PutRecord(std::uint8_t* slot, std::int32_t record) {
   const auto value = static_cast<std::uint32_t>(record);
-  for (std::size_t i = 0; i < 4; ++i) slot[kRecordAt + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    slot[kRecordAt + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // A name's place in index order: its characters (zeros after them) read as big numbers, then
@@ -83,7 +83,8 @@ void PutBigEndian(std::uint64_t value, std::uint8_t* bytes) {
 
 DogNameTable::DogNameTable() : slots_(kFirstSlots * kSlotBytes), mask_(kFirstSlots - 1) {}
 
-const std::uint8_t* DogNameTable::SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key) const {
+const std::uint8_t* DogNameTable::SlotFor(
+    std::span<const std::uint8_t, kDogIndexEntryBytes> key) const {
   for (std::size_t at = Hash(key.data()) & mask_;; at = (at + 1) & mask_) {
     const std::uint8_t* slot = slots_.data() + at * kSlotBytes;
     if (slot[kUsedAt] == 0 || std::memcmp(slot, key.data(), kNameBytes) == 0) return slot;
@@ -126,8 +127,9 @@ void DogNameTable::Grow() {
   for (std::size_t at = 0; at < old.size(); at += kSlotBytes) {
     const std::uint8_t* from = old.data() + at;
     if (from[kUsedAt] == 0) continue;
-    std::memcpy(SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes>(from, kDogIndexEntryBytes)),
-                from, kSlotBytes);
+    std::memcpy(
+        SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes>(from, kDogIndexEntryBytes)),
+        from, kSlotBytes);
   }
 }
 

@@ -36,9 +36,9 @@ class RecordImages {
   }
   // An image not released.
   Image At(std::size_t image) const {
-    return Image(blocks_[image / kBlockImages - first_block_].get() +
-                     image % kBlockImages * kDogEntryBytes,
-                 kDogEntryBytes);
+    return Image(
+        blocks_[image / kBlockImages - first_block_].get() + image % kBlockImages * kDogEntryBytes,
+        kDogEntryBytes);
   }
   std::size_t size() const { return size_; }
   // The images before this one were released.

@@ -17,69 +17,44 @@
 #include "dogdb/dog_database.h"
 #include "platform/cp437.h"
 #include "race/dog_entry_image.h"
+#include "saves_fixture.h"
 
 namespace {
 
 using cards_testing::CardDirectory;
-
-constexpr const char* kHeader =
-    "race,date,time_code,race_number,track_code,distance,track_record,grade,post,name,starts\n";
+using cards_testing::IndexEntry;
+using cards_testing::kSavesHeader;
+using cards_testing::OldRecords;
+using cards_testing::RaceOf;
 
 // More new dogs than a block of appended records holds.
 constexpr int kBlockRaces = 1000;
 constexpr int kDogsPerRace = 9;
 
-std::string Race(const std::string& race, const std::vector<std::string>& names) {
-  std::string rows;
-  int post = 0;
-  for (const std::string& name : names) {
-    rows += race + ",12/22/26,E,5,SO,1650,30.00,A," + std::to_string(++post) + "," + name + ",4\n";
-  }
-  return rows;
-}
-
 // The races of new dogs, then `last`.
 std::string LongCard(const std::string& last) {
-  std::string card = kHeader;
+  std::string card = kSavesHeader;
   int dog = 0;
   for (int race = 1; race <= kBlockRaces; ++race) {
     std::vector<std::string> names;
-    for (int post = 1; post <= kDogsPerRace; ++post) names.push_back("BLOCK DOG " + std::to_string(dog++));
+    for (int post = 1; post <= kDogsPerRace; ++post)
+      names.push_back("BLOCK DOG " + std::to_string(dog++));
     std::string name = "R";
     name += std::to_string(race);
-    card += Race(name, names);
+    card += RaceOf(name, names);
   }
   return card + last;
 }
 
-std::string Entry(const std::string& name, int record) {
-  std::string entry(22, '\0');
-  entry[0] = static_cast<char>(name.size());
-  entry.replace(1, name.size(), name);
-  entry.replace(18, 4, std::string{static_cast<char>(record), 0, 0, 0});
-  return entry;
-}
-
-std::string Records(int count) {
-  std::string info;
-  std::array<std::uint8_t, kDogEntryBytes> image;
-  for (int i = 0; i < count; ++i) {
-    DogEntry dog = BlankDogEntry();
-    dog.Name = "OLD " + std::to_string(i);
-    EncodeDogEntry(dog, image);
-    info.append(image.begin(), image.end());
-  }
-  return info;
-}
-
-const std::string kOldIndex = Entry("OLD 0", 0) + Entry("OLD 1", 1) + Entry("OLD 2", 2);
+const std::string kOldIndex =
+    IndexEntry("OLD 0", 0) + IndexEntry("OLD 1", 1) + IndexEntry("OLD 2", 2);
 
 TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
   const std::string card =
-      LongCard(Race("LAST", {"BLOCK DOG 5", "OLD 1", "NEW AT THE END", "BLOCK DOG 8990"}));
+      LongCard(RaceOf("LAST", {"BLOCK DOG 5", "OLD 1", "NEW AT THE END", "BLOCK DOG 8990"}));
   const CardDirectory saved, imported;
   for (const CardDirectory* dir : {&saved, &imported}) {
-    dir->Write("DOGINFO.DAT", Records(3));
+    dir->Write("DOGINFO.DAT", OldRecords(3));
     dir->Write("DOGINDEX.DAT", kOldIndex);
   }
   {
@@ -87,8 +62,9 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
     platform::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
     cards::ReadCardText(card, report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
-      SaveDogs(std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
-               files);
+      SaveDogs(
+          std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
+          files);
     });
     ASSERT_TRUE(report.empty());
   }
@@ -151,23 +127,22 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
     int nth;
     bool old_records_written;
   };
-  const std::string refused = Race("LAST", {"NAME LONGER THAN ITS BOX"});
-  const std::string fine = Race("LAST", {"OLD 1", "NEW AT THE END"});
-  const std::string old = Records(3);
+  const std::string refused = RaceOf("LAST", {"NAME LONGER THAN ITS BOX"});
+  const std::string fine = RaceOf("LAST", {"OLD 1", "NEW AT THE END"});
+  const std::string old = OldRecords(3);
   const Case cases[] = {
       {"a refusal in the last race", old, kOldIndex, refused, Call::kNone, "", 0, false},
       {"a refusal, DOGINFO.DAT ending in part of a record", old + "xyz", kOldIndex, refused,
        Call::kNone, "", 0, false},
       {"an entry naming no record, found in the first race", old,
-       Entry("BLOCK DOG 3", 7) + kOldIndex, fine, Call::kNone, "", 0, false},
-      {"an entry naming no record, found in the last race", old, kOldIndex + Entry("ZED", 7),
-       Race("LAST", {"ZED"}), Call::kNone, "", 0, false},
+       IndexEntry("BLOCK DOG 3", 7) + kOldIndex, fine, Call::kNone, "", 0, false},
+      {"an entry naming no record, found in the last race", old, kOldIndex + IndexEntry("ZED", 7),
+       RaceOf("LAST", {"ZED"}), Call::kNone, "", 0, false},
       {"the first block's write fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT", 1,
        false},
-      {"the last appended records' write fails", old, kOldIndex, fine, Call::kWrite,
-       "DOGINFO.DAT", 2, false},
-      {"the new index's write fails", old, kOldIndex, fine, Call::kWrite, "dogindex.tmp", 1,
-       false},
+      {"the last appended records' write fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT",
+       2, false},
+      {"the new index's write fails", old, kOldIndex, fine, Call::kWrite, "dogindex.tmp", 1, false},
       {"DOGINFO.DAT's flush fails", old, kOldIndex, fine, Call::kFSync, "DOGINFO.DAT", 1, true},
       {"the new index's flush fails", old, kOldIndex, fine, Call::kFSync, "dogindex.tmp", 1, true},
       {"the rename fails", old, kOldIndex, fine, Call::kRename, "DOGINDEX.DAT", 1, true},
