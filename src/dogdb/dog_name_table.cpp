@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <future>
 #include <utility>
 
 namespace {
@@ -79,6 +80,34 @@ void PutBigEndian(std::uint64_t value, std::uint8_t* bytes) {
   for (std::size_t i = 8; i-- > 0; value >>= 8) bytes[i] = static_cast<std::uint8_t>(value);
 }
 
+// Names are unique, so any sort gives the one order. A large table is sorted in four parts at
+// once, then merged two by two.
+void SortInParallel(std::vector<OrderKey>& keys) {
+  constexpr std::size_t kSortAlone = 65536;
+  if (keys.size() < kSortAlone) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  const auto at = [&](std::size_t quarter) {
+    return keys.begin() + static_cast<std::ptrdiff_t>(keys.size() * quarter / 4);
+  };
+  {
+    std::array<std::future<void>, 3> sorts;
+    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+      sorts[quarter - 1] = std::async(std::launch::async, [&, quarter] {
+        std::sort(at(quarter), at(quarter + 1));
+      });
+    }
+    std::sort(at(0), at(1));
+    for (std::future<void>& sort : sorts) sort.get();
+  }
+  std::future<void> upper =
+      std::async(std::launch::async, [&] { std::inplace_merge(at(2), at(3), at(4)); });
+  std::inplace_merge(at(0), at(1), at(2));
+  upper.get();
+  std::inplace_merge(at(0), at(2), at(4));
+}
+
 }  // namespace
 
 DogNameTable::DogNameTable() : slots_(kFirstSlots * kSlotBytes), mask_(kFirstSlots - 1) {}
@@ -142,7 +171,7 @@ std::vector<std::uint8_t> DogNameTable::SortedEntries() const {
     keys.push_back({BigEndian(slot + 1), BigEndian(slot + 9),
                     std::uint32_t{slot[17]} << 8 | slot[0], RecordOf(slot)});
   }
-  std::sort(keys.begin(), keys.end());
+  SortInParallel(keys);
   std::vector<std::uint8_t> entries(keys.size() * kDogIndexEntryBytes);
   std::uint8_t* out = entries.data();
   for (const OrderKey& key : keys) {
