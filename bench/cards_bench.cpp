@@ -348,6 +348,14 @@ int main(int argc, char** argv) {
   };
   const std::vector<std::vector<DogEntry>> races =
       phases ? CardRaces(card_path) : std::vector<std::vector<DogEntry>>{};
+  if (phases) {
+    const double reading = Measure([] {}, [&] {
+      cards::RefusalReport report(card_path.string());
+      cards::ReadCard(card_path.string(), report, platform::UnicodeToCp437,
+                      [](const cards::CardRace&) {});
+    });
+    std::printf("  reading the card alone, as import reads it: %.3f s\n", reading);
+  }
 
   for (const std::int64_t stored : {std::int64_t{0}, kBigDatabase}) {
     std::string kept_info, kept_index;
