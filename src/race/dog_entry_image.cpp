@@ -1,5 +1,7 @@
 #include "race/dog_entry_image.h"
 
+#include <utility>
+
 #include "race/schema.h"
 
 namespace {
@@ -26,13 +28,25 @@ constexpr std::size_t RowAt(const Column<PPLine>& column, std::size_t row) {
 }
 
 // Hands every text of the dog to `visit` with its schema row and its place in the image, for
-// both directions.
+// both directions. The rows are taken one by one at compile time, so that each text's copy is
+// a few moves in place rather than a call through the row's accessor.
+template <std::size_t Line, typename Dog, typename Visit>
+void ForEachRowOf(Dog& dog, Visit& visit) {
+  constexpr const Column<PPLine>& column = kPPLineSchema[Line];
+  for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
+}
+
+template <std::size_t... Identity, std::size_t... Line, typename Dog, typename Visit>
+void ForEachPlaceOf(Dog& dog, Visit& visit, std::index_sequence<Identity...>,
+                    std::index_sequence<Line...>) {
+  (visit(kDogIdentitySchema[Identity], dog, kDogIdentitySchema[Identity].offset), ...);
+  (ForEachRowOf<Line>(dog, visit), ...);
+}
+
 template <typename Dog, typename Visit>
 void ForEachPlace(Dog& dog, Visit visit) {
-  for (const Column<DogEntry>& column : kDogIdentitySchema) visit(column, dog, column.offset);
-  for (const Column<PPLine>& column : kPPLineSchema) {
-    for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
-  }
+  ForEachPlaceOf(dog, visit, std::make_index_sequence<kDogIdentitySchema.size()>{},
+                 std::make_index_sequence<kPPLineSchema.size()>{});
 }
 
 }  // namespace
