@@ -103,6 +103,20 @@ struct ParseTask : Task {
 struct RaceBatch : Task {
   explicit RaceBatch(std::size_t shown) : refusals("", shown) {}
 
+  // Empty again for the next rows, its memory kept: a new batch's large vectors would be
+  // mapped fresh from the system and faulted in page by page, on the calling thread.
+  void Reuse(std::size_t shown) {
+    done = false;
+    segments.clear();
+    size = 0;
+    problem.reset();
+    refusals = RefusalReport("", shown);
+    counts = {};
+    races.clear();
+    text.clear();
+    error = nullptr;
+  }
+
   struct Segment {
     std::shared_ptr<const Chunk> chunk;
     std::size_t begin = 0;
@@ -248,6 +262,16 @@ class BatchPool {
     }
   }
 
+  // A batch to fill, one delivered before where there is one (only the calling thread asks).
+  std::unique_ptr<RaceBatch> NewBatch(std::size_t shown) {
+    const std::lock_guard lock(mutex_);
+    if (spare_batches_.empty()) return std::make_unique<RaceBatch>(shown);
+    std::unique_ptr<RaceBatch> batch = std::move(spare_batches_.back());
+    spare_batches_.pop_back();
+    batch->Reuse(shown);
+    return batch;
+  }
+
  private:
   void Work(BatchReader& reader) {
     for (;;) {
@@ -275,8 +299,8 @@ class BatchPool {
       order_.pop_front();
       lock.unlock();
       Deliver(*batch);
-      batch.reset();
       lock.lock();
+      spare_batches_.push_back(std::move(batch));
     }
   }
 
@@ -305,6 +329,7 @@ class BatchPool {
   bool closing_ = false;
   std::deque<Task*> todo_;                        // handed in, not yet taken by a thread
   std::deque<std::unique_ptr<RaceBatch>> order_;  // handed in, not yet delivered, in card order
+  std::vector<std::unique_ptr<RaceBatch>> spare_batches_;  // delivered, to be filled again
 };
 
 // The calling thread's part: chunks in, verified, cut into batches of races.
@@ -447,9 +472,7 @@ class CardCutter {
     });
   }
 
-  std::unique_ptr<RaceBatch> NewBatch() const {
-    return std::make_unique<RaceBatch>(report_.shown());
-  }
+  std::unique_ptr<RaceBatch> NewBatch() { return pool_.NewBatch(report_.shown()); }
 
   std::string_view bytes_;
   RefusalReport& report_;
