@@ -161,50 +161,34 @@ namespace {
 
 // ---- The merge ------------------------------------------------------------------------------
 
-// A name set against the raw entries of the old index, for the merge's long runs of
-// comparisons: its characters padded with zeros, as two big-endian words and a byte. Padded so,
-// one name sorts before another exactly when its padded characters are smaller, or the same and
-// it is shorter (a name that is the beginning of the other differs from it, if at all, where
-// the other has a character and it has a zero).
-class NameKey {
- public:
-  explicit NameKey(std::string_view name) : size_(name.size()) {
-    std::array<std::uint8_t, DogName::kCapacity> padded{};
-    std::copy(name.begin(), name.end(), padded.begin());
-    high_ = BigEndian64(padded.data());
-    low_ = BigEndian64(padded.data() + 8);
-    last_ = padded[16];
-  }
+// The name of entry `entry` (from 0) of raw index bytes, cut as the codec cuts it.
+std::string_view NameAt(std::span<const std::uint8_t> entries, std::size_t entry) {
+  return DogIndexEntryName(
+      entries.subspan(entry * kDogIndexEntryBytes).first<kDogIndexEntryBytes>());
+}
 
-  // Whether the name of the raw entry (its length cut to 17, as the codec cuts it) sorts
-  // before this one.
-  bool FollowsEntry(const std::uint8_t* entry) const {
-    const std::size_t size = std::min<std::size_t>(entry[kIndexNameAt], DogName::kCapacity);
-    const std::uint8_t* name = entry + kIndexNameAt + 1;
-    const std::uint64_t high = BigEndian64(name) & Mask(size);
-    if (high != high_) return high < high_;
-    const std::uint64_t low = BigEndian64(name + 8) & Mask(size > 8 ? size - 8 : 0);
-    if (low != low_) return low < low_;
-    const std::uint8_t last = size == DogName::kCapacity ? name[16] : 0;
-    if (last != last_) return last < last_;
-    return size < size_;
-  }
+// Entries `from` up to `to` (from 0, `to` excluded).
+std::span<const std::uint8_t> EntriesBetween(std::span<const std::uint8_t> entries,
+                                             std::size_t from, std::size_t to) {
+  return entries.subspan(from * kDogIndexEntryBytes, (to - from) * kDogIndexEntryBytes);
+}
 
- private:
-  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
-    return word;
+// The first entry from `from` on whose name does not sort before `name`, by halving, as the
+// index is sorted: where the merge puts `name`.
+std::size_t InsertionPoint(std::span<const std::uint8_t> entries, std::size_t from,
+                           std::string_view name) {
+  std::size_t lo = from;
+  std::size_t hi = entries.size() / kDogIndexEntryBytes;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (CompareDogNames(NameAt(entries, mid), name) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
   }
-  // The first `count` bytes of a big-endian word.
-  static std::uint64_t Mask(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : count == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * count);
-  }
-
-  std::size_t size_;
-  std::uint64_t high_, low_;
-  std::uint8_t last_;
-};
+  return lo;
+}
 
 // The record count of DOGINFO.DAT that every old entry must stay below, when it is checked.
 struct RecordLimit {
@@ -212,83 +196,48 @@ struct RecordLimit {
   std::string file_name;
 };
 
-// The old index from its first entry, in place in its mapping. With a limit, an entry naming a
-// record outside DOGINFO.DAT is a damaged database (it would name a dog appended now): every
-// entry is checked as the merge passes it.
-class OldIndexReader {
+// With a limit, an old entry naming a record outside DOGINFO.DAT is a damaged database: it
+// would name a dog appended now. One pass over the record numbers alone, just before the
+// entries are written, while they are still in the cache.
+class RecordCheck {
  public:
-  OldIndexReader(std::span<const std::uint8_t> entries, const std::optional<RecordLimit>& limit)
-      : entries_(entries), count_(entries.size() / kDogIndexEntryBytes), limit_(limit) {}
-
-  bool Done() const { return at_ == count_; }
-  // The current entry's name; only while not Done.
-  std::string_view Name() const { return NameAt(at_); }
-  // Drops the current entry.
-  void Next() {
-    Check(at_);
-    ++at_;
+  explicit RecordCheck(const std::optional<RecordLimit>& limit) : limit_(limit) {
+    // Read unsigned, a negative number is at least 2^31, past every record a number can name.
+    if (limit_) end_ = static_cast<std::uint32_t>(std::min<std::int64_t>(limit_->records, kPast));
   }
 
-  // The current entry and those after it up to the first that does not sort before `name`:
-  // what the merge would copy one at a time, in one piece.
-  std::span<const std::uint8_t> TakeBefore(std::string_view name) {
-    const NameKey key(name);
-    Check(at_);
-    std::size_t end = at_ + 1;
-    while (end < count_ && key.FollowsEntry(EntryAt(end))) {
-      assert(CompareDogNames(NameAt(end), name) < 0);
-      Check(end);
-      ++end;
+  void operator()(std::span<const std::uint8_t> entries) const {
+    if (!limit_) return;
+    bool outside = false;
+    for (std::size_t at = kIndexRecordNumberAt; at < entries.size(); at += kDogIndexEntryBytes) {
+      const auto record = static_cast<std::uint32_t>(
+          GetI32LE(std::span<const std::uint8_t, 4>(entries.data() + at, 4)));
+      outside |= record >= end_;
     }
-    assert(end == count_ || CompareDogNames(NameAt(end), name) >= 0);
-    return Take(end);
-  }
-  std::span<const std::uint8_t> TakeRest() {
-    for (std::size_t entry = at_; entry < count_; ++entry) Check(entry);
-    return Take(count_);
+    if (outside) throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
   }
 
  private:
-  const std::uint8_t* EntryAt(std::size_t entry) const {
-    return entries_.data() + entry * kDogIndexEntryBytes;
-  }
-  std::string_view NameAt(std::size_t entry) const {
-    return DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes>(
-        EntryAt(entry), kDogIndexEntryBytes));
-  }
-  void Check(std::size_t entry) const {
-    if (!limit_) return;
-    const std::int32_t record =
-        GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
-    if (record < 0 || record >= limit_->records) {
-      throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
-    }
-  }
-  std::span<const std::uint8_t> Take(std::size_t end) {
-    const std::span<const std::uint8_t> taken =
-        entries_.subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
-    at_ = end;
-    return taken;
-  }
-
-  std::span<const std::uint8_t> entries_;
-  std::size_t count_;
+  static constexpr std::int64_t kPast = std::int64_t{1} << 31;
   const std::optional<RecordLimit>& limit_;
-  std::size_t at_ = 0;
+  std::uint32_t end_ = 0;
 };
 
 // The new index, written from its start onwards a block at a time, each block at a multiple of
 // its size. Entries gather in the block until it is full; the part of a run that covers whole
-// blocks is written straight from where it lies.
+// blocks is written straight from where it lies. A check given sees each part of the entries
+// just before it is gathered or written.
 class NewIndexWriter {
  public:
   explicit NewIndexWriter(RecordFile& file) : file_(file) { block_.reserve(kIndexBlockBytes); }
 
   // Whole entries.
-  void Put(std::span<const std::uint8_t> entries) {
+  template <typename Check>
+  void Put(std::span<const std::uint8_t> entries, const Check& check) {
     if (!block_.empty()) {
       const std::span<const std::uint8_t> part =
           entries.first(std::min(kIndexBlockBytes - block_.size(), entries.size()));
+      check(part);
       block_.insert(block_.end(), part.begin(), part.end());
       entries = entries.subspan(part.size());
       if (block_.size() < kIndexBlockBytes) return;
@@ -297,9 +246,14 @@ class NewIndexWriter {
     }
     const std::size_t whole = entries.size() / kIndexBlockBytes * kIndexBlockBytes;
     for (std::size_t at = 0; at < whole; at += kIndexDirectBytes) {
-      WriteOut(entries.subspan(at, std::min(kIndexDirectBytes, whole - at)));
+      const std::span<const std::uint8_t> part =
+          entries.subspan(at, std::min(kIndexDirectBytes, whole - at));
+      check(part);
+      WriteOut(part);
     }
-    block_.assign(entries.begin() + static_cast<std::ptrdiff_t>(whole), entries.end());
+    const std::span<const std::uint8_t> rest = entries.subspan(whole);
+    check(rest);
+    block_.assign(rest.begin(), rest.end());
   }
   void Finish() {
     WriteOut(block_);
@@ -318,31 +272,31 @@ class NewIndexWriter {
   std::int64_t written_ = 0;
 };
 
-// Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
-// keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
-// run at a time: the run of those before the next working entry, then the rest in one piece.
+// Both sides ascending. Each working entry goes in where a binary search over the old entries
+// after the last one puts it, and the old runs between go out byte for byte, in one piece each;
+// an old entry with the working entry's name right there is dropped, so a saved dog keeps one
+// entry, carrying the record just written. Every old entry passes the check, dropped or not.
 void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
                 RecordFile& new_index, const std::optional<RecordLimit>& limit) {
-  OldIndexReader old(old_index, limit);
+  const std::size_t count = old_index.size() / kDogIndexEntryBytes;
+  const RecordCheck check(limit);
+  const auto unchecked = [](std::span<const std::uint8_t>) {};
   NewIndexWriter out(new_index);
   IndexImage image;
-  const auto put_working = [&](const DogIndexEntry& entry) {
-    EncodeDogIndexEntry(entry, image);
-    out.Put(image);
-  };
-  std::size_t w = 0;
-  while (w < pairs.size() && !old.Done()) {
-    const std::string_view name = pairs[w].entry.Name.view();
-    const int order = CompareDogNames(name, old.Name());
-    if (order <= 0) {
-      put_working(pairs[w++].entry);
-      if (order == 0) old.Next();
-    } else {
-      out.Put(old.TakeBefore(name));
+  std::size_t next = 0;  // the first old entry not yet passed
+  for (const WorkingPair& pair : pairs) {
+    const std::string_view name = pair.entry.Name.view();
+    std::size_t at = InsertionPoint(old_index, next, name);
+    out.Put(EntriesBetween(old_index, next, at), check);
+    EncodeDogIndexEntry(pair.entry, image);
+    out.Put(image, unchecked);
+    if (at < count && NameAt(old_index, at) == name) {
+      check(EntriesBetween(old_index, at, at + 1));
+      ++at;
     }
+    next = at;
   }
-  for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
-  if (!old.Done()) out.Put(old.TakeRest());
+  out.Put(EntriesBetween(old_index, next, count), check);
   out.Finish();
 }
 
