@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,12 +28,12 @@ constexpr std::size_t kIndexRecordNumberAt = 18;
 static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
 static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
 
-// The new index is written in blocks of this many entries, 22 whole pages, each at a multiple
-// of its size; runs of the old index that cover whole blocks go out a dozen blocks at a time.
+// The new index is written in windows of whole blocks, a block being this many entries, 22
+// whole pages; each window starts at a multiple of the block. The windows grow from one block
+// to a dozen, a megabyte, the size the page cache takes at its cheapest.
 constexpr std::size_t kIndexBlockEntries = 4096;
-constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
-static_assert(kIndexBlockBytes % 4096 == 0);
-constexpr std::size_t kIndexDirectBytes = 12 * kIndexBlockBytes;
+static_assert(kIndexBlockEntries * kDogIndexEntryBytes % 4096 == 0);
+constexpr std::size_t kIndexWindowEntries = 12 * kIndexBlockEntries;
 
 
 void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
@@ -38,9 +41,14 @@ void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+// One load where the machine's order is the file's: the save reads every entry's number.
 std::int32_t GetI32LE(std::span<const std::uint8_t, 4> in) {
   std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, in.data(), in.size());
+  } else {
+    for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  }
   return static_cast<std::int32_t>(bits);
 }
 
@@ -167,12 +175,6 @@ std::string_view NameAt(std::span<const std::uint8_t> entries, std::size_t entry
       entries.subspan(entry * kDogIndexEntryBytes).first<kDogIndexEntryBytes>());
 }
 
-// Entries `from` up to `to` (from 0, `to` excluded).
-std::span<const std::uint8_t> EntriesBetween(std::span<const std::uint8_t> entries,
-                                             std::size_t from, std::size_t to) {
-  return entries.subspan(from * kDogIndexEntryBytes, (to - from) * kDogIndexEntryBytes);
-}
-
 // The first entry from `from` on whose name does not sort before `name`, by halving, as the
 // index is sorted: where the merge puts `name`.
 std::size_t InsertionPoint(std::span<const std::uint8_t> entries, std::size_t from,
@@ -197,8 +199,8 @@ struct RecordLimit {
 };
 
 // With a limit, an old entry naming a record outside DOGINFO.DAT is a damaged database: it
-// would name a dog appended now. One pass over the record numbers alone, just before the
-// entries are written, while they are still in the cache.
+// would name a dog appended now. One pass over the record numbers alone, as the entries come
+// into the window to be written, while they are in the cache.
 class RecordCheck {
  public:
   explicit RecordCheck(const std::optional<RecordLimit>& limit) : limit_(limit) {
@@ -208,13 +210,12 @@ class RecordCheck {
 
   void operator()(std::span<const std::uint8_t> entries) const {
     if (!limit_) return;
-    bool outside = false;
+    std::uint32_t highest = 0;
     for (std::size_t at = kIndexRecordNumberAt; at < entries.size(); at += kDogIndexEntryBytes) {
-      const auto record = static_cast<std::uint32_t>(
-          GetI32LE(std::span<const std::uint8_t, 4>(entries.data() + at, 4)));
-      outside |= record >= end_;
+      highest = std::max(highest, static_cast<std::uint32_t>(GetI32LE(
+                                      std::span<const std::uint8_t, 4>(entries.data() + at, 4))));
     }
-    if (outside) throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
+    if (highest >= end_) throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
   }
 
  private:
@@ -223,80 +224,83 @@ class RecordCheck {
   std::uint32_t end_ = 0;
 };
 
-// The new index, written from its start onwards a block at a time, each block at a multiple of
-// its size. Entries gather in the block until it is full; the part of a run that covers whole
-// blocks is written straight from where it lies. A check given sees each part of the entries
-// just before it is gathered or written.
+// The new index, written from its start onwards a window at a time: old entries are read
+// into place in the window and checked there, new ones encoded between them, and the full
+// window written in one piece. The old entries are read from the file, not the mapping, so a
+// file another program cuts short meanwhile is a failed read, never a fault.
 class NewIndexWriter {
  public:
-  explicit NewIndexWriter(RecordFile& file) : file_(file) { block_.reserve(kIndexBlockBytes); }
+  NewIndexWriter(RecordFile& old_index, RecordFile& file, const RecordCheck& check)
+      : old_(old_index),
+        file_(file),
+        check_(check),
+        window_(std::make_unique_for_overwrite<std::uint8_t[]>(kIndexWindowEntries *
+                                                               kDogIndexEntryBytes)) {}
 
-  // Whole entries.
-  template <typename Check>
-  void Put(std::span<const std::uint8_t> entries, const Check& check) {
-    if (!block_.empty()) {
-      const std::span<const std::uint8_t> part =
-          entries.first(std::min(kIndexBlockBytes - block_.size(), entries.size()));
-      check(part);
-      block_.insert(block_.end(), part.begin(), part.end());
-      entries = entries.subspan(part.size());
-      if (block_.size() < kIndexBlockBytes) return;
-      WriteOut(block_);
-      block_.clear();
+  // Old entries `from` up to `to` (from 0, `to` excluded).
+  void PutOld(std::size_t from, std::size_t to) {
+    while (from < to) {
+      const std::size_t count = std::min(size_ - filled_, to - from);
+      const std::span<std::uint8_t> part = Window().subspan(filled_ * kDogIndexEntryBytes,
+                                                            count * kDogIndexEntryBytes);
+      old_.Read(static_cast<std::int64_t>(from), part);
+      check_(part);
+      from += count;
+      filled_ += count;
+      if (filled_ == size_) WriteOut();
     }
-    const std::size_t whole = entries.size() / kIndexBlockBytes * kIndexBlockBytes;
-    for (std::size_t at = 0; at < whole; at += kIndexDirectBytes) {
-      const std::span<const std::uint8_t> part =
-          entries.subspan(at, std::min(kIndexDirectBytes, whole - at));
-      check(part);
-      WriteOut(part);
-    }
-    const std::span<const std::uint8_t> rest = entries.subspan(whole);
-    check(rest);
-    block_.assign(rest.begin(), rest.end());
   }
-  void Finish() {
-    WriteOut(block_);
-    block_.clear();
+  void PutNew(const DogIndexEntry& entry) {
+    EncodeDogIndexEntry(
+        entry, Window().subspan(filled_ * kDogIndexEntryBytes).first<kDogIndexEntryBytes>());
+    if (++filled_ == size_) WriteOut();
   }
+  void Finish() { WriteOut(); }
 
  private:
-  void WriteOut(std::span<const std::uint8_t> entries) {
-    if (entries.empty()) return;
-    file_.Write(written_, entries);
-    written_ += static_cast<std::int64_t>(entries.size() / kDogIndexEntryBytes);
+  std::span<std::uint8_t> Window() {
+    return {window_.get(), kIndexWindowEntries * kDogIndexEntryBytes};
+  }
+  void WriteOut() {
+    if (filled_ == 0) return;
+    file_.Write(written_, Window().first(filled_ * kDogIndexEntryBytes));
+    written_ += static_cast<std::int64_t>(filled_);
+    filled_ = 0;
+    size_ = std::min(2 * size_, kIndexWindowEntries);
   }
 
+  RecordFile& old_;
   RecordFile& file_;
-  std::vector<std::uint8_t> block_;
+  const RecordCheck& check_;
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::size_t size_ = kIndexBlockEntries;  // entries the window holds now
+  std::size_t filled_ = 0;
   std::int64_t written_ = 0;
 };
 
-// Both sides ascending. Each working entry goes in where a binary search over the old entries
-// after the last one puts it, and the old runs between go out byte for byte, in one piece each;
-// an old entry with the working entry's name right there is dropped, so a saved dog keeps one
-// entry, carrying the record just written. Every old entry passes the check, dropped or not.
-void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
-                RecordFile& new_index, const std::optional<RecordLimit>& limit) {
-  const std::size_t count = old_index.size() / kDogIndexEntryBytes;
+// Both sides ascending. Each working entry goes where a binary search over the old entries
+// after the last one puts it, and the old runs between are copied whole; an old entry right
+// there with the working entry's name is dropped, so a saved dog keeps one entry, carrying the
+// record just written. Every old entry passes the check, a dropped one too.
+void MergeIndex(std::span<const std::uint8_t> old_entries, RecordFile& old_index,
+                std::span<const WorkingPair> pairs, RecordFile& new_index,
+                const std::optional<RecordLimit>& limit) {
+  const std::size_t count = old_entries.size() / kDogIndexEntryBytes;
   const RecordCheck check(limit);
-  const auto unchecked = [](std::span<const std::uint8_t>) {};
-  NewIndexWriter out(new_index);
-  IndexImage image;
+  NewIndexWriter out(old_index, new_index, check);
   std::size_t next = 0;  // the first old entry not yet passed
   for (const WorkingPair& pair : pairs) {
     const std::string_view name = pair.entry.Name.view();
-    std::size_t at = InsertionPoint(old_index, next, name);
-    out.Put(EntriesBetween(old_index, next, at), check);
-    EncodeDogIndexEntry(pair.entry, image);
-    out.Put(image, unchecked);
-    if (at < count && NameAt(old_index, at) == name) {
-      check(EntriesBetween(old_index, at, at + 1));
+    std::size_t at = InsertionPoint(old_entries, next, name);
+    out.PutOld(next, at);
+    out.PutNew(pair.entry);
+    if (at < count && NameAt(old_entries, at) == name) {
+      check(old_entries.subspan(at * kDogIndexEntryBytes, kDogIndexEntryBytes));
       ++at;
     }
     next = at;
   }
-  out.Put(EntriesBetween(old_index, next, count), check);
+  out.PutOld(next, count);
   out.Finish();
 }
 
@@ -362,8 +366,7 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
                                       std::string(kDogIndexFileName), kDogIndexEntryBytes);
   try {
     RecordFile& old_index = KeptIndex(files);
-    old_index.WillReadMappingInOrder();
-    MergeIndex(index.entries, pairs, new_index.file(), limit);
+    MergeIndex(index.entries, old_index, pairs, new_index.file(), limit);
     WriteRecords(info, pairs);
     new_index.PutInPlace(old_index);  // closes the mapping
   } catch (...) {
