@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,9 +57,10 @@ class Text {
   void Encode(std::span<std::uint8_t, kBytes> out) const {
     std::copy(bytes_.begin(), bytes_.end(), out.begin());
   }
-  // A stored length above the capacity is cut to the capacity.
+  // A stored length above the capacity is cut to the capacity. The image is never this text's
+  // own storage, so the bytes go in one fixed-size copy the compiler inlines.
   void Decode(std::span<const std::uint8_t, kBytes> in) {
-    std::copy(in.begin(), in.end(), bytes_.begin());
+    std::memcpy(bytes_.data(), in.data(), kBytes);
     bytes_[0] = static_cast<std::uint8_t>(std::min<std::size_t>(bytes_[0], N));
   }
 

@@ -1,5 +1,7 @@
 #include "race/dog_entry_image.h"
 
+#include <utility>
+
 #include "race/schema.h"
 
 namespace {
@@ -26,13 +28,22 @@ constexpr std::size_t RowAt(const Column<PPLine>& column, std::size_t row) {
 }
 
 // Hands every text of the dog to `visit` with its schema row and its place in the image, for
-// both directions.
+// both directions. Unrolled over the tables, so that each text's codec is a call the compiler
+// sees and inlines: a load decodes the whole record it reads.
+template <std::size_t... Identity, std::size_t... Line, typename Dog, typename Visit>
+void ForEachPlace(Dog& dog, Visit visit, std::index_sequence<Identity...>,
+                  std::index_sequence<Line...>) {
+  (visit(kDogIdentitySchema[Identity], dog, kDogIdentitySchema[Identity].offset), ...);
+  const auto rows = [&](const Column<PPLine>& column) {
+    for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
+  };
+  (rows(kPPLineSchema[Line]), ...);
+}
+
 template <typename Dog, typename Visit>
 void ForEachPlace(Dog& dog, Visit visit) {
-  for (const Column<DogEntry>& column : kDogIdentitySchema) visit(column, dog, column.offset);
-  for (const Column<PPLine>& column : kPPLineSchema) {
-    for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
-  }
+  ForEachPlace(dog, visit, std::make_index_sequence<kDogIdentitySchema.size()>(),
+               std::make_index_sequence<kPPLineSchema.size()>());
 }
 
 }  // namespace
