@@ -1,6 +1,9 @@
 #include "command_line/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -30,15 +33,55 @@ ProgramText TextOf(ProgramName program) {
   return {"", ""};
 }
 
+// The parser's own conversion takes "-3" into an unsigned number as a huge one, and a number
+// too large as the largest: a number is its digits, and must fit.
+const CLI::Validator kDigitsOnly(
+    [](std::string& value) -> std::string {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return "takes digits only, not " + value;
+      }
+      std::uint64_t number = 0;
+      const auto read = std::from_chars(value.data(), value.data() + value.size(), number);
+      return read.ec == std::errc() ? "" : value + " is too large";
+    },
+    "", "digits");
+
+// The subcommand's arguments, each bound to the caller's variable.
+void AddArguments(CLI::App& command, const Subcommand& subcommand) {
+  for (const CommandArgument& argument : subcommand.arguments) {
+    const bool positional = argument.name[0] != '-';
+    CLI::Option* option = nullptr;
+    if (bool* const* flag = std::get_if<bool*>(&argument.value)) {
+      option = command.add_flag(argument.name, **flag, argument.help);
+    } else if (std::string* const* text = std::get_if<std::string*>(&argument.value)) {
+      option = command.add_option(argument.name, **text, argument.help);
+    } else {
+      option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
+                                  argument.help)
+                   ->check(kDigitsOnly);
+    }
+    if (argument.required) option->required();
+    // A positional is named in the usage by its name alone.
+    option->type_name(positional ? "" : argument.type_name);
+  }
+}
+
+void AddDirectory(CLI::App& app, std::string& directory) {
+  app.add_option("--dir", directory, "The data directory (default: the current directory)")
+      ->type_name("DIR");
+}
+
 }  // namespace
 
 const char* ProgramVersion() { return HANDICAPPER_VERSION; }
 
 CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* argv,
-                             std::ostream& out, std::ostream& err) {
+                             std::ostream& out, std::ostream& err,
+                             std::span<const Subcommand> subcommands) {
   const ProgramText text = TextOf(program);
   CommandLine line;
   CLI::App app{text.description, text.name};
+  // Set before the subcommands are added: they take the same help flag.
   app.set_help_flag("-h,--help", "Show this help and exit");
   app.set_version_flag("-V,--version", std::string(text.name) + " " + ProgramVersion(),
                        "Show the version and exit");
@@ -47,15 +90,16 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
         ->required()
         ->type_name("");
   } else {
-    if (program == ProgramName::kHandicapper) {
-      // The card commands have their own parser; the help names them so they can be found.
-      app.footer(
-          "Commands (handicapper COMMAND --help for each): predict CARD, import CARD,\n"
-          "export [OUT], backtest CARD RESULTS.");
-    }
-    app.add_option("--dir", line.directory,
-                   "The data directory (default: the current directory)")
-        ->type_name("DIR");
+    AddDirectory(app, line.directory);
+  }
+  for (const Subcommand& subcommand : subcommands) {
+    CLI::App* command = app.add_subcommand(subcommand.name, subcommand.description);
+    AddArguments(*command, subcommand);
+    if (subcommand.takes_dir) AddDirectory(*command, line.directory);
+  }
+  if (!subcommands.empty()) {
+    app.require_subcommand(0, 1);
+    app.footer(std::string(text.name) + " SUBCOMMAND --help describes each subcommand.");
   }
   try {
     try {
@@ -66,7 +110,11 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
       if (!app.remaining().empty()) throw CLI::ExtrasError(app.remaining());
       throw;
     }
+    for (std::size_t i = 0; i < subcommands.size(); ++i) {
+      if (app.got_subcommand(subcommands[i].name)) line.subcommand = i;
+    }
   } catch (const CLI::CallForHelp&) {
+    // The help of the subcommand named, if any.
     out << app.help();
     line.exit_status = 0;
   } catch (const CLI::CallForVersion& version) {

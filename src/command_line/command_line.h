@@ -1,24 +1,51 @@
 // The command lines of handicapper, recordbook and mkdata, on one parser: the options each
-// takes, its usage text, and what a wrong line gets. New subcommands join the same parser.
+// takes, its usage text, and what a wrong line gets. A program's subcommands are handed in as
+// a table, so the parser knows their arguments but not what they do.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <variant>
+#include <vector>
 
 enum class ProgramName { kHandicapper, kRecordbook, kMkdata };
 
+// One argument of a subcommand, written into the caller's variable. A name starting with "-"
+// is an option ("--json"), any other a positional ("CARD"). A bool is a flag; a number takes
+// digits only.
+struct CommandArgument {
+  const char* name;
+  const char* help;
+  std::variant<std::string*, bool*, std::uint64_t*> value;
+  bool required = false;
+  const char* type_name = "";  // an option's value in the usage, e.g. "FILE"
+};
+
+struct Subcommand {
+  const char* name;
+  const char* description;
+  std::vector<CommandArgument> arguments;
+  bool takes_dir = true;  // --dir, the data directory, as the program itself takes it
+};
+
 struct CommandLine {
   std::string directory = ".";  // the data directory
+  // Which of the subcommands handed in was given (its place in the table); none: no subcommand.
+  std::optional<std::size_t> subcommand;
   // Set when the line has been answered (help, version, an error): the program ends at once
   // with this status. 0 after --help or --version, 2 after a wrong line.
   std::optional<int> exit_status;
 };
 
 // Parses argv. Help and version go to `out`; a wrong option or argument gets one line saying
-// what is wrong and the usage on `err`.
+// what is wrong and the usage (the subcommand's, when one was named) on `err`.
 CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* argv,
-                             std::ostream& out, std::ostream& err);
+                             std::ostream& out, std::ostream& err,
+                             std::span<const Subcommand> subcommands = {});
 
 // The version of the three programs.
 const char* ProgramVersion();

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "cards/commands.h"
+#include "command_line/command_line.h"
 #include "platform/cp437.h"
 #include "platform/data_directory_lock.h"
 #include "platform/file_system.h"
@@ -14,11 +14,49 @@
 
 namespace {
 
-constexpr int kWrongCommandLine = 2;
 constexpr int kRefused = 1;
 
 using Command = int (*)(const cards::CommandOptions&, platform::FileSystem&,
                         const cards::CommandStreams&);
+
+// A card subcommand: its command line, what runs it, and whether it writes the data directory
+// (and so holds the directory's lock).
+struct CardCommand {
+  Subcommand line;
+  Command run;
+  bool writes;
+};
+
+// The card subcommands, their arguments written into `o`. A new subcommand is one more row.
+std::vector<CardCommand> CardCommands(cards::CommandOptions& o) {
+  constexpr bool kRequired = true;
+  return {
+      {{"predict",
+        "The picks of every race of the card",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
+         {"--json", "One JSON array instead of the printouts", &o.json}}},
+       cards::RunPredict,
+       false},
+      {{"import",
+        "Store every race's dogs, as Save Data does",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired}}},
+       cards::RunImport,
+       true},
+      {{"export",
+        "The dog database as a card of dogs",
+        {{"OUT", "The file to write; - (the default) is standard output", &o.output}}},
+       cards::RunExport,
+       false},
+      {{"backtest",
+        "How the picks did on races whose results are known",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
+         {"RESULTS", "The results file; - is standard input", &o.results, kRequired},
+         {"--json", "The figures as JSON instead of the table", &o.json},
+         {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"}}},
+       cards::RunBacktest,
+       false},
+  };
+}
 
 int RunLocked(const cards::CommandOptions& options, platform::FileSystem& file_system,
               const cards::CommandStreams& streams, Command command) {
@@ -40,56 +78,24 @@ int RunLocked(const cards::CommandOptions& options, platform::FileSystem& file_s
 
 }  // namespace
 
-bool IsCardCommand(std::string_view word) {
-  return word == "predict" || word == "import" || word == "export" || word == "backtest";
-}
-
-int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, const RunScreens& screens) {
   cards::CommandOptions options;
+  const std::vector<CardCommand> commands = CardCommands(options);
+  std::vector<Subcommand> lines;
+  for (const CardCommand& command : commands) lines.push_back(command.line);
+  const CommandLine line =
+      ParseCommandLine(ProgramName::kHandicapper, argc, argv, out, err, lines);
+  if (line.exit_status) return *line.exit_status;
+  if (!line.subcommand) return screens(line.directory);
+
+  options.dir = line.directory;
   options.cp437_of = platform::UnicodeToCp437;
   options.unicode_of = platform::Cp437ToUnicode;
   options.progress = isatty(STDERR_FILENO) == 1;
-
-  CLI::App app{"Greyhound race handicapper: race cards from files, without the screens.",
-               "handicapper"};
-  app.require_subcommand(1);
-  const auto add_dir = [&](CLI::App* command) {
-    command->add_option("--dir", options.dir, "The data directory (default: the current one)")
-        ->type_name("DIR");
-  };
-  CLI::App* predict = app.add_subcommand("predict", "The picks of every race of the card");
-  predict->add_option("CARD", options.card, "The card file; - is standard input")->required();
-  predict->add_flag("--json", options.json, "One JSON array instead of the printouts");
-  add_dir(predict);
-  CLI::App* import = app.add_subcommand("import", "Store every race's dogs, as Save Data does");
-  import->add_option("CARD", options.card, "The card file; - is standard input")->required();
-  add_dir(import);
-  CLI::App* exporting = app.add_subcommand("export", "The dog database as a card of dogs");
-  exporting->add_option("OUT", options.output, "The file to write; - (the default) is standard "
-                                               "output");
-  add_dir(exporting);
-  CLI::App* backtest =
-      app.add_subcommand("backtest", "How the picks did on races whose results are known");
-  backtest->add_option("CARD", options.card, "The card file")->required();
-  backtest->add_option("RESULTS", options.results, "The results file")->required();
-  backtest->add_flag("--json", options.json, "The figures as JSON instead of the table");
-  backtest->add_option("--svg", options.svg, "Also draw the figures as an SVG chart")
-      ->type_name("FILE");
-  add_dir(backtest);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << (app.get_subcommands().empty() ? app.help() : app.get_subcommands()[0]->help());
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    const CLI::App* used = app.get_subcommands().empty() ? &app : app.get_subcommands()[0];
-    err << "handicapper: " << error.what() << '\n' << used->help();
-    return kWrongCommandLine;
-  }
   platform::PosixFileSystem file_system;
   const cards::CommandStreams streams{out, err};
-  if (predict->parsed()) return cards::RunPredict(options, file_system, streams);
-  if (import->parsed()) return RunLocked(options, file_system, streams, cards::RunImport);
-  if (backtest->parsed()) return cards::RunBacktest(options, file_system, streams);
-  return cards::RunExport(options, file_system, streams);
+  const CardCommand& command = commands[*line.subcommand];
+  if (command.writes) return RunLocked(options, file_system, streams, command.run);
+  return command.run(options, file_system, streams);
 }

@@ -1,13 +1,16 @@
-// handicapper's card subcommands on the command line: predict, import and export, each with
-// its options, run without the screens. import holds the data directory's lock while it writes.
+// handicapper's command line: with no subcommand the screens, else one of the card subcommands
+// (predict, import, export, backtest), each with its options, run without the screens. A
+// subcommand that writes the data directory holds its lock while it runs.
 #pragma once
 
+#include <functional>
 #include <ostream>
-#include <string_view>
+#include <string>
 
-// True when `word` names a card subcommand.
-bool IsCardCommand(std::string_view word);
+// The interactive program on the data directory; returns its exit status.
+using RunScreens = std::function<int(const std::string& directory)>;
 
-// argv is the whole command line, argv[1] the subcommand. Returns the exit status: that of the
-// command, 0 after --help, 2 after a wrong line (with the usage on `err`).
-int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// argv is the whole command line. Returns the exit status: that of the subcommand or of
+// `screens`, 0 after --help or --version, 2 after a wrong line (with the usage on `err`).
+int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, const RunScreens& screens);

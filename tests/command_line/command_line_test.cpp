@@ -2,7 +2,10 @@
 // the exit status; and the programs that need a terminal started without one.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,18 @@ TEST(CommandLine, EachOptionOfEachProgram) {
       {"handicapper", {"extra"}, 2, Stream::kErr, "handicapper: The following argument was not expected: extra", "Usage: handicapper [OPTIONS]"},
       {"handicapper", {"--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Usage: handicapper [OPTIONS]"},
       {"handicapper", {"--dir", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Usage: handicapper [OPTIONS]"},
+      // The subcommands are on the same parser: listed in the help, each with its own usage.
+      {"handicapper", {"--help"}, 0, Stream::kOut, "Greyhound race handicapper", "Subcommands:\n  predict "},
+      {"handicapper", {"predict", "--help"}, 0, Stream::kOut, "The picks of every race of the card", "Usage: handicapper predict [OPTIONS] CARD"},
+      {"handicapper", {"backtest", "-h"}, 0, Stream::kOut, "How the picks did", "Usage: handicapper backtest [OPTIONS] CARD RESULTS"},
+      {"handicapper", {"export", "--help"}, 0, Stream::kOut, "The dog database as a card", "--dir DIR"},
+      {"handicapper", {"predict"}, 2, Stream::kErr, "handicapper: CARD is required", "Usage: handicapper predict [OPTIONS] CARD"},
+      {"handicapper", {"backtest", "card.csv"}, 2, Stream::kErr, "handicapper: RESULTS is required", "Usage: handicapper backtest"},
+      {"handicapper", {"import", "a.csv", "--frobnicate"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --frobnicate", "Usage: handicapper import [OPTIONS] CARD"},
+      {"handicapper", {"export", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Usage: handicapper export [OPTIONS] [OUT]"},
+      {"handicapper", {"predict", "a.csv", "--version"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --version", "Usage: handicapper predict"},
+      {"handicapper", {"predict", "--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Usage: handicapper predict"},
+      {"handicapper", {"pridict", "a.csv"}, 2, Stream::kErr, "handicapper: The following arguments were not expected", "Usage: handicapper [OPTIONS] [SUBCOMMAND]"},
       {"recordbook", {"--help"}, 0, Stream::kOut, "Track record editor", "Usage: recordbook [OPTIONS]"},
       {"recordbook", {"-V"}, 0, Stream::kOut, "recordbook" + version, ""},
       {"recordbook", {"-x"}, 2, Stream::kErr, "recordbook: The following argument was not expected: -x", "Usage: recordbook [OPTIONS]"},
@@ -108,6 +123,63 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(where.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// A program's subcommands come as a table: the parser fills the variables of the one given
+// and says which it was; a number takes digits only.
+TEST(CommandLine, ASubcommandTableFillsItsVariables) {
+  std::string out_dir;
+  std::uint64_t races = 0;
+  bool quiet = false;
+  const Subcommand table[] = {
+      {"first", "The first", {{"--quiet", "Say less", &quiet}}},
+      {"count",
+       "Counts",
+       {{"--races", "How many", &races, /*required=*/true, "N"},
+        {"--out", "Where", &out_dir, /*required=*/true, "DIR"}},
+       /*takes_dir=*/false},
+  };
+  struct Case {
+    std::vector<const char*> arguments;
+    std::optional<int> status;
+    std::optional<std::size_t> subcommand;
+    std::uint64_t races;
+    std::string error;  // the first line on the error stream
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, std::nullopt, 0, ""},
+      {{"first", "--quiet", "--dir", "d"}, std::nullopt, 0, 0, ""},
+      {{"count", "--races", "12", "--out", "o"}, std::nullopt, 1, 12, ""},
+      {{"count", "--out", "o"}, 2, 1, 0, "handicapper: --races is required"},
+      {{"count", "--races", "x", "--out", "o"}, 2, 1, 0, "handicapper: --races: takes digits only, not x"},
+      {{"count", "--races", "-3", "--out", "o"}, 2, 1, 0, "handicapper: --races: takes digits only, not -3"},
+      {{"count", "--races", "18446744073709551615", "--out", "o"}, std::nullopt, 1, 18446744073709551615u, ""},
+      {{"count", "--races", "99999999999999999999", "--out", "o"}, 2, 1, 0, "handicapper: --races: 99999999999999999999 is too large"},
+      {{"count", "--races", "1", "--out", "o", "--dir", "d"}, 2, 1, 1, "handicapper: The following arguments were not expected: d --dir"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"handicapper"};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    std::string trace;
+    for (const char* a : argv) trace += std::string(a) + " ";
+    SCOPED_TRACE(trace);
+    races = 0;
+    std::ostringstream out, err;
+    const CommandLine line = ParseCommandLine(ProgramName::kHandicapper,
+                                              static_cast<int>(argv.size()), argv.data(), out,
+                                              err, table);
+    EXPECT_EQ(line.exit_status, c.status);
+    if (!c.status) {
+      EXPECT_EQ(line.subcommand, c.subcommand);
+    }
+    EXPECT_EQ(races, c.races);
+    EXPECT_EQ(err.str().substr(0, err.str().find('\n')).substr(0, c.error.size()), c.error);
+    EXPECT_EQ(out.str(), "");
+  }
 }
 
 }  // namespace

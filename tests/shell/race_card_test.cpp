@@ -163,6 +163,14 @@ namespace {
 
 using testing_support::DataDirectorySession;
 
+// The command line as handicapper runs it; none of these lines may start the screens.
+int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  return RunHandicapperCommandLine(argc, argv, out, err, [](const std::string&) {
+    ADD_FAILURE() << "the screens started";
+    return -1;
+  });
+}
+
 // The command line of the card commands: what a wrong line gets, and an import refused while
 // another program holds the data directory.
 TEST(CardCommandLine, AWrongLineIsStatusTwoWithTheUsage) {
@@ -173,7 +181,7 @@ TEST(CardCommandLine, AWrongLineIsStatusTwoWithTheUsage) {
     int argc = 0;
     while (argc < 4 && line[argc] != nullptr) ++argc;
     std::ostringstream out, err;
-    EXPECT_EQ(::RunCardCommand(argc, line, out, err), 2) << line[1];
+    EXPECT_EQ(RunCardCommand(argc, line, out, err), 2) << line[1];
     EXPECT_NE(err.str().find("Usage:"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
   }
@@ -193,7 +201,7 @@ TEST(CardCommandLine, ImportIsRefusedWhileAnotherProgramHoldsTheDirectory) {
     const platform::DataDirectoryLock held(files);
     ASSERT_FALSE(held.refused());
     std::ostringstream out, err;
-    EXPECT_EQ(::RunCardCommand(5, line, out, err), 1);
+    EXPECT_EQ(RunCardCommand(5, line, out, err), 1);
     EXPECT_NE(err.str().find("is in use by another program (handicapper.lock)"),
               std::string::npos)
         << err.str();
@@ -201,7 +209,7 @@ TEST(CardCommandLine, ImportIsRefusedWhileAnotherProgramHoldsTheDirectory) {
     EXPECT_EQ(FileBytes(dir.File("DOGINDEX.DAT")), index);
   }
   std::ostringstream out, err;
-  EXPECT_EQ(::RunCardCommand(5, line, out, err), 0) << err.str();
+  EXPECT_EQ(RunCardCommand(5, line, out, err), 0) << err.str();
   EXPECT_EQ(out.str(), "Read 1 race and 3 dogs: 3 new to the index, 0 already in it\n");
 }
 

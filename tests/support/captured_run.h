@@ -1,5 +1,6 @@
 // A program run to its end with its standard output and error captured, standard input from
-// /dev/null and the environment given: for command lines that never reach a terminal.
+// /dev/null (or a pipe holding the input given) and the environment given: for command lines
+// that never reach a terminal.
 #pragma once
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,12 @@ struct CapturedRun {
 };
 
 // `environment`: "NAME=VALUE" entries added to (or replacing in) this process's environment; a
-// bare "NAME" removes one.
-inline CapturedRun RunCaptured(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment = {},
-                               const std::string& directory = "") {
+// bare "NAME" removes one. `input`: standard input is a pipe holding these bytes, then its end
+// (at most a pipe's capacity, 64 KiB: it is written before the program starts); none: /dev/null.
+inline CapturedRun RunCapturedOn(const std::optional<std::string>& input, const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const std::vector<std::string>& environment = {},
+                                 const std::string& directory = "") {
   std::vector<std::string> variables;
   for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
   for (const std::string& change : environment) {
@@ -41,12 +45,25 @@ inline CapturedRun RunCaptured(const std::string& program, const std::vector<std
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int out_pipe[2], err_pipe[2];
+  int out_pipe[2], err_pipe[2], in_pipe[2] = {-1, -1};
   CapturedRun run;
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return run;
+  if (input) {
+    const bool whole = pipe2(in_pipe, O_CLOEXEC) == 0 &&
+                       write(in_pipe[1], input->data(), input->size()) ==
+                           static_cast<ssize_t>(input->size());
+    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      if (!whole || fd == in_pipe[1]) close(fd);
+    }
+    if (!whole) return run;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  if (input) {
+    posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
@@ -55,6 +72,7 @@ inline CapturedRun RunCaptured(const std::string& program, const std::vector<std
   posix_spawn_file_actions_destroy(&actions);
   close(out_pipe[1]);
   close(err_pipe[1]);
+  if (input) close(in_pipe[0]);
   if (spawned == 0) {
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_pipes = 2;
@@ -78,6 +96,12 @@ inline CapturedRun RunCaptured(const std::string& program, const std::vector<std
   close(out_pipe[0]);
   close(err_pipe[0]);
   return run;
+}
+
+inline CapturedRun RunCaptured(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::vector<std::string>& environment = {},
+                               const std::string& directory = "") {
+  return RunCapturedOn(std::nullopt, program, arguments, environment, directory);
 }
 
 }  // namespace testing_support
