@@ -812,6 +812,18 @@ TEST_F(DogDatabaseTest, SearchReadsOneEntryPerProbeOfTheBinarySearch) {
 
 // ---- A large database --------------------------------------------------------------------
 
+// "D" and i in `digits` digits for i = 0 .. count - 1, in ascending order, D<i> in record
+// count - 1 - i.
+std::vector<StoredEntry> NumberedDogs(int count, int digits) {
+  std::vector<StoredEntry> dogs;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%0*d", digits, i);
+    dogs.push_back({name, count - 1 - i});
+  }
+  return dogs;
+}
+
 // 5000 stored dogs "D0000".."D4999", D<i> in record 4999 - i, so the merge runs over more than
 // one block each way; the race has three new dogs and two known ones.
 class LargeDatabaseTest : public DogDatabaseTest {
@@ -820,11 +832,7 @@ class LargeDatabaseTest : public DogDatabaseTest {
 
   void SetUp() override {
     DogDatabaseTest::SetUp();
-    for (int i = 0; i < kStored; ++i) {
-      char name[6];
-      std::snprintf(name, sizeof name, "D%04d", i);
-      stored.push_back({name, kStored - 1 - i});
-    }
+    stored = NumberedDogs(kStored, 4);
     stored_records = RecordsFor(stored);
     stored_index = IndexBytes(stored);
     race = RaceDogs({"ZZ", "D0339", "A", "D4095A", "D4999"});
@@ -1083,11 +1091,7 @@ class WideIndexTest : public DogDatabaseTest {
 
   void SetUp() override {
     DogDatabaseTest::SetUp();
-    for (int i = 0; i < kStored; ++i) {
-      char name[8];
-      std::snprintf(name, sizeof name, "D%05d", i);
-      stored.push_back({name, kStored - 1 - i});
-    }
+    stored = NumberedDogs(kStored, 5);
   }
   void LayOutWide(const Bytes& index) const {
     WriteFile("DOGINDEX.DAT", index);
