@@ -6,7 +6,9 @@
 //                     transaction, its durable defaults
 //   predict-vs-parse  predict of the card / reading and parsing the same card file
 // Import runs into an empty database and into one of 1,000,000 dogs, which knows one in five of
-// the card's names. Prints "ratio <name> <dogs in the database> <value>".
+// the card's names. Prints "ratio <name> <dogs in the database> <value>". --predict-only
+// measures predict against the parse alone; --import runs the import rows only; --phases adds,
+// for each database, import's own parts timed apart from reading the card.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -22,10 +24,13 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "cards/card_reader.h"
 #include "cards/commands.h"
 #include "cards/csv_reader.h"
+#include "dogdb/batch_save.h"
 #include "dogdb/dog_database.h"
 #include "platform/cp437.h"
 #include "race/dog_entry_image.h"
@@ -119,10 +124,11 @@ double Median(std::vector<double> seconds) {
   return seconds[seconds.size() / 2];
 }
 
-// Runs `prepare` untimed, then `work` timed, kRuns times; the median seconds.
-double Measure(const std::function<void()>& prepare, const std::function<void()>& work) {
+// Runs `prepare` untimed, then `work` timed, `runs` times; the median seconds.
+double Measure(const std::function<void()>& prepare, const std::function<void()>& work,
+               int runs = kRuns) {
   std::vector<double> seconds;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     prepare();
     SyncAll();
     const auto start = Clock::now();
@@ -247,9 +253,93 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
   return dogs;
 }
 
+// predict against the parse of the same file, taken in turns so that both see the machine
+// alike (a core runs slower for a while after every core was busy).
+void PredictRow(const cards::CommandOptions& options, const fs::path& card_path) {
+  std::string printouts;
+  long rows = 0;
+  std::vector<double> predict_runs, parse_runs;
+  for (int run = 0; run < kRuns; ++run) {
+    parse_runs.push_back(Measure([] {}, [&] {
+      rows = 0;
+      const auto problem =
+          cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
+            ++rows;
+            return true;
+          });
+      Check(!problem, "parse");
+    }, 1));
+    predict_runs.push_back(Measure([] {}, [&] {
+      Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
+    }, 1));
+  }
+  const double predict = Median(predict_runs);
+  const double parse = Median(parse_runs);
+  Check(rows == kRaces * kDogsPerRace + 1, "the card's rows");
+  std::printf("printouts %.1f MB\n", static_cast<double>(printouts.size()) / 1e6);
+  std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
+  const auto [predict_low, predict_high] =
+      std::minmax_element(predict_runs.begin(), predict_runs.end());
+  const auto [parse_low, parse_high] = std::minmax_element(parse_runs.begin(), parse_runs.end());
+  std::printf("  predict %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f)\n", predict,
+              *predict_low, *predict_high, parse, *parse_low, *parse_high);
+  std::fflush(stdout);
+}
+
+// The card's races as the reader hands them over, each race's dogs in slot order.
+std::vector<std::vector<DogEntry>> CardRaces(const fs::path& card) {
+  std::vector<std::vector<DogEntry>> races;
+  cards::RefusalReport report(card.string());
+  cards::ReadCard(card.string(), report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
+    races.emplace_back(&c.race.Dogs[1], &c.race.Dogs[1] + c.race.DogCount);
+  });
+  Check(report.empty(), "reading the card");
+  return races;
+}
+
+// Import's own parts over races already in memory: opening the batch, Add of every race and
+// Settle (the saves worked out), and Commit, medians of kRuns runs.
+void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::path& dir,
+                  const std::function<void()>& reset) {
+  std::vector<double> open, add, commit;
+  for (int run = 0; run < kRuns; ++run) {
+    reset();
+    SyncAll();
+    platform::PosixFileSystem file_system;
+    platform::DataDirectory files(file_system, dir.string());
+    const auto start = Clock::now();
+    BatchSave batch(files);
+    const auto opened = Clock::now();
+    for (const std::vector<DogEntry>& race : races) batch.Add(race);
+    batch.Settle();
+    const auto added = Clock::now();
+    batch.Commit();
+    const auto done = Clock::now();
+    open.push_back(std::chrono::duration<double>(opened - start).count());
+    add.push_back(std::chrono::duration<double>(added - opened).count());
+    commit.push_back(std::chrono::duration<double>(done - added).count());
+  }
+  std::printf("  import's parts: open %.3f s, add and settle %.3f s, commit %.3f s\n", Median(open),
+              Median(add), Median(commit));
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bool import_only = false, phases = false, predict_only = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--predict-only") {
+      predict_only = true;
+    } else if (flag == "--import") {
+      import_only = true;
+    } else if (flag == "--phases") {
+      phases = true;
+    } else {
+      std::fprintf(stderr, "usage: cards_bench [--predict-only | --import] [--phases]\n");
+      return 2;
+    }
+  }
   const fs::path root =
       fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
   const fs::path data = root / "data", floor = root / "floor", keep = root / "keep";
@@ -263,32 +353,28 @@ int main() {
   WriteFile(data / "TKREC.DAT", tkrec, true);
   const cards::CommandOptions options = Options(card_path, data);
 
-  // predict against the parse of the same file.
-  std::string printouts;
-  const double predict = Measure([] {}, [&] {
-    Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
-  });
-  long rows = 0;
-  const double parse = Measure([] {}, [&] {
-    rows = 0;
-    const auto problem = cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
-      ++rows;
-      return true;
-    });
-    Check(!problem, "parse");
-  });
-  Check(rows == kRaces * kDogsPerRace + 1, "the card's rows");
+  std::printf("card: %d races, %d dogs, %.1f MB\n", kRaces, kRaces * kDogsPerRace,
+              static_cast<double>(fs::file_size(card_path)) / 1e6);
+  if (!import_only) PredictRow(options, card_path);
+  if (predict_only) {
+    fs::remove_all(root);
+    return 0;
+  }
 
   const auto empty_database = [&] {
     WriteFile(data / "DOGINFO.DAT", "", false);
     WriteFile(data / "DOGINDEX.DAT", "", false);
   };
-  std::printf("card: %d races, %d dogs, %.1f MB; printouts %.1f MB\n", kRaces,
-              kRaces * kDogsPerRace, static_cast<double>(fs::file_size(card_path)) / 1e6,
-              static_cast<double>(printouts.size()) / 1e6);
-  std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
-  std::printf("  predict %.3f s, parse %.3f s\n", predict, parse);
-  std::fflush(stdout);
+  const std::vector<std::vector<DogEntry>> races =
+      phases ? CardRaces(card_path) : std::vector<std::vector<DogEntry>>{};
+  if (phases) {
+    const double reading = Measure([] {}, [&] {
+      cards::RefusalReport report(card_path.string());
+      cards::ReadCard(card_path.string(), report, platform::UnicodeToCp437,
+                      [](const cards::CardRace&) {});
+    });
+    std::printf("  reading the card alone, as import reads it: %.3f s\n", reading);
+  }
 
   for (const std::int64_t stored : {std::int64_t{0}, kBigDatabase}) {
     std::string kept_info, kept_index;
@@ -333,6 +419,7 @@ int main() {
                 static_cast<long long>(stored), import, floor_seconds,
                 static_cast<double>(final_info.size() + final_index.size()) / 1e6,
                 sqlite_seconds);
+    if (phases) ImportPhases(races, data, reset);
     std::fflush(stdout);
   }
   fs::remove_all(root);

@@ -1,8 +1,9 @@
-// Card bytes of any kind, read whole and in pieces of any size. However the bytes are cut the
-// refusals and the races are the same. Every race that comes out is one the screens would
-// have let through: two to nine dogs at posts 1, 2, ..., every text within its box, the count
-// and the record as the race info screen settles them. No refusal line shows a control
-// character, and at most the shown ones and the line of the rest are written.
+// Card bytes of any kind, read whole, in pieces of any size and shared out between threads in
+// chunks of any size. However the bytes are cut the refusals and the races are the same. Every
+// race that comes out is one the screens would have let through: two to nine dogs at posts 1,
+// 2, ..., every text within its box, the count and the record as the race info screen settles
+// them. No refusal line shows a control character, and at most the shown ones and the line of
+// the rest are written.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -104,6 +105,20 @@ Read ReadInPieces(std::string_view input, std::size_t piece) {
   return read;
 }
 
+// The reading shared out between threads, the file cut into chunks of `piece` bytes.
+Read SharedOut(std::string_view input, std::size_t piece) {
+  Read read;
+  cards::RefusalReport report("f");
+  read.summary = cards::ReadCardText(
+      input, report, platform::UnicodeToCp437,
+      [&](const cards::CardRace& card) { read.races.push_back(Describe(card)); },
+      cards::CardReading{3, piece, piece % 5 + 1});
+  std::ostringstream out;
+  report.Write(out);
+  read.refusals = out.str();
+  return read;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,6 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(whole.races == pieces.races);
   FUZZ_CHECK(whole.summary.races == pieces.summary.races &&
              whole.summary.dogs == pieces.summary.dogs);
+  const Read shared = SharedOut(input, piece);
+  FUZZ_CHECK(whole.refusals == shared.refusals);
+  FUZZ_CHECK(whole.races == shared.races);
+  FUZZ_CHECK(whole.summary.races == shared.summary.races &&
+             whole.summary.dogs == shared.summary.dogs &&
+             whole.summary.race_columns == shared.summary.race_columns);
 
   std::size_t lines = 0;
   for (std::size_t at = 0; at < whole.refusals.size();) {

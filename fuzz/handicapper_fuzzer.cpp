@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "dogdb/dog_database.h"
 #include "entry/race_in_memory.h"
 #include "fuzz_support.h"
@@ -89,7 +89,7 @@ void ClearRace() {
 // The files every run starts from, made once through the programs' own writers.
 fuzzing::Files SampleFiles(const fuzzing::ScratchDirectory& scratch) {
   const std::filesystem::path layout = scratch.path() / "layout";
-  if (!tools::LayOutDataDirectory(layout.string())) fuzzing::Fail("mkdata", __FILE__, __LINE__);
+  if (!data_layout::LayOutDataDirectory(layout.string())) fuzzing::Fail("mkdata", __FILE__, __LINE__);
   {
     fuzzing::HeadlessMachine machine(layout.string());
     StartToolkit();

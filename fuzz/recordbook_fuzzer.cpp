@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "fuzz_support.h"
 #include "platform/data_directory_lock.h"
 #include "program_run.h"
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::ScratchDirectory scratch;
   static const fuzzing::Files defaults = [] {
     const std::filesystem::path layout = scratch.path() / "layout";
-    if (!tools::LayOutDataDirectory(layout.string())) fuzzing::Fail("mkdata", __FILE__, __LINE__);
+    if (!data_layout::LayOutDataDirectory(layout.string())) fuzzing::Fail("mkdata", __FILE__, __LINE__);
     fuzzing::Files files = fuzzing::ReadDirectory(layout);
     FUZZ_CHECK(files.count(kTrackRecords) == 1);
     return files;

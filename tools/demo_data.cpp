@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "dogdb/dog_database.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demodata: %s is there already; it is left as it is\n", argv[1]);
     return 1;
   }
-  if (!tools::LayOutDataDirectory(argv[1])) return 1;
+  if (!data_layout::LayOutDataDirectory(argv[1])) return 1;
   platform::HeadlessBackend backend;
   platform::Console console(backend);
   platform::PosixFileSystem file_system;

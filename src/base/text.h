@@ -55,10 +55,9 @@ class Text {
 
   // The raw storage image, the bytes after the length included.
   void Encode(std::span<std::uint8_t, kBytes> out) const {
-    std::copy(bytes_.begin(), bytes_.end(), out.begin());
+    std::memcpy(out.data(), bytes_.data(), kBytes);  // a few moves, where a copy calls memmove
   }
-  // A stored length above the capacity is cut to the capacity. The image is never this text's
-  // own storage, so the bytes go in one fixed-size copy the compiler inlines.
+  // A stored length above the capacity is cut to the capacity.
   void Decode(std::span<const std::uint8_t, kBytes> in) {
     std::memcpy(bytes_.data(), in.data(), kBytes);
     bytes_[0] = static_cast<std::uint8_t>(std::min<std::size_t>(bytes_[0], N));

@@ -27,8 +27,9 @@ std::string IntervalText(const std::optional<Interval>& interval) {
                  Printed("%.1f", interval->high * 100), "] %"});
 }
 
+// A right-aligned figure too wide for its column still stands apart from the one before.
 std::string Padded(std::string text, std::size_t width, bool left = false) {
-  if (text.size() >= width) return text;
+  if (text.size() >= width) return left ? text : ' ' + text;
   const std::string pad(width - text.size(), ' ');
   return left ? text + pad : pad + text;
 }

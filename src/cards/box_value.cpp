@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <array>
+#include <utility>
 
 namespace cards {
 namespace {
@@ -40,30 +41,37 @@ std::string Message(std::string_view before, std::string_view templ, std::string
   return message.append(templ).append(after);
 }
 
-BoxValue Refused(std::string message) { return BoxValue{"", std::move(message)}; }
+// Each typing below leaves the box's text in `out` and returns true, or returns false with the
+// refusal in `refusal`; `out` keeps its memory, so a value taken costs no allocation.
 
-BoxValue TypeText(const BoxShape& box, std::string_view value) {
+bool Refuse(std::string& refusal, std::string message) {
+  refusal = std::move(message);
+  return false;
+}
+
+bool TypeText(const BoxShape& box, std::string_view value, std::string& out,
+              std::string& refusal) {
   if (value.size() > static_cast<std::size_t>(box.capacity)) {
-    return Refused(
-        Message("longer than the box's ", std::to_string(box.capacity), " characters"));
+    return Refuse(refusal,
+                  Message("longer than the box's ", std::to_string(box.capacity), " characters"));
   }
-  std::string text(value);
-  for (char& c : text) {
-    if (!Takes(box.chars, c)) return Refused(std::string(TakesOnly(box.chars)));
+  out.assign(value);
+  for (char& c : out) {
+    if (!Takes(box.chars, c)) return Refuse(refusal, std::string(TakesOnly(box.chars)));
     if (box.capitals && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return BoxValue{std::move(text), ""};
+  return true;
 }
 
 // `digits` shifted into the template's digit positions from the right, as typing them does;
-// the positions not reached show "0".
-std::string ShiftIn(std::string_view templ, std::string_view digits) {
-  std::string text(templ);
+// the positions not reached show "0". Appended to `out`.
+void ShiftIn(std::string_view templ, std::string_view digits, std::string& out) {
+  const std::size_t start = out.size();
+  out.append(templ);
   std::size_t next = digits.size();
-  for (std::size_t i = text.size(); i-- > 0 && next > 0;) {
-    if (text[i] == '0') text[i] = digits[--next];
+  for (std::size_t i = out.size(); i-- > start && next > 0;) {
+    if (out[i] == '0') out[i] = digits[--next];
   }
-  return text;
 }
 
 std::size_t DigitPositions(std::string_view s) {
@@ -91,59 +99,96 @@ Parts Split(std::string_view s, char separator) {
 
 // "00.00" and "00.0": digits typed, or a number with a point. (The messages are made only for
 // a refusal: a card holds millions of values.)
-BoxValue TypeNumber(std::string_view templ, std::string_view value) {
-  const auto too_many = [templ] { return Message("more digits than ", templ, " holds"); };
-  const auto not_number = [templ] { return Message("not a number for ", templ, ""); };
+bool TypeNumber(std::string_view templ, std::string_view value, std::string& out,
+                std::string& refusal) {
+  const auto too_many = [&] {
+    return Refuse(refusal, Message("more digits than ", templ, " holds"));
+  };
+  const auto not_number = [&] {
+    return Refuse(refusal, Message("not a number for ", templ, ""));
+  };
+  out.clear();
   const std::size_t point = value.find('.');
   if (point == std::string_view::npos) {
-    if (!AllDigits(value)) return Refused(not_number());
-    if (value.size() > DigitPositions(templ)) return Refused(too_many());
-    return BoxValue{ShiftIn(templ, value), ""};
+    if (!AllDigits(value)) return not_number();
+    if (value.size() > DigitPositions(templ)) return too_many();
+    ShiftIn(templ, value, out);
+    return true;
   }
   const std::size_t template_point = templ.find('.');
-  if (template_point == std::string_view::npos) return Refused(not_number());
+  if (template_point == std::string_view::npos) return not_number();
   const std::string_view whole = value.substr(0, point);
   const std::string_view fraction = value.substr(point + 1);
   const std::string_view template_whole = templ.substr(0, template_point);
   const std::string_view template_fraction = templ.substr(template_point + 1);
   if (!AllDigits(whole) || !AllDigits(fraction) || whole.size() + fraction.size() == 0) {
-    return Refused(not_number());
+    return not_number();
   }
   if (whole.size() > template_whole.size() || fraction.size() > template_fraction.size()) {
-    return Refused(too_many());
+    return too_many();
   }
-  std::string text = ShiftIn(template_whole, whole) + ".";
-  text += fraction;
-  text.append(template_fraction.size() - fraction.size(), '0');
-  return BoxValue{std::move(text), ""};
+  ShiftIn(template_whole, whole, out);
+  out += '.';
+  out += fraction;
+  out.append(template_fraction.size() - fraction.size(), '0');
+  return true;
 }
 
 // "00/00/00" and "00/00": all the digits, or the parts between slashes, each of one digit or
 // of its full width, the year always of its full width.
-BoxValue TypeDate(std::string_view templ, std::string_view value) {
+bool TypeDate(std::string_view templ, std::string_view value, std::string& out,
+              std::string& refusal) {
   const Parts fields = Split(templ, '/');
   const auto how = [&] {
-    return fields.size() == 3   ? std::string("a date is MM/DD/YY, M/D/YY or six digits")
-           : fields.size() == 2 ? std::string("a month and year is MM/YY, M/YY or four digits")
-                                : Message("write it as ", templ, "");
+    if (fields.size() == 3) return Refuse(refusal, "a date is MM/DD/YY, M/D/YY or six digits");
+    if (fields.size() == 2) {
+      return Refuse(refusal, "a month and year is MM/YY, M/YY or four digits");
+    }
+    return Refuse(refusal, Message("write it as ", templ, ""));
   };
+  out.clear();
   if (value.find('/') == std::string_view::npos) {
-    if (!AllDigits(value) || value.size() != DigitPositions(templ)) return Refused(how());
-    return BoxValue{ShiftIn(templ, value), ""};
+    if (!AllDigits(value) || value.size() != DigitPositions(templ)) return how();
+    ShiftIn(templ, value, out);
+    return true;
   }
   const Parts parts = Split(value, '/');
-  if (parts.size() != fields.size()) return Refused(how());
-  std::string text;
+  if (parts.size() != fields.size()) return how();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (!AllDigits(parts[i]) || parts[i].empty() || parts[i].size() > fields[i].size() ||
         (last && parts[i].size() != fields[i].size())) {
-      return Refused(how());
+      return how();
     }
-    if (i > 0) text += '/';
-    text += ShiftIn(fields[i], parts[i]);
+    if (i > 0) out += '/';
+    ShiftIn(fields[i], parts[i], out);
   }
-  return BoxValue{std::move(text), ""};
+  return true;
+}
+
+bool TypeInto(const BoxShape& box, std::string_view value, std::string& out,
+              std::string& refusal) {
+  if (value.empty()) {
+    if (box.template_text.empty()) {
+      out.assign(static_cast<std::size_t>(box.capacity), ' ');
+    } else {
+      out.assign(box.template_text);
+    }
+    return true;
+  }
+  if (box.template_text.empty()) return TypeText(box, value, out, refusal);
+  const bool typed = box.template_text.find('/') != std::string_view::npos
+                         ? TypeDate(box.template_text, value, out, refusal)
+                         : TypeNumber(box.template_text, value, out, refusal);
+  if (typed && box.check != nullptr && !box.check->valid(out)) {
+    return Refuse(refusal, std::string(box.check->message));
+  }
+  return typed;
+}
+
+// Blank to "~" are the same characters in UTF-8 and code page 437.
+bool IsPlainText(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 }  // namespace
@@ -154,21 +199,23 @@ std::string BlankValue(const BoxShape& box) {
 }
 
 BoxValue TypeIntoBox(const BoxShape& box, std::string_view value) {
-  if (value.empty()) return BoxValue{BlankValue(box), ""};
-  if (box.template_text.empty()) return TypeText(box, value);
-  BoxValue typed = box.template_text.find('/') != std::string_view::npos
-                       ? TypeDate(box.template_text, value)
-                       : TypeNumber(box.template_text, value);
-  if (typed.accepted() && box.check != nullptr && !box.check->valid(typed.text)) {
-    return Refused(std::string(box.check->message));
-  }
+  BoxValue typed;
+  if (!TypeInto(box, value, typed.text, typed.refusal)) typed.text.clear();
   return typed;
 }
 
+bool TypeCardValue(const BoxShape& box, std::string_view utf8, Cp437Of cp437_of,
+                   std::string& text, std::string& refusal) {
+  if (IsPlainText(utf8)) return TypeInto(box, utf8, text, refusal);
+  CardText decoded = DecodeCardText(utf8, cp437_of);
+  if (!decoded.refusal.empty()) return Refuse(refusal, std::move(decoded.refusal));
+  return TypeInto(box, decoded.cp437, text, refusal);
+}
+
 BoxValue CardValue(const BoxShape& box, std::string_view utf8, Cp437Of cp437_of) {
-  CardText text = DecodeCardText(utf8, cp437_of);
-  if (!text.refusal.empty()) return Refused(std::move(text.refusal));
-  return TypeIntoBox(box, text.cp437);
+  BoxValue typed;
+  if (!TypeCardValue(box, utf8, cp437_of, typed.text, typed.refusal)) typed.text.clear();
+  return typed;
 }
 
 }  // namespace cards

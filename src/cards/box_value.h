@@ -45,5 +45,9 @@ BoxValue TypeIntoBox(const BoxShape& box, std::string_view value);
 
 // A card's value (UTF-8) as the box would hold it.
 BoxValue CardValue(const BoxShape& box, std::string_view utf8, Cp437Of cp437_of);
+// The same, the box's text left in `text` (true) or the refusal in `refusal` (false): the
+// strings keep their memory from value to value, so that a value taken allocates nothing.
+bool TypeCardValue(const BoxShape& box, std::string_view utf8, Cp437Of cp437_of,
+                   std::string& text, std::string& refusal);
 
 }  // namespace cards

@@ -1,5 +1,7 @@
 #include "cards/card_reader.h"
 
+#include "cards/race_builder.h"
+
 #include <array>
 #include <initializer_list>
 #include <optional>
@@ -125,16 +127,49 @@ const Race& BlankRace() {
 
 }  // namespace
 
-struct CardReader::State {
-  RefusalReport& report;
+bool ReadHeader(const CsvRecord& header, RefusalReport& report, CardLayout& layout) {
+  const CardColumns& columns = TheCardColumns();
+  const std::size_t before = report.count();
+  layout.map = MatchColumns(header, columns.names, report);
+  const auto given = [&](std::size_t name) {
+    return name != kNoColumn && layout.map.position[name].has_value();
+  };
+  layout.race_columns = given(columns.race);
+  for (std::size_t name : columns.header) layout.race_columns = layout.race_columns || given(name);
+  return report.count() == before;
+}
+
+std::optional<std::size_t> RaceStarts::KeyColumn() const {
+  const CardColumns& columns = TheCardColumns();
+  return layout_.map.position[layout_.race_columns ? columns.race : columns.dog[0]];
+}
+
+long RaceStarts::Next(std::size_t values, long line, std::string_view key) {
+  if (values > layout_.map.width) return kNoStart;
+  if (in_race_ && key == key_) return kNoStart;
+  in_race_ = true;
+  key_ = key;
+  if (!layout_.race_columns) return 0;
+  const auto [at, fresh] = race_rows_.try_emplace(key_, line);
+  return fresh ? 0 : at->second;
+}
+
+long RaceStarts::Next(const CsvRecord& record) {
+  const std::optional<std::size_t> column = KeyColumn();
+  const std::string_view key =
+      column && *column < record.values.size() ? std::string_view(record.values[*column]) : "";
+  return Next(record.values.size(), record.line, key);
+}
+
+struct RaceBuilder::State {
+  const CardLayout& layout;
+  const ColumnMap& map = layout.map;
+  const bool& race_columns = layout.race_columns;  // the layout is read after this is made
+  RefusalReport* report = nullptr;
   Cp437Of cp437_of;
   CardRaceSink sink;
   const CardColumns& columns = TheCardColumns();
   std::size_t post_field = PostField();
-
-  bool header_done = false;
-  ColumnMap map;
-  bool race_columns = false;
   CardSummary summary;
 
   // The race being read.
@@ -145,10 +180,10 @@ struct CardReader::State {
   std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
   std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
-  std::unordered_map<std::string, long> race_rows;  // the first row of each race
+  std::string typed, refusal;    // the last value typed, kept to keep their memory
 
-  State(RefusalReport& r, Cp437Of c, CardRaceSink s)
-      : report(r), cp437_of(c), sink(std::move(s)) {
+  State(const CardLayout& l, Cp437Of c, CardRaceSink s)
+      : layout(l), cp437_of(c), sink(std::move(s)) {
     current.race = BlankRace();
   }
 
@@ -161,7 +196,7 @@ struct CardReader::State {
   bool Given(std::size_t name) const { return name != kNoColumn && map.position[name]; }
 
   void Refuse(long row, std::string_view column, std::string_view value, std::string message) {
-    report.Add({row, std::string(column), std::string(value), std::move(message)});
+    report->Add({row, std::string(column), std::string(value), std::move(message)});
   }
 
   // The file's value typed into the text's box; a refused value leaves the text as it was.
@@ -172,13 +207,12 @@ struct CardReader::State {
     const Column<Record>& column = schema[field];
     const std::string_view raw = Value(record, names[field]);
     written.raw[field] = raw;
-    const BoxValue typed = CardValue(BoxFor(schema, field), raw, cp437_of);
-    if (!typed.accepted()) {
+    if (!TypeCardValue(BoxFor(schema, field), raw, cp437_of, typed, refusal)) {
       written.refused[field] = true;
-      Refuse(record.line, column.card_name, raw, typed.refusal);
+      Refuse(record.line, column.card_name, raw, std::move(refusal));
       return;
     }
-    column.set(into, typed.text);
+    column.set(into, typed);
   }
 
   // Every row of a race or dog repeats its first row's values.
@@ -197,23 +231,14 @@ struct CardReader::State {
     }
   }
 
-  bool Header(const CsvRecord& record) {
-    header_done = true;
-    const std::size_t before = report.count();
-    map = MatchColumns(record, columns.names, report);
-    race_columns = Given(columns.race);
-    for (std::size_t name : columns.header) race_columns = race_columns || Given(name);
-    summary.race_columns = race_columns;
-    current.race_columns = race_columns;
-    return report.count() == before;
-  }
-
-  void StartRace(const CsvRecord& record, std::string_view key) {
+  // `earlier`: the first row of an earlier race of this name, or 0.
+  void StartRace(const CsvRecord& record, std::string_view key, long earlier) {
     FinishRace();
     in_race = true;
-    refusals_before = report.count();
+    refusals_before = report->count();
     current.name = key;
     current.row = record.line;
+    current.race_columns = race_columns;
     // Back to the blank race: the header and the slots the last race used.
     const Race& blank = BlankRace();
     current.race.Header = blank.Header;
@@ -227,11 +252,10 @@ struct CardReader::State {
     dog_count = 0;
     header_written = {};
     if (!race_columns) return;
-    const auto [at, fresh] = race_rows.try_emplace(std::string(key), record.line);
-    if (!fresh) {
+    if (earlier != 0) {
       Refuse(record.line, kRaceColumn, key,
              Joined({"the race's rows are not together: it began on line ",
-                     std::to_string(at->second)}));
+                     std::to_string(earlier)}));
     }
     for (std::size_t field = 0; field < kHeaderTexts; ++field) {
       if (columns.header[field] == kNoColumn) continue;
@@ -300,37 +324,34 @@ struct CardReader::State {
     }
   }
 
-  bool Row(const CsvRecord& record) {
+  void Row(const CsvRecord& record, long start) {
     if (record.values.size() > map.width) {
-      Refuse(record.line, "", "",
-             Joined({"the row has ", std::to_string(record.values.size()),
-                     " values; the header names ", std::to_string(map.width), " columns"}));
-      return true;
+      return Refuse(record.line, "", "",
+                    Joined({"the row has ", std::to_string(record.values.size()),
+                            " values; the header names ", std::to_string(map.width),
+                            " columns"}));
     }
-    const std::string_view name = Value(record, columns.dog[0]);
     if (race_columns) {
-      const std::string_view key = Value(record, columns.race);
-      if (!in_race || key != current.name) {
-        StartRace(record, key);
+      if (start != RaceStarts::kNoStart) {
+        StartRace(record, Value(record, columns.race), start);
       } else {
         Agree(record, kRaceHeaderSchema, columns.header, header_written, current.row, "race");
       }
       const std::string_view post = Value(record, columns.dog[post_field]);
       if (dog_count == 0 || dog_count > kDogSlots || post != LastDog().written.raw[post_field]) {
-        if (dog_count > kDogSlots && post == std::to_string(dog_count)) return true;
+        if (dog_count > kDogSlots && post == std::to_string(dog_count)) return;
         StartDog(record);
       } else {
         Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row,
               "dog");
       }
-    } else if (!in_race || name != LastDog().written.raw[0]) {
-      StartRace(record, name);
+    } else if (start != RaceStarts::kNoStart) {
+      StartRace(record, Value(record, columns.dog[0]), start);
       StartDog(record);
     } else {
       Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row, "dog");
     }
     if (dog_count <= kDogSlots) Line(record, LastDog());
-    return true;
   }
 
   // ---- The screens' checks, once the race is whole --------------------------------------------
@@ -405,7 +426,7 @@ struct CardReader::State {
     if (race_columns) CheckRaceInfo();
     CheckDogs();
     for (const PendingDog& dog : RaceDogs()) CheckLines(dog);
-    if (report.count() != refusals_before) return;
+    if (report->count() != refusals_before) return;
     Race& race = current.race;
     race.DogCount = static_cast<std::int16_t>(dog_count);
     if (race_columns) {
@@ -417,6 +438,32 @@ struct CardReader::State {
   }
 };
 
+RaceBuilder::RaceBuilder(const CardLayout& layout, Cp437Of cp437_of, CardRaceSink sink)
+    : state_(std::make_unique<State>(layout, cp437_of, std::move(sink))) {}
+
+RaceBuilder::~RaceBuilder() = default;
+
+void RaceBuilder::ReportTo(RefusalReport& report) { state_->report = &report; }
+
+void RaceBuilder::Row(const CsvRecord& record, long start) { state_->Row(record, start); }
+
+void RaceBuilder::EndRace() { state_->FinishRace(); }
+
+CardSummary RaceBuilder::TakeCounts() { return std::exchange(state_->summary, {}); }
+
+struct CardReader::State {
+  RefusalReport& report;
+  CardLayout layout;
+  bool header_done = false;
+  RaceStarts starts{layout};
+  RaceBuilder builder;
+
+  State(RefusalReport& r, Cp437Of cp437_of, CardRaceSink sink)
+      : report(r), builder(layout, cp437_of, std::move(sink)) {
+    builder.ReportTo(report);
+  }
+};
+
 CardReader::CardReader(RefusalReport& report, Cp437Of cp437_of, CardRaceSink sink)
     : state_(std::make_unique<State>(report, cp437_of, std::move(sink))) {}
 
@@ -424,35 +471,25 @@ CardReader::~CardReader() = default;
 
 bool CardReader::Record(const CsvRecord& record) {
   State& s = *state_;
-  if (!s.header_done) return s.Header(record);
-  return s.Row(record);
+  if (!s.header_done) {
+    s.header_done = true;
+    return ReadHeader(record, s.report, s.layout);
+  }
+  s.builder.Row(record, s.starts.Next(record));
+  return true;
 }
 
 CardSummary CardReader::Finish(const std::optional<CsvProblem>& problem) {
   State& s = *state_;
   if (problem) {
-    s.Refuse(problem->line, "", "", problem->message);
+    s.report.Add({problem->line, "", "", problem->message});
   } else if (!s.header_done) {
-    s.Refuse(0, "", "", "the file is empty: a card begins with a row naming its columns");
+    s.report.Add({0, "", "", std::string(kEmptyCard)});
   }
-  s.FinishRace();
-  return s.summary;
-}
-
-CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
-                     const CardRaceSink& sink, const CsvProgress& progress) {
-  CardReader reader(report, cp437_of, sink);
-  const std::optional<CsvProblem> problem = ReadCsvFile(
-      path, [&](const CsvRecord& record) { return reader.Record(record); }, {}, progress);
-  return reader.Finish(problem);
-}
-
-CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
-                         const CardRaceSink& sink) {
-  CardReader reader(report, cp437_of, sink);
-  CsvParser parser([&](const CsvRecord& record) { return reader.Record(record); });
-  parser.Feed(text);
-  return reader.Finish(parser.Finish());
+  s.builder.EndRace();
+  CardSummary summary = s.builder.TakeCounts();
+  summary.race_columns = s.layout.race_columns;
+  return summary;
 }
 
 }  // namespace cards

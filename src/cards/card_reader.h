@@ -49,11 +49,47 @@ class CardReader {
   std::unique_ptr<State> state_;
 };
 
+// How the reading of a card is shared out. Whatever the threads, the races, their texts and the
+// refusals come out exactly as one thread reading the card row by row gives them.
+struct CardReading {
+  // 1: everything on the calling thread. Otherwise that many threads parse the file's chunks
+  // and type, check and rate whole races in batches of about `batch_bytes`, while the calling
+  // thread joins the chunks and takes the results in order.
+  unsigned threads = CardThreads();
+  // The file is cut into chunks of about `chunk_bytes`, each parsed on its own.
+  std::size_t chunk_bytes = 1024 * 1024;
+  std::size_t batch_bytes = 256 * 1024;
+
+  // HANDICAPPER_THREADS when it is a number from 1 up, else the cores it may run on.
+  static unsigned CardThreads();
+};
+
+// Work on a race that passed, on the thread that typed it: what it appends to `out` is handed
+// on in card order. Not called once a refusal is known, as a refused card's text is not used.
+using RaceRater = std::function<void(const CardRace& race, std::string& out)>;
+
+struct CardWork {
+  // On the calling thread, in card order: each race that passed (a copy of it).
+  CardRaceSink sink;
+  // Gives each reading thread its own rater; the raters' texts go to `text` on the calling
+  // thread, in card order.
+  std::function<RaceRater()> rater;
+  std::function<void(std::string_view text)> text;
+};
+
+// The card at `path` ("-": standard input), read whole into memory first.
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardWork& work, const CsvProgress& progress = {},
+                     const CardReading& reading = {});
+// A card held in memory.
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardWork& work, const CardReading& reading = {});
+
 // The card at `path` ("-": standard input).
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardRaceSink& sink, const CsvProgress& progress = {});
 // A card held in memory.
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
-                         const CardRaceSink& sink);
+                         const CardRaceSink& sink, const CardReading& reading = {});
 
 }  // namespace cards

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ namespace cards {
 // The code page 437 byte of a Unicode character, or -1 where it has none: the table the screen
 // draws with, handed in so that a card means the characters the screen shows.
 using Cp437Of = int (*)(char32_t);
+// The Unicode character the screen shows for a code page 437 byte.
+using UnicodeOf = char32_t (*)(std::uint8_t);
 
 // The character at `at`, which moves past it; -1 (past one byte) for a byte that does not
 // start a well-formed UTF-8 character (overlong forms and surrogates are not).

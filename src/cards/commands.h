@@ -12,9 +12,6 @@
 
 namespace cards {
 
-// The Unicode character the screen shows for a code page 437 byte.
-using UnicodeOf = char32_t (*)(std::uint8_t);
-
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
   std::string output = "-";  // export's file; "-" is standard output
@@ -25,6 +22,9 @@ struct CommandOptions {
   bool progress = false;  // import may draw a progress bar on `err` (a terminal)
   std::string results;    // backtest's results file; "-" is standard input
   std::string svg;        // backtest's chart file; empty: none
+  std::uint64_t races = 0;   // simulate's races
+  std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
+  std::string out_dir;       // simulate's directory: new or empty
 };
 
 struct CommandStreams {

@@ -32,6 +32,7 @@ struct CsvParser::State {
   CsvLimits limits;
   csv_parser parser{};
   std::vector<std::string> values;
+  std::vector<std::string>* kept = nullptr;  // where values are kept, if anywhere
   std::size_t count = 0;       // values of the record in progress
   long line = 1;               // the line of the next byte
   long record_line = 0;        // where the record in progress started; 0: none
@@ -61,6 +62,11 @@ struct CsvParser::State {
       return s.Stop(s.Here(),
                     "a row has more than " + std::to_string(s.limits.max_columns) + " values");
     }
+    if (s.kept != nullptr) {
+      s.kept->emplace_back(static_cast<const char*>(bytes), length);
+      ++s.count;
+      return;
+    }
     if (s.count == s.values.size()) s.values.emplace_back();
     std::string& value = s.values[s.count++];
     if (length == 0) {
@@ -73,7 +79,9 @@ struct CsvParser::State {
   static void OnRecordEnd(int, void* data) {
     State& s = *static_cast<State*>(data);
     if (s.stopped) return;
-    const CsvRecord record{s.record_line, std::span<const std::string>(s.values.data(), s.count)};
+    const std::string* first =
+        s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
+    const CsvRecord record{s.record_line, std::span<const std::string>(first, s.count)};
     s.count = 0;
     s.record_line = 0;
     if (!s.sink(record)) s.stopped = true;
@@ -118,9 +126,11 @@ struct CsvParser::State {
   }
 };
 
-CsvParser::CsvParser(CsvSink sink, CsvLimits limits) : state_(std::make_unique<State>()) {
+CsvParser::CsvParser(CsvSink sink, CsvLimits limits, bool mid_file)
+    : state_(std::make_unique<State>()) {
   state_->sink = std::move(sink);
   state_->limits = limits;
+  state_->past_mark = mid_file;
   csv_init(&state_->parser, CSV_STRICT | CSV_STRICT_FINI);
   csv_set_space_func(&state_->parser, NoSpace);
 }
@@ -162,32 +172,104 @@ std::optional<CsvProblem> CsvParser::Finish() {
   return s.problem;
 }
 
+bool CsvParser::BetweenRecords() const {
+  const State& s = *state_;
+  return !s.stopped && !s.finished && s.past_mark && s.record_line == 0 &&
+         s.parser.pstate == 0 && s.parser.entry_pos == 0;
+}
+
+long CsvParser::Line() const { return state_->line; }
+
+bool CsvParser::Stopped() const { return state_->stopped; }
+
+void CsvParser::KeepValuesIn(std::vector<std::string>& values) {
+  State& s = *state_;
+  std::string* first =
+      s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
+  for (std::size_t i = 0; i < s.count; ++i) values.push_back(std::move(first[i]));
+  s.kept = &values;
+}
+
+namespace {
+
+std::optional<CsvProblem> CannotOpen() {
+  return CsvProblem{0, std::string("cannot open: ") + std::strerror(errno)};
+}
+
+std::optional<CsvProblem> CannotRead() {
+  return CsvProblem{0, std::string("cannot read: ") + std::strerror(errno)};
+}
+
+// Reads `fd` to its end, a buffer at a time, until `take` returns false.
+std::optional<CsvProblem> ReadEach(int fd, const std::function<bool(std::string_view)>& take) {
+  std::vector<char> buffer(kReadBytes);
+  for (;;) {
+    const ssize_t n = read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CannotRead();
+    if (n == 0 || !take(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
+      return std::nullopt;
+    }
+  }
+}
+
+}  // namespace
+
+WholeFile::WholeFile(const std::string& path) {
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    problem_ = CannotOpen();
+    return;
+  }
+  struct stat status {};
+  std::size_t got = 0;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    size_ = static_cast<std::size_t>(status.st_size);
+    read_ = std::make_unique_for_overwrite<char[]>(size_);
+    while (got < size_) {
+      const ssize_t n = read(fd, read_.get() + got, size_ - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) problem_ = CannotRead();
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+  }
+  if (!problem_ && got == size_) {
+    problem_ = ReadEach(fd, [this](std::string_view bytes) {
+      rest_.append(bytes);
+      return true;
+    });
+  }
+  if (!standard_input) close(fd);
+  if (rest_.empty()) {
+    bytes_ = std::string_view(read_.get(), got);
+  } else {
+    rest_.insert(0, read_.get(), got);
+    read_.reset();
+    bytes_ = rest_;
+  }
+}
+
+WholeFile::~WholeFile() = default;
+
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
                                       CsvLimits limits, const CsvProgress& progress) {
   const bool standard_input = path == "-";
   const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CsvProblem{0, std::string("cannot open: ") + std::strerror(errno)};
+  if (fd < 0) return CannotOpen();
   CsvParser parser(sink, limits);
-  std::vector<char> buffer(kReadBytes);
-  std::optional<CsvProblem> problem;
   struct stat status {};
   const std::size_t size = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
                                ? static_cast<std::size_t>(status.st_size)
                                : 0;
   std::size_t read_so_far = 0;
-  for (;;) {
-    const ssize_t n = read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      problem = CsvProblem{0, std::string("cannot read: ") + std::strerror(errno)};
-      break;
-    }
-    if (n == 0 || !parser.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) {
-      break;
-    }
-    read_so_far += static_cast<std::size_t>(n);
+  const std::optional<CsvProblem> problem = ReadEach(fd, [&](std::string_view bytes) {
+    if (!parser.Feed(bytes)) return false;
+    read_so_far += bytes.size();
     if (progress) progress(read_so_far, size);
-  }
+    return true;
+  });
   if (!standard_input) close(fd);
   if (problem) return problem;
   return parser.Finish();

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cards {
 
@@ -40,7 +41,9 @@ using CsvSink = std::function<bool(const CsvRecord&)>;
 
 class CsvParser {
  public:
-  explicit CsvParser(CsvSink sink, CsvLimits limits = {});
+  // `mid_file`: the bytes fed begin at the start of a line inside a file, where no byte-order
+  // mark can stand.
+  explicit CsvParser(CsvSink sink, CsvLimits limits = {}, bool mid_file = false);
   ~CsvParser();
   CsvParser(const CsvParser&) = delete;
   CsvParser& operator=(const CsvParser&) = delete;
@@ -50,6 +53,17 @@ class CsvParser {
   // The end of the input: delivers the last record. The problem that stopped the reading, if
   // any.
   std::optional<CsvProblem> Finish();
+  // True when the bytes fed so far end between two records, with nothing held back: what follows
+  // can be read by a parser of its own.
+  bool BetweenRecords() const;
+  // True once reading has stopped: a problem, or the sink asked.
+  bool Stopped() const;
+  // The line of the next byte, counted from 1 at the first byte fed.
+  long Line() const;
+  // From now on each value is added to the end of `values` and kept there, instead of the
+  // parser's own being reused: a record's values are the last of them. The values of the
+  // record in progress move there too.
+  void KeepValuesIn(std::vector<std::string>& values);
 
  private:
   struct State;
@@ -59,6 +73,29 @@ class CsvParser {
 // How far reading has come: the bytes read so far, and the file's size (0 where it has none,
 // as a pipe).
 using CsvProgress = std::function<void(std::size_t read, std::size_t size)>;
+
+// The whole file at `path` ("-": standard input) read into memory. Not mapped: a card that
+// another program cuts short while it is read would end the program with SIGBUS. The problem,
+// with the messages ReadCsvFile gives, when it cannot be opened or read.
+class WholeFile {
+ public:
+  explicit WholeFile(const std::string& path);
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+
+  std::string_view bytes() const { return bytes_; }
+  // The size the file had when opened, for the progress; 0 where it has none, as a pipe.
+  std::size_t size() const { return size_; }
+  const std::optional<CsvProblem>& problem() const { return problem_; }
+
+ private:
+  std::string_view bytes_;
+  std::unique_ptr<char[]> read_;  // not zeroed first: it is read over at once
+  std::string rest_;              // what a pipe gave, or what a file grew by while read
+  std::size_t size_ = 0;
+  std::optional<CsvProblem> problem_;
+};
 
 // Reads the file at `path` ("-": standard input) through a parser.
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,

@@ -29,6 +29,8 @@ int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
                                               static_cast<std::size_t>(card.race.DogCount)));
         },
         [&](std::size_t read, std::size_t size) { bar.Update(read, size); });
+    // A race's run-time error stops the import as it would have stopped the saves.
+    batch.Settle();
     if (!report.empty()) {
       bar.Finish();
       report.Write(streams.err);

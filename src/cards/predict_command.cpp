@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 
 #include "cards/card_reader.h"
@@ -60,32 +61,53 @@ json RaceJson(const CardRace& card, const CategoryFigures& figures, const DogSco
   return object;
 }
 
+// Rates races on one thread: it reads each track's record once, into its own memory.
+class RaceRating {
+ public:
+  RaceRating(platform::FileSystem& file_system, const CommandOptions& options)
+      : files_(file_system, options.dir),
+        tracks_(files_, TrackRecords::Reading::kOnce),
+        json_(options.json) {}
+
+  void Rate(const CardRace& card, std::string& out) const {
+    // A card of dogs has no race to rate.
+    if (!card.race_columns) return;
+    const Race& race = card.race;
+    const CategoryFigures figures = ComputeCategoryFigures(race, tracks_);
+    const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+    const Ranking ranking = RankDogs(race, scores);
+    const BetPicks picks = ChooseBets(race, ranking);
+    if (json_) {
+      // One element of the array, each followed by a comma that the end takes back.
+      out += RaceJson(card, figures, scores, ranking, picks).dump();
+      out += ',';
+    } else {
+      out += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
+    }
+  }
+
+ private:
+  platform::DataDirectory files_;
+  TrackRecords tracks_;
+  bool json_;
+};
+
 }  // namespace
 
 int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
                const CommandStreams& streams) {
-  platform::DataDirectory files(file_system, options.dir);
-  // Predict writes no record: each track's is read once.
-  const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
   RefusalReport report(options.card == "-" ? "-" : options.card);
   std::string text;
-  json races = json::array();
   try {
-    const CardSummary summary = ReadCard(options.card, report, options.cp437_of,
-                                         [&](const CardRace& card) {
-      // A refused card needs no more rating; a card of dogs has no race to rate.
-      if (!report.empty() || !card.race_columns) return;
-      const Race& race = card.race;
-      const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-      const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
-      const Ranking ranking = RankDogs(race, scores);
-      const BetPicks picks = ChooseBets(race, ranking);
-      if (options.json) {
-        races.push_back(RaceJson(card, figures, scores, ranking, picks));
-      } else {
-        text += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
-      }
-    });
+    CardWork work;
+    // Predict writes no file: each thread reads what it needs of the data directory itself.
+    work.rater = [&]() -> RaceRater {
+      auto rating = std::make_shared<const RaceRating>(file_system, options);
+      return [rating](const CardRace& card, std::string& out) { rating->Rate(card, out); };
+    };
+    work.text = [&](std::string_view piece) { text.append(piece); };
+    const CardSummary summary =
+        ReadCard(options.card, report, options.cp437_of, work);
     if (!summary.race_columns && summary.dogs > 0) {
       report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
     }
@@ -98,7 +120,8 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
     return 1;
   }
   if (options.json) {
-    streams.out << races.dump() << '\n';
+    if (!text.empty()) text.pop_back();
+    streams.out << '[' << text << "]\n";
   } else {
     streams.out << text;
   }

@@ -12,10 +12,18 @@ RefusalReport::RefusalReport(std::string file, std::size_t shown)
 
 void RefusalReport::Add(Refusal refusal) {
   const std::size_t order = count_++;
+  Keep(Kept{order, std::move(refusal)});
+}
+
+void RefusalReport::Merge(const RefusalReport& later) {
+  for (const Kept& kept : later.kept_) Keep(Kept{count_ + kept.order, kept.refusal});
+  count_ += later.count_;
+}
+
+void RefusalReport::Keep(Kept kept) {
   const auto before = [](const Kept& a, const Kept& b) {
     return a.refusal.row != b.refusal.row ? a.refusal.row < b.refusal.row : a.order < b.order;
   };
-  Kept kept{order, std::move(refusal)};
   // Only the shown ones are kept: a file of a million bad rows costs no memory.
   if (kept_.size() == shown_ && (shown_ == 0 || !before(kept, kept_.back()))) return;
   kept_.insert(std::upper_bound(kept_.begin(), kept_.end(), kept, before), std::move(kept));

@@ -26,8 +26,11 @@ class RefusalReport {
   explicit RefusalReport(std::string file, std::size_t shown = kShown);
 
   void Add(Refusal refusal);
+  // The refusals of `later`, all of which came after these, as though added here in turn.
+  void Merge(const RefusalReport& later);
   std::size_t count() const { return count_; }
   bool empty() const { return count_ == 0; }
+  std::size_t shown() const { return shown_; }
 
   // The shown lines, each ended by a line feed, then the line of the rest.
   void Write(std::ostream& out) const;
@@ -40,6 +43,8 @@ class RefusalReport {
     std::size_t order;
     Refusal refusal;
   };
+
+  void Keep(Kept kept);
 
   std::string file_;
   std::size_t shown_;

@@ -14,8 +14,6 @@
 namespace cards {
 namespace {
 
-constexpr std::array<std::string_view, 8> kNames = {
-    "race", "first", "second", "third", "win", "quiniela", "perfecta", "trifecta"};
 constexpr std::size_t kRace = 0;
 constexpr std::size_t kFirstPlace = 1;
 constexpr std::size_t kFirstPayoff = 4;
@@ -35,11 +33,11 @@ class ResultsReader {
     if (!header_done_) {
       header_done_ = true;
       const std::size_t before = report_.count();
-      map_ = MatchColumns(record, kNames, report_);
+      map_ = MatchColumns(record, kResultColumns, report_);
       for (std::size_t name = 0; name < kFirstPayoff; ++name) {
         if (!map_.position[name]) {
           Refuse(record.line, "", "",
-                 Joined({"the header names no column ", kNames[name],
+                 Joined({"the header names no column ", kResultColumns[name],
                          ": a result gives race, first, second and third"}));
         }
       }
@@ -98,14 +96,14 @@ class ResultsReader {
         if (Trimmed(posts[i]) == post) slot = static_cast<int>(i) + 1;
       }
       if (post.empty()) {
-        Refuse(record.line, kNames[name], raw, "a result gives the post of each of three places");
+        Refuse(record.line, kResultColumns[name], raw, "a result gives the post of each of three places");
       } else if (slot == 0) {
-        Refuse(record.line, kNames[name], raw, Joined({"race ", race, " has no such post"}));
+        Refuse(record.line, kResultColumns[name], raw, Joined({"race ", race, " has no such post"}));
       } else {
         for (std::size_t earlier = 0; earlier < place; ++earlier) {
           if (*places[earlier] == slot) {
-            Refuse(record.line, kNames[name], raw,
-                   Joined({"the post finishes ", kNames[kFirstPlace + earlier], " already"}));
+            Refuse(record.line, kResultColumns[name], raw,
+                   Joined({"the post finishes ", kResultColumns[kFirstPlace + earlier], " already"}));
             slot = 0;
           }
         }
@@ -122,9 +120,9 @@ class ResultsReader {
       const double value = std::strtod(text.c_str(), &end);
       if (end != text.c_str() + text.size() || errno != 0 || !std::isfinite(value) ||
           text.find_first_not_of("0123456789.-+") != std::string::npos) {
-        Refuse(record.line, kNames[name], raw, "a pay-off is a number, as 12.40");
+        Refuse(record.line, kResultColumns[name], raw, "a pay-off is a number, as 12.40");
       } else if (value < 0) {
-        Refuse(record.line, kNames[name], raw, "a pay-off cannot be negative");
+        Refuse(record.line, kResultColumns[name], raw, "a pay-off cannot be negative");
       } else {
         result.payoff[kind] = value;
       }

@@ -3,14 +3,20 @@
 // its race must be there, its posts the race's own, and no post may finish twice.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cards/refusal_report.h"
 
 namespace cards {
+
+// The columns of a results file: the race, its first three posts, then the pay-offs.
+inline constexpr std::array<std::string_view, 8> kResultColumns = {
+    "race", "first", "second", "third", "win", "quiniela", "perfecta", "trifecta"};
 
 // The kinds of pay-off a result may give, in their column order.
 enum class Payoff { Win, Quiniela, Perfecta, Trifecta };

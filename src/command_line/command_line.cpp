@@ -59,6 +59,9 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
                                   argument.help)
                    ->check(kDigitsOnly);
+      if (argument.least > 0 || argument.most < UINT64_MAX) {
+        option->check(CLI::Range(argument.least, argument.most));
+      }
     }
     if (argument.required) option->required();
     // A positional is named in the usage by its name alone.

@@ -23,6 +23,9 @@ struct CommandArgument {
   std::variant<std::string*, bool*, std::uint64_t*> value;
   bool required = false;
   const char* type_name = "";  // an option's value in the usage, e.g. "FILE"
+  // A number's range; outside it is a wrong line.
+  std::uint64_t least = 0;
+  std::uint64_t most = UINT64_MAX;
 };
 
 struct Subcommand {

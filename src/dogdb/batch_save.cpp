@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <functional>
+#include <cstring>
+#include <exception>
+#include <future>
+#include <numeric>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "dogdb/append_writer.h"
 #include "dogdb/dog_database.h"
+#include "dogdb/dog_name_table.h"
+#include "dogdb/race_handoff.h"
+#include "dogdb/record_images.h"
 #include "platform/file_replacement.h"
 #include "platform/runtime_error.h"
 #include "race/dog_entry_image.h"
@@ -20,10 +27,13 @@ namespace {
 
 using platform::RecordFile;
 using DogName = Text<17>;
-using IndexImage = std::array<std::uint8_t, kDogIndexEntryBytes>;
+using EntryBytes = std::span<const std::uint8_t, kDogIndexEntryBytes>;
 
-// Appended records are kept in blocks of this many.
-constexpr std::size_t kAppendedBlock = 8192;
+constexpr std::size_t kRecordNumberAt = 18;
+
+// Records written over at most this many apart share a write, of at most this many records.
+constexpr std::int64_t kRunGap = 7;
+constexpr std::int64_t kRunRecords = 8192;
 
 // A "dupe" entry of the index: one of the old ones as it stands, or one a save made.
 struct DupeEntry {
@@ -32,13 +42,12 @@ struct DupeEntry {
   std::size_t old_at = 0;  // an old one: its place in the old index
 };
 
-// Names looked up as they stand, without a string made for each lookup.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const {
-    return std::hash<std::string_view>{}(name);
-  }
-};
+std::int32_t RecordNumberOf(EntryBytes entry) {
+  return static_cast<std::int32_t>(std::uint32_t{entry[kRecordNumberAt]} |
+                                   std::uint32_t{entry[kRecordNumberAt + 1]} << 8 |
+                                   std::uint32_t{entry[kRecordNumberAt + 2]} << 16 |
+                                   std::uint32_t{entry[kRecordNumberAt + 3]} << 24);
+}
 
 }  // namespace
 
@@ -46,24 +55,38 @@ struct BatchSave::State {
   platform::DataDirectory& files;
   RecordFile index;
   RecordFile info;
-  std::vector<DogIndexEntry> old;  // the old index, decoded
-  std::vector<std::uint8_t> old_bytes;
+  // The old index's whole entries where they lie, mapped until the new index replaces it.
+  std::span<const std::uint8_t> old;
+  std::size_t old_count = 0;
   std::size_t old_named = 0;  // old entries before the "dupe" ones
   bool in_order = true;
   bool part_entry_after = false;  // the index ends with bytes short of an entry
   bool rewritten = false;         // a save of the batch rewrites the index
-  std::int64_t stored = 0;  // DOGINFO.DAT's records before the batch
-  std::int64_t end = 0;     // and with the appended ones
+  std::int64_t stored = 0;        // DOGINFO.DAT's records before the batch
+  std::int64_t end = 0;           // and with the appended ones
   // Names saved by the batch and their records; they replace old entries of the same name.
-  std::unordered_map<std::string, std::int32_t, NameHash, std::equal_to<>> saved;
+  DogNameTable saved;
   std::vector<DupeEntry> dupes;
-  // Final images: appended records in order, in blocks that never move once made, and the old
-  // records written over.
-  std::vector<std::vector<std::uint8_t>> appended;
-  std::unordered_map<std::int64_t, std::array<std::uint8_t, kDogEntryBytes>> overwritten;
+  // Final images: the appended records in order, and the records written over once they were
+  // on disk (old ones, and appended ones already written), each with its record number; a
+  // record's place among them + 1 is overwritten_place[record] (0: none yet).
+  RecordImages appended;
+  RecordImages overwritten;
+  std::vector<std::int32_t> overwritten_record;
+  std::vector<std::uint32_t> overwritten_place;
+  // Appended records go to disk as their blocks fill when DOGINFO.DAT ends on a whole record,
+  // so that cutting them off gives back the file as it was.
+  bool streams = false;
   std::int64_t known = 0;
   std::int64_t fresh = 0;
   bool added = false;
+  bool committed = false;
+  // The saving thread, fed by the handoff; the error that stopped it; the thread that writes
+  // the appended blocks it releases, when they go out before Commit.
+  RaceHandoff handoff;
+  std::thread saver;
+  std::exception_ptr failure;
+  std::unique_ptr<AppendWriter> writer;
 
   explicit State(platform::DataDirectory& f)
       : files(f),
@@ -72,64 +95,61 @@ struct BatchSave::State {
     index.Open(RecordFile::Access::kRead);
     info.Open(RecordFile::Access::kReadWrite);
     stored = end = info.Count();
-    const std::span<const std::uint8_t> mapped = index.Map();
-    old_bytes.assign(mapped.begin(), mapped.end());
+    old = index.Map();
     part_entry_after = index.MappedPartRecord();
-    old.reserve(old_bytes.size() / kDogIndexEntryBytes);
-    for (std::size_t at = 0; at < old_bytes.size(); at += kDogIndexEntryBytes) {
-      old.push_back(DecodeDogIndexEntry(
-          std::span<const std::uint8_t, kDogIndexEntryBytes>(old_bytes.data() + at,
-                                                             kDogIndexEntryBytes)));
+    old_count = old.size() / kDogIndexEntryBytes;
+    old_named = old_count;
+    while (old_named > 0 && OldName(old_named - 1) == kDupeName) --old_named;
+    for (std::size_t i = old_named; i < old_count; ++i) dupes.push_back({false, 0, i});
+    for (std::size_t i = 0; i < old_named && in_order; ++i) {
+      const std::string_view name = OldName(i);
+      in_order = CompareDogNames(name, kDupeName) < 0 &&
+                 (i == 0 || CompareDogNames(OldName(i - 1), name) < 0);
     }
-    old_named = old.size();
-    while (old_named > 0 && old[old_named - 1].Name.view() == kDupeName) --old_named;
-    for (std::size_t i = old_named; i < old.size(); ++i) dupes.push_back({false, 0, i});
-    for (std::size_t i = 0; i < old_named; ++i) {
-      const std::string_view name = old[i].Name.view();
-      if (CompareDogNames(name, kDupeName) >= 0 ||
-          (i > 0 && CompareDogNames(old[i - 1].Name.view(), name) >= 0)) {
-        in_order = false;
-      }
-    }
+    std::array<std::uint8_t, kDogEntryBytes> past_end;
+    streams = info.ReadAvailable(stored, past_end) == 0;
   }
+
+  ~State() {
+    handoff.Stop();
+    if (saver.joinable()) saver.join();
+    writer.reset();
+    if (!committed && end > stored) ForgetAppendedRecords(info, stored);
+  }
+
+  EntryBytes OldEntry(std::size_t at) const {
+    return EntryBytes(old.data() + at * kDogIndexEntryBytes, kDogIndexEntryBytes);
+  }
+  std::string_view OldName(std::size_t at) const { return DogIndexEntryName(OldEntry(at)); }
 
   // What a save's binary search finds for the name, in an index in order.
   std::optional<std::int32_t> Find(std::string_view name) const {
-    if (const auto at = saved.find(name); at != saved.end()) return at->second;
-    const auto first = old.begin();
-    const auto last = old.begin() + static_cast<std::ptrdiff_t>(old_named);
-    const auto at = std::lower_bound(first, last, name, [](const DogIndexEntry& e, std::string_view n) {
-      return CompareDogNames(e.Name.view(), n) < 0;
-    });
-    if (at == last || at->Name.view() != name) return std::nullopt;
-    return at->RecordNumber;
+    if (const auto record = saved.Find(name)) return record;
+    const auto found = SearchDogIndex(
+        static_cast<std::int64_t>(old_named),
+        [this](std::int64_t at) { return OldEntry(static_cast<std::size_t>(at)); }, name);
+    if (!found) return std::nullopt;
+    return found->RecordNumber;
   }
 
-  void Write(std::int64_t record, const DogEntry& dog) {
-    if (record >= stored) {
-      const auto n = static_cast<std::size_t>(record - stored);
-      const std::size_t block = n / kAppendedBlock;
-      const std::size_t at = n % kAppendedBlock * kDogEntryBytes;
-      while (appended.size() <= block) {
-        appended.emplace_back().reserve(kAppendedBlock * kDogEntryBytes);
-      }
-      std::vector<std::uint8_t>& bytes = appended[block];
-      if (bytes.size() < at + kDogEntryBytes) bytes.resize(at + kDogEntryBytes);
-      EncodeDogEntry(dog, std::span<std::uint8_t, kDogEntryBytes>(bytes.data() + at,
-                                                                  kDogEntryBytes));
-      return;
+  RecordImages::Image ImageOf(std::int64_t record) {
+    const auto at = static_cast<std::size_t>(record - stored);
+    if (record >= stored && at >= appended.released()) {
+      return at == appended.size() ? appended.Add() : appended.At(at);
     }
-    EncodeDogEntry(dog, overwritten[record]);
+    if (overwritten_place.size() <= static_cast<std::size_t>(record)) {
+      overwritten_place.resize(static_cast<std::size_t>(end));
+    }
+    std::uint32_t& place = overwritten_place[static_cast<std::size_t>(record)];
+    if (place != 0) return overwritten.At(place - 1);
+    overwritten_record.push_back(static_cast<std::int32_t>(record));
+    place = static_cast<std::uint32_t>(overwritten.size() + 1);
+    return overwritten.Add();
   }
 
-  void Add(std::span<const DogEntry> dogs) {
-    assert(in_order && dogs.size() <= static_cast<std::size_t>(kDogSlots));
-    added = true;
-    std::array<WorkingPair, kDogSlots> all;
-    const std::span<WorkingPair> pairs = std::span(all).first(dogs.size());
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      pairs[i] = {DogIndexEntry{DogName(dogs[i].Name.view()), 0}, dogs[i]};
-    }
+  // One race's save, worked out in memory on its working list.
+  void Save(std::span<WorkingPair> pairs) {
+    assert(in_order && pairs.size() <= static_cast<std::size_t>(kDogSlots));
     SortWorkingList(pairs);
     // The records, against the index as the race's save finds it.
     const std::int64_t before = end;
@@ -145,7 +165,10 @@ struct BatchSave::State {
         ++fresh;
       }
     }
-    for (const WorkingPair& pair : pairs) Write(pair.entry.RecordNumber, pair.dog);
+    // New records were numbered in this order, so each is the next appended image.
+    for (const WorkingPair& pair : pairs) {
+      EncodeDogEntry(pair.dog, ImageOf(pair.entry.RecordNumber));
+    }
     // A race of known dogs, each found under its own name, leaves the index as it is, unless
     // it still ends with bytes short of an entry, which a merge drops.
     bool stays = end == before && !(part_entry_after && !rewritten);
@@ -160,7 +183,7 @@ struct BatchSave::State {
     std::size_t dupe = 0;
     for (const WorkingPair& pair : pairs) {
       if (pair.entry.Name.view() != kDupeName) {
-        saved.insert_or_assign(pair.entry.Name.str(), pair.entry.RecordNumber);
+        saved.Set(pair.entry.Name.view(), pair.entry.RecordNumber);
       } else if (dupe < dupes.size()) {
         dupes[dupe++] = {true, pair.entry.RecordNumber, 0};
       } else {
@@ -170,94 +193,204 @@ struct BatchSave::State {
     }
   }
 
-  void PutEntry(std::vector<std::uint8_t>& out, std::string_view name, std::int32_t record) {
-    IndexImage image;
-    EncodeDogIndexEntry(DogIndexEntry{DogName(name), record}, image);
-    out.insert(out.end(), image.begin(), image.end());
-  }
-
-  void PutOld(std::vector<std::uint8_t>& out, std::size_t at) {
-    const auto from = old_bytes.begin() + static_cast<std::ptrdiff_t>(at * kDogIndexEntryBytes);
-    out.insert(out.end(), from, from + kDogIndexEntryBytes);
-  }
-
-  std::vector<std::uint8_t> NewIndex() {
-    std::vector<std::pair<std::string_view, std::int32_t>> names(saved.begin(), saved.end());
-    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-      return CompareDogNames(a.first, b.first) < 0;
-    });
-    std::vector<std::uint8_t> out;
-    out.reserve((old_named + names.size() + dupes.size()) * kDogIndexEntryBytes);
-    std::size_t o = 0;
-    for (const auto& [name, record] : names) {
-      while (o < old_named && CompareDogNames(old[o].Name.view(), name) < 0) PutOld(out, o++);
-      if (o < old_named && old[o].Name.view() == name) ++o;
-      PutEntry(out, name, record);
+  // The first old named entry from `from` on whose name does not sort before `name`: steps
+  // doubling from `from`, then a binary search, so that a few names merged into a long index
+  // cost a few probes each and many names a step or two.
+  std::size_t FirstNotBefore(std::size_t from, std::string_view name) const {
+    const auto before = [&](std::size_t at) { return CompareDogNames(OldName(at), name) < 0; };
+    std::size_t low = from, high = from, step = 1;
+    while (high < old_named && before(high)) {
+      low = high + 1;
+      high += step;
+      step *= 2;
     }
-    while (o < old_named) PutOld(out, o++);
-    for (const DupeEntry& dupe : dupes) {
-      if (dupe.made) {
-        PutEntry(out, kDupeName, dupe.record);
+    high = std::min(high, old_named);
+    while (low < high) {
+      const std::size_t mid = low + (high - low) / 2;
+      if (before(mid)) {
+        low = mid + 1;
       } else {
-        PutOld(out, dupe.old_at);
+        high = mid;
       }
     }
+    return low;
+  }
+
+  // The old index with the batch's names merged in, the old entries between them copied in
+  // runs, then the "dupe" entries.
+  std::vector<std::uint8_t> NewIndex() const {
+    const std::vector<std::uint8_t> named = saved.SortedEntries();
+    std::vector<std::uint8_t> out((old_named + saved.size() + dupes.size()) * kDogIndexEntryBytes);
+    std::uint8_t* put = out.data();
+    const auto copy_old = [&](std::size_t first, std::size_t last) {
+      const std::size_t bytes = (last - first) * kDogIndexEntryBytes;
+      if (bytes > 0) std::memcpy(put, OldEntry(first).data(), bytes);
+      put += bytes;
+    };
+    std::size_t o = 0;
+    for (std::size_t at = 0; at < named.size(); at += kDogIndexEntryBytes) {
+      const EntryBytes entry(named.data() + at, kDogIndexEntryBytes);
+      const std::string_view name = DogIndexEntryName(entry);
+      const std::size_t next = FirstNotBefore(o, name);
+      copy_old(o, next);
+      o = next;
+      if (o < old_named && OldName(o) == name) ++o;
+      std::memcpy(put, entry.data(), kDogIndexEntryBytes);
+      put += kDogIndexEntryBytes;
+    }
+    copy_old(o, old_named);
+    for (const DupeEntry& dupe : dupes) {
+      if (dupe.made) {
+        EncodeDogIndexEntry(DogIndexEntry{DogName(kDupeName), dupe.record},
+                            std::span<std::uint8_t, kDogIndexEntryBytes>(put, kDogIndexEntryBytes));
+      } else {
+        std::memcpy(put, OldEntry(dupe.old_at).data(), kDogIndexEntryBytes);
+      }
+      put += kDogIndexEntryBytes;
+    }
+    out.resize(static_cast<std::size_t>(put - out.data()));
     return out;
   }
 
-  // As a save that appends checks: every old entry must name a record of DOGINFO.DAT.
-  void CheckOldEntries() const {
-    for (const DogIndexEntry& entry : old) {
-      if (entry.RecordNumber < 0 || entry.RecordNumber >= stored) {
-        throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+  // What a save that appends checks: every old entry names a record of DOGINFO.DAT.
+  bool OldEntriesNameRecords() const {
+    for (std::size_t at = 0; at < old_count; ++at) {
+      const std::int32_t record = RecordNumberOf(OldEntry(at));
+      if (record < 0 || record >= stored) return false;
+    }
+    return true;
+  }
+
+  void WriteAppended(std::size_t first, std::span<const std::uint8_t> images) {
+    info.Write(stored + static_cast<std::int64_t>(first), images);
+  }
+
+  // The saving thread: the races in order, block by block.
+  void SaveRaces() {
+    try {
+      while (std::unique_ptr<RaceHandoff::Block> block = handoff.Take()) {
+        // Each race's names are fetched from the table while the race before is saved.
+        WorkingPair* race = block->pairs.data();
+        WorkingPair* const last = race + block->pairs.size();
+        for (const std::uint8_t count : block->counts) {
+          for (const WorkingPair* next = race + count; next < std::min(race + 2 * count, last);
+               ++next) {
+            saved.Prefetch(next->dog.Name.view());
+          }
+          Save(std::span<WorkingPair>(race, count));
+          race += count;
+        }
+        if (writer) {
+          while (std::unique_ptr<std::uint8_t[]> memory = writer->TakeWritten()) {
+            appended.Recycle(std::move(memory));
+          }
+          appended.ReleaseWholeBlocks(
+              [this](std::size_t first, std::unique_ptr<std::uint8_t[]> images, std::size_t bytes) {
+                writer->Put(first, std::move(images), bytes);
+              });
+        }
+        handoff.Return(std::move(block));
       }
+      if (writer) writer->Finish();
+    } catch (...) {
+      failure = std::current_exception();
+      handoff.Stop();
     }
   }
 
-  void WriteRecords() {
-    std::int64_t next = stored;
-    for (const std::vector<std::uint8_t>& bytes : appended) {
-      info.Write(next, bytes);
-      next += static_cast<std::int64_t>(bytes.size() / kDogEntryBytes);
-    }
-    std::vector<std::int64_t> records;
-    records.reserve(overwritten.size());
-    for (const auto& [record, image] : overwritten) records.push_back(record);
-    std::sort(records.begin(), records.end());
-    // Neighbouring records in one write.
-    std::vector<std::uint8_t> run;
-    std::int64_t run_start = 0;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      if (run.empty()) run_start = records[i];
-      const auto& image = overwritten[records[i]];
-      run.insert(run.end(), image.begin(), image.end());
-      if (i + 1 == records.size() || records[i + 1] != records[i] + 1) {
-        info.Write(run_start, run);
-        run.clear();
+  void Add(std::span<const DogEntry> dogs) {
+    added = true;
+    if (!saver.joinable()) {
+      if (streams) {
+        writer = std::make_unique<AppendWriter>(
+            [this](std::size_t first, std::span<const std::uint8_t> images) {
+              WriteAppended(first, images);
+            });
       }
+      saver = std::thread([this] { SaveRaces(); });
+    }
+    if (!handoff.Put(dogs)) Settle();
+  }
+
+  void Settle() {
+    handoff.Close();
+    if (saver.joinable()) saver.join();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // The appended records still held, which a failure cuts off again.
+  void WriteAppendedRecords() {
+    appended.ForEachHeldRun([this](std::size_t first, std::span<const std::uint8_t> images) {
+      WriteAppended(first, images);
+    });
+  }
+
+  // The records written over, in file order, then DOGINFO.DAT flushed. Records a few apart go
+  // in one write with the ones between them as they stand (read first): a write of part of a
+  // page is the system's read and write of the page anyway, and one large write costs far less
+  // than many small ones.
+  void WriteOverwrittenRecords() {
+    std::vector<std::uint32_t> order(overwritten.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return overwritten_record[a] < overwritten_record[b];
+    });
+    const auto record_at = [&](std::size_t i) {
+      return std::int64_t{overwritten_record[order[i]]};
+    };
+    std::vector<std::uint8_t> run;
+    for (std::size_t first = 0; first < order.size();) {
+      const std::int64_t start = record_at(first);
+      std::size_t last = first;
+      while (last + 1 < order.size() && record_at(last + 1) - record_at(last) <= kRunGap + 1 &&
+             record_at(last + 1) - start < kRunRecords) {
+        ++last;
+      }
+      const auto count = static_cast<std::size_t>(record_at(last) - start + 1);
+      run.resize(count * kDogEntryBytes);
+      if (count > last - first + 1) info.Read(start, run);
+      for (std::size_t i = first; i <= last; ++i) {
+        const RecordImages::Image image = overwritten.At(order[i]);
+        std::copy(
+            image.begin(), image.end(),
+            run.begin() + static_cast<std::ptrdiff_t>((record_at(i) - start) * kDogEntryBytes));
+      }
+      info.Write(start, run);
+      first = last + 1;
     }
     info.Flush();
   }
 
   void Commit() {
+    Settle();
     if (!added) return;
     if (!rewritten) {
-      WriteRecords();
+      WriteOverwrittenRecords();
       info.Close();
+      committed = true;
       return;
     }
-    if (end > stored) CheckOldEntries();
-    const std::vector<std::uint8_t> entries = NewIndex();
+    if (end > stored && !OldEntriesNameRecords()) {
+      throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+    }
     platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                         std::string(kDogIndexFileName), kDogIndexEntryBytes);
     try {
+      // As in a save, the new index is written before any old record changes. It is worked out
+      // in memory while the last appended records are written.
+      index.WillReadMappingInOrder();
+      std::future<std::vector<std::uint8_t>> merged =
+          std::async(std::launch::async, [this] { return NewIndex(); });
+      WriteAppendedRecords();
+      const std::vector<std::uint8_t> entries = merged.get();
       if (!entries.empty()) new_index.file().Write(0, entries);
-      WriteRecords();
+      WriteOverwrittenRecords();
       new_index.PutInPlace(index);
     } catch (...) {
-      if (!new_index.renamed()) ForgetAppendedRecords(info, stored);
+      committed = new_index.renamed();
       throw;
     }
+    committed = true;
     info.Close();
   }
 };
@@ -266,6 +399,7 @@ BatchSave::BatchSave(platform::DataDirectory& files) : state_(std::make_unique<S
 BatchSave::~BatchSave() = default;
 bool BatchSave::IndexInOrder() const { return state_->in_order; }
 void BatchSave::Add(std::span<const DogEntry> dogs) { state_->Add(dogs); }
+void BatchSave::Settle() { state_->Settle(); }
 void BatchSave::Commit() { state_->Commit(); }
 std::int64_t BatchSave::known_names() const { return state_->known; }
 std::int64_t BatchSave::new_names() const { return state_->fresh; }

@@ -1,7 +1,10 @@
 // Many races saved into the dog database as saving each one in turn would save them, written
 // once: every record its final image, the index rewritten once through the same replacement
-// as a save. The saves are worked out in memory race by race; nothing on disk changes before
-// Commit.
+// as a save. The saves are worked out race by race on a thread of their own while the races
+// are still being read. The old records and the index do not change before Commit; records
+// appended go to the end of DOGINFO.DAT a large block at a time meanwhile (past every record
+// the index names, so no lookup reaches them), unless the file ends in part of a record, and
+// a batch that is not committed cuts them off again.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,8 @@ class BatchSave {
  public:
   // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index.
   explicit BatchSave(platform::DataDirectory& files);
+  // Not committed: the saving stops and the records appended are cut off, as a failed save
+  // leaves them.
   ~BatchSave();
   BatchSave(const BatchSave&) = delete;
   BatchSave& operator=(const BatchSave&) = delete;
@@ -23,15 +28,21 @@ class BatchSave {
   // "dupe" entries last): a save there would miss dogs it holds, so no batch is made on it.
   bool IndexInOrder() const;
 
-  // One race's dogs, slots 1..DogCount in order, as SaveDogs would take them. An index entry
-  // naming no record is run-time error 100, as in a save.
+  // One race's dogs, slots 1..DogCount in order, as SaveDogs would take them; copied, so the
+  // dogs need not outlive the call. An index entry naming no record is run-time error 100, as
+  // in a save: thrown from a later Add or from Settle, the race being saved meanwhile.
   void Add(std::span<const DogEntry> dogs);
 
-  // Writes DOGINFO.DAT and then the index. A failure before the new index takes over leaves the
-  // old one and cuts off the appended records, as a failed save does.
+  // Waits until every race added is saved in memory, and throws the run-time error one of them
+  // met. No race is added after.
+  void Settle();
+
+  // Settles, then writes DOGINFO.DAT and then the index. A failure before the new index takes
+  // over leaves the old one and cuts off the appended records, as a failed save does.
   void Commit();
 
-  // Dogs whose name the index held when their race was saved, and those it did not.
+  // Dogs whose name the index held when their race was saved, and those it did not; once
+  // settled.
   std::int64_t known_names() const;
   std::int64_t new_names() const;
 

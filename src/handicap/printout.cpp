@@ -20,7 +20,12 @@ constexpr HeaderItem kHeaderItems[] = {
 }  // namespace
 
 std::string FigureText(double value, int width) {
-  const int length = std::snprintf(nullptr, 0, "%*.2f", width, value);
+  // One formatting where the figure fits a small buffer, as every real one does.
+  char small[32];
+  const int length = std::snprintf(small, sizeof small, "%*.2f", width, value);
+  if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
+    return std::string(small, static_cast<std::size_t>(length));
+  }
   std::string text(static_cast<std::size_t>(length), '\0');
   std::snprintf(text.data(), text.size() + 1, "%*.2f", width, value);
   return text;

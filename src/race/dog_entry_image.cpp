@@ -28,22 +28,25 @@ constexpr std::size_t RowAt(const Column<PPLine>& column, std::size_t row) {
 }
 
 // Hands every text of the dog to `visit` with its schema row and its place in the image, for
-// both directions. Unrolled over the tables, so that each text's codec is a call the compiler
-// sees and inlines: a load decodes the whole record it reads.
+// both directions. The rows are taken one by one at compile time, so that each text's copy is
+// a few moves in place rather than a call through the row's accessor.
+template <std::size_t Line, typename Dog, typename Visit>
+void ForEachRowOf(Dog& dog, Visit& visit) {
+  constexpr const Column<PPLine>& column = kPPLineSchema[Line];
+  for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
+}
+
 template <std::size_t... Identity, std::size_t... Line, typename Dog, typename Visit>
-void ForEachPlace(Dog& dog, Visit visit, std::index_sequence<Identity...>,
-                  std::index_sequence<Line...>) {
+void ForEachPlaceOf(Dog& dog, Visit& visit, std::index_sequence<Identity...>,
+                    std::index_sequence<Line...>) {
   (visit(kDogIdentitySchema[Identity], dog, kDogIdentitySchema[Identity].offset), ...);
-  const auto rows = [&](const Column<PPLine>& column) {
-    for (std::size_t row = 0; row < kPPRows; ++row) visit(column, dog.PP[row], RowAt(column, row));
-  };
-  (rows(kPPLineSchema[Line]), ...);
+  (ForEachRowOf<Line>(dog, visit), ...);
 }
 
 template <typename Dog, typename Visit>
 void ForEachPlace(Dog& dog, Visit visit) {
-  ForEachPlace(dog, visit, std::make_index_sequence<kDogIdentitySchema.size()>(),
-               std::make_index_sequence<kPPLineSchema.size()>());
+  ForEachPlaceOf(dog, visit, std::make_index_sequence<kDogIdentitySchema.size()>{},
+                 std::make_index_sequence<kPPLineSchema.size()>{});
 }
 
 }  // namespace

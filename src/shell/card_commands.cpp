@@ -11,6 +11,7 @@
 #include "platform/data_directory_lock.h"
 #include "platform/file_system.h"
 #include "platform/runtime_error.h"
+#include "simulate/simulate_command.h"
 
 namespace {
 
@@ -54,6 +55,15 @@ std::vector<CardCommand> CardCommands(cards::CommandOptions& o) {
          {"--json", "The figures as JSON instead of the table", &o.json},
          {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"}}},
        cards::RunBacktest,
+       false},
+      {{"simulate",
+        "Simulated races as a data directory, card, results",
+        {{"--races", "How many races to simulate", &o.races, kRequired, "N", 1,
+          simulate::kMostRaces},
+         {"--seed", "The same seed gives the same files (default 1)", &o.seed, false, "S"},
+         {"--out", "The directory to write: new or empty", &o.out_dir, kRequired, "DIR"}},
+        /*takes_dir=*/false},
+       simulate::RunSimulate,
        false},
   };
 }

@@ -1,6 +1,6 @@
 // handicapper's command line: with no subcommand the screens, else one of the card subcommands
-// (predict, import, export, backtest), each with its options, run without the screens. A
-// subcommand that writes the data directory holds its lock while it runs.
+// (predict, import, export, backtest, simulate), each with its options, run without the
+// screens. A subcommand that writes the data directory holds its lock while it runs.
 #pragma once
 
 #include <functional>

@@ -165,6 +165,14 @@ TEST(Backtest, TextTableSetsTheBaselineBesideEachRate) {
       << run.out;
 }
 
+TEST(Backtest, AFigureTooWideForItsColumnStandsApartFromTheOneBefore) {
+  const CardDirectory dir;
+  const auto run = Backtest(dir, SmallCard(), "race,first,second,third,win\nR1,1,2,3,123456.78\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("     2.00 123456.78 +6172739.0 %           1\n"), std::string::npos)
+      << run.out;
+}
+
 TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
   struct Case {
     const char* row;

@@ -10,6 +10,7 @@
 
 #include "cards/card_reader.h"
 #include "cards_fixture.h"
+#include "saves_fixture.h"
 #include "dogdb/dog_database.h"
 #include "platform/cp437.h"
 #include "race/dog_entry_image.h"
@@ -17,39 +18,10 @@
 namespace {
 
 using cards_testing::CardDirectory;
-
-constexpr const char* kHeader =
-    "race,date,time_code,race_number,track_code,distance,track_record,grade,post,name,starts\n";
-
-std::string Race(const std::string& race, const std::vector<std::string>& names) {
-  std::string rows;
-  int post = 0;
-  for (const std::string& name : names) {
-    rows += race + ",12/22/26,E,5,SO,1650,30.00,A," + std::to_string(++post) + "," + name + ",4\n";
-  }
-  return rows;
-}
-
-// An index entry with bytes after its name that a fresh one would not have.
-std::string Entry(const std::string& name, int record, char filler) {
-  std::string entry(22, filler);
-  entry[0] = static_cast<char>(name.size());
-  entry.replace(1, name.size(), name);
-  entry.replace(18, 4, std::string{static_cast<char>(record), 0, 0, 0});
-  return entry;
-}
-
-std::string Records(int count) {
-  std::string info;
-  std::array<std::uint8_t, kDogEntryBytes> image;
-  for (int i = 0; i < count; ++i) {
-    DogEntry dog = BlankDogEntry();
-    dog.Name = "OLD " + std::to_string(i);
-    EncodeDogEntry(dog, image);
-    info.append(image.begin(), image.end());
-  }
-  return info;
-}
+using cards_testing::IndexEntry;
+using cards_testing::kSavesHeader;
+using cards_testing::OldRecords;
+using cards_testing::RaceOf;
 
 struct Start {
   const char* what;
@@ -80,20 +52,22 @@ void ExpectImportIsTheSaves(const Start& start, const std::string& card) {
 }
 
 TEST(ImportAsSaves, GivesTheBytesOfEachRaceSavedInTurn) {
-  const std::string padded = Entry("ACE", 1, '\x7f') + Entry("OLD 0", 0, 'x') + Entry("ZED", 2, '#');
+  const std::string padded =
+      IndexEntry("ACE", 1, '\x7f') + IndexEntry("OLD 0", 0, 'x') + IndexEntry("ZED", 2, '#');
   const Start starts[] = {
       {"an empty database", "", ""},
-      {"entries with bytes after their names", Records(3), padded},
-      {"an index ending in part of an entry", Records(3), padded + "\x03" "AB"},
-      {"dupe entries already there", Records(4),
-       Entry("ACE", 1, 0) + Entry("ZED", 2, 0) + Entry("dupe", 0, 0) + Entry("dupe", 3, 0)},
+      {"entries with bytes after their names", OldRecords(3), padded},
+      {"an index ending in part of an entry", OldRecords(3), padded + "\x03" "AB"},
+      {"dupe entries already there", OldRecords(4),
+       IndexEntry("ACE", 1) + IndexEntry("ZED", 2) + IndexEntry("dupe", 0) + IndexEntry("dupe", 3)},
   };
   const std::vector<std::string> cards = {
       // Known dogs only: each save leaves the index as it is.
-      std::string(kHeader) + Race("R1", {"ZED", "ACE"}) + Race("R2", {"ACE", "OLD 0"}),
+      std::string(kSavesHeader) + RaceOf("R1", {"ZED", "ACE"}) + RaceOf("R2", {"ACE", "OLD 0"}),
       // New dogs, a name twice in a race, a dog in two races, then known dogs only.
-      std::string(kHeader) + Race("R1", {"NEW", "ACE", "NEW"}) + Race("R2", {"TWO", "TWO", "TWO"}) +
-          Race("R3", {"NEW", "ZED"}) + Race("R4", {"ACE", "ZED"}),
+      std::string(kSavesHeader) + RaceOf("R1", {"NEW", "ACE", "NEW"}) +
+          RaceOf("R2", {"TWO", "TWO", "TWO"}) + RaceOf("R3", {"NEW", "ZED"}) +
+          RaceOf("R4", {"ACE", "ZED"}),
   };
   for (const Start& start : starts) {
     for (const std::string& card : cards) {

@@ -130,7 +130,7 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
 namespace {
 
 // A program's subcommands come as a table: the parser fills the variables of the one given
-// and says which it was; a number takes digits only.
+// and says which it was; a number takes digits only, and those within its range where it has one.
 TEST(CommandLine, ASubcommandTableFillsItsVariables) {
   std::string out_dir;
   std::uint64_t races = 0;
@@ -142,6 +142,7 @@ TEST(CommandLine, ASubcommandTableFillsItsVariables) {
        {{"--races", "How many", &races, /*required=*/true, "N"},
         {"--out", "Where", &out_dir, /*required=*/true, "DIR"}},
        /*takes_dir=*/false},
+      {"few", "Counts a few", {{"--races", "How many", &races, /*required=*/true, "N", 1, 100}}},
   };
   struct Case {
     std::vector<const char*> arguments;
@@ -160,6 +161,9 @@ TEST(CommandLine, ASubcommandTableFillsItsVariables) {
       {{"count", "--races", "18446744073709551615", "--out", "o"}, std::nullopt, 1, 18446744073709551615u, ""},
       {{"count", "--races", "99999999999999999999", "--out", "o"}, 2, 1, 0, "handicapper: --races: 99999999999999999999 is too large"},
       {{"count", "--races", "1", "--out", "o", "--dir", "d"}, 2, 1, 1, "handicapper: The following arguments were not expected: d --dir"},
+      {{"few", "--races", "100"}, std::nullopt, 2, 100, ""},
+      {{"few", "--races", "0"}, 2, 2, 0, "handicapper: --races: Value 0 not in range 1 to 100"},
+      {{"few", "--races", "101"}, 2, 2, 0, "handicapper: --races: Value 101 not in range 1 to 100"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"handicapper"};

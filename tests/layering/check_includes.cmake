@@ -10,6 +10,7 @@ set(uses_base)
 set(uses_platform)
 set(uses_screen platform base)
 set(uses_fields screen)
+set(uses_data_layout screen platform base)
 set(uses_race base)
 set(uses_tracks base platform)
 set(uses_dogdb race tracks platform)
@@ -18,11 +19,12 @@ set(uses_cards race tracks dogdb handicap)
 set(uses_entry fields race tracks dogdb)
 set(uses_results fields race tracks handicap)
 set(uses_command_line)
+set(uses_simulate base platform race tracks cards data_layout)
 set(uses_shell base platform screen fields race tracks dogdb handicap cards entry results
-               command_line)
+               command_line simulate)
 set(uses_recordbook platform screen fields tracks command_line)
-set(libraries base platform screen fields race tracks dogdb handicap cards entry results shell
-              recordbook command_line)
+set(libraries base platform screen fields data_layout race tracks dogdb handicap cards entry
+              results shell recordbook command_line simulate)
 
 # The engine draws nothing: of the platform it may use the file layer alone.
 set(engine race tracks dogdb handicap cards)

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -47,7 +47,7 @@ bool ShowsMenu(const Terminal& terminal) {
 
 TEST(Startup, TheMenuIsOnTheTerminalWithin20MillisecondsOfTheStart) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   // The best of a few starts: the figure is the program's, not a busy machine's.
   auto best = std::chrono::steady_clock::duration::max();
   for (int run = 0; run < 3; ++run) {
@@ -65,7 +65,7 @@ TEST(Startup, TheMenuIsOnTheTerminalWithin20MillisecondsOfTheStart) {
 
 TEST(Idle, WaitingAtTheMenuForFiveSecondsUsesUnder20MillisecondsOfCpu) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   PtyRun program(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string()});
   ASSERT_TRUE(program.ReadUntil(ShowsMenu));
   const auto before = program.CpuTime();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/frame_writer.h"
@@ -48,7 +48,7 @@ class CountingBackend : public platform::HeadlessBackend {
 
 TEST(TerminalOutput, TypingADigitIntoTheDateWritesAFewCellsNotTheScreen) {
   testing_support::TempDir dir;
-  ASSERT_TRUE(tools::LayOutDataDirectory(dir.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   CountingBackend backend;
   platform::Console console(backend);
   platform::PosixFileSystem file_system;

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
@@ -38,7 +38,7 @@ void WaitForHighlight(PtyRun& run, int column, int row) {
 
 TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const std::filesystem::path track_file = data.path() / "TKREC.DAT";
   const std::string before = FileBytes(track_file);
   ASSERT_EQ(before.size(), 64 * kRecordBytes);
@@ -108,7 +108,7 @@ TEST(RecordbookOnPty, EditsOneTrackAndWritesItsRecordOnYes) {
 // screen, and so is the confirmation.
 TEST(RecordbookOnPty, At80x24TheGridAndItsConfirmation) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   PtyRun run(PtyRun::Setup{RECORDBOOK_PATH, {}, data.path().string(), 80, 24});
   WaitForText(run, "Track code:");
   WaitForText(run, "hit the F10 key");

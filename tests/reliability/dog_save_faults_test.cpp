@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "dogdb/dog_database.h"
 #include "entry/race_in_memory.h"
 #include "platform/key_decoder.h"
@@ -374,7 +374,7 @@ void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   const fs::path directory = fs::canonical(place.path());
-  if (!tools::LayOutDataDirectory(directory.string())) ADD_FAILURE() << "no data directory";
+  if (!data_layout::LayOutDataDirectory(directory.string())) ADD_FAILURE() << "no data directory";
   PutFile(directory / "DOGINFO.DAT", Before().info);
   PutFile(directory / "DOGINDEX.DAT", Before().index);
   return directory;

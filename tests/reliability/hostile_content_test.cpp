@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
@@ -151,7 +151,7 @@ TEST(HostileContent, ControlBytesInADogsTextsAreDrawnAsTheirPictures) {
 // light grey on black.
 TEST(HostileContent, EveryByteOfAScreenImageIsDrawnAsItsPicture) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   std::string image = FileBytes(data.path() / "MENUSCRN.DAT");
   ASSERT_EQ(image.size(), 4000u);
   const auto cell_of = [](int byte) { return std::pair{9 + byte % 64, 5 + byte / 64}; };

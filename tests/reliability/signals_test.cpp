@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -30,7 +30,7 @@ bool EditingTheDate(const Terminal& t) {
 class OnTheRaceInfoScreen : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(tools::LayOutDataDirectory(data_.path().string()));
+    ASSERT_TRUE(data_layout::LayOutDataDirectory(data_.path().string()));
     Start();
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "reliability/traced_run.h"
 
 namespace {
@@ -81,7 +81,7 @@ std::string RecordOf(const std::string& file, std::size_t track) {
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   const fs::path directory = fs::canonical(place.path());
-  if (!tools::LayOutDataDirectory(directory.string())) ADD_FAILURE() << "no data directory";
+  if (!data_layout::LayOutDataDirectory(directory.string())) ADD_FAILURE() << "no data directory";
   PutFile(directory / "TKREC.DAT", StartingTrackRecords());
   return directory;
 }

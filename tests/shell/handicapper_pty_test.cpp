@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -49,7 +49,7 @@ void ExitThroughTheMenu(PtyRun& run) {
 
 TEST(HandicapperOnPty, ShowsTheMenuAndEndsThroughExit) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string()});
   ASSERT_TRUE(run.ReadUntil(ShowsMenu));
   ExpectMenuBar(run.terminal());

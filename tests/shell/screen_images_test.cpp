@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "support/frames.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +28,7 @@ constexpr int kRed = 4, kGreen = 2;
 
 TEST(ScreenImages, TheMenuBarShowsTheFiveCaptionsAtTheirColumnsInLightGreyOnBlue) {
   testing_support::TempDir dir;
-  ASSERT_TRUE(tools::LayOutDataDirectory(dir.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   const ScreenCells menu = ReadImage(dir.path() / "MENUSCRN.DAT");
   const struct {
     const char* caption;
@@ -45,7 +45,7 @@ TEST(ScreenImages, TheMenuBarShowsTheFiveCaptionsAtTheirColumnsInLightGreyOnBlue
 
 TEST(ScreenImages, ThePastPerformanceHeadingsStandOnRowTenRedWhenRated) {
   testing_support::TempDir dir;
-  ASSERT_TRUE(tools::LayOutDataDirectory(dir.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   const ScreenCells pp = ReadImage(dir.path() / "PPSCREEN.DAT");
   const struct {
     const char* heading;
@@ -71,7 +71,7 @@ TEST(ScreenImages, ThePastPerformanceHeadingsStandOnRowTenRedWhenRated) {
 TEST(ScreenImages, LayingOutNeverOverwritesAFile) {
   testing_support::TempDir dir;
   { std::ofstream(dir.path() / "tkrec.dat") << "mine"; }
-  ASSERT_TRUE(tools::LayOutDataDirectory(dir.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "tkrec.dat"), 4u);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "TKREC.DAT"));
   EXPECT_EQ(std::filesystem::file_size(dir.path() / "DOGINFO.DAT"), 0u);
@@ -80,7 +80,7 @@ TEST(ScreenImages, LayingOutNeverOverwritesAFile) {
 
 TEST(ScreenImages, TheDefaultTrackRecordsHoldOneEmptyEntryPerTrack) {
   testing_support::TempDir dir;
-  ASSERT_TRUE(tools::LayOutDataDirectory(dir.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   std::ifstream in(dir.path() / "TKREC.DAT", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 64u * 78u);

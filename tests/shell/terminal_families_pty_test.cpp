@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "platform/key_decoder.h"
 #include "support/file_bytes.h"
 #include "support/pty_run.h"
@@ -52,7 +52,7 @@ std::string PPDate(const Terminal& t, int line) { return t.RowText(10 + 2 * line
 // finishes the pages (Ctrl+F8 and Ctrl+F10 cannot be typed there), and the help says so.
 TEST(LinuxConsole, PastPerformancesFinishedAndALineInsertedAndDeletedWithTheConsolesKeys) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const testing_support::TypedRace race = TwoDogRace();
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string(), 80, 25, {"TERM=linux"}});
   WaitForText(run, " Exit ");
@@ -111,7 +111,7 @@ bool HasColourParameter(const Terminal& t) {
 // NO_COLOR: not one colour, the highlight in reverse video.
 TEST(PlainTerminal, WithoutUtf8OrColourTheMenuAndAResultScreenStayReadable) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const testing_support::TypedRace race = TwoDogRace();
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string(), 80, 25,
                            {"LANG=C", "NO_COLOR=1"}});
@@ -174,7 +174,7 @@ TEST(MissingDataFiles, ReportThenOneLineOnStandardErrorAndStatus1) {
 // TERM=dumb.
 TEST(NotATerminal, OneLineOnStandardErrorAndNothingOnTheTerminal) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const PtyRun::Setup setups[] = {
       {"/bin/sh", {"-c", std::string("exec ") + HANDICAPPER_PATH + " </dev/null"},
        data.path().string()},

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 #include "platform/key_decoder.h"
 #include "support/file_bytes.h"
 #include "support/pty_run.h"
@@ -45,7 +45,7 @@ void ExpectStatusAndCursor(PtyRun& run, const std::string& status, bool cursor_i
 void ExpectTheSameRaceAt80x24(const testing_support::TypedRace& race,
                               const std::filesystem::path& tall) {
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   PtyRun run(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string(), 80, kRows});
   ExpectStatusAndCursor(run, "Left/Right choose an item", false);
   EXPECT_EQ(run.terminal().RowText(1).find("GREYHOUND RACE HANDICAPPER"), 27u);
@@ -110,7 +110,7 @@ TEST(WholeRaceOnPty, TypedPrintedAndSavedThroughTheTerminal) {
     GTEST_SKIP() << "a real printer is attached; the picks would go to it";
   }
   testing_support::TempDir data;
-  ASSERT_TRUE(tools::LayOutDataDirectory(data.path().string()));
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const testing_support::TypedRace race = testing_support::SampleRace();
 
   KeyScript keys = testing_support::EnterNewRaceKeys(race);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +77,13 @@ inline CapturedRun RunCapturedOn(const std::optional<std::string>& input, const 
   if (spawned == 0) {
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_pipes = 2;
-    while (open_pipes > 0 && poll(fds, 2, 10000) > 0) {
+    // Read until the program closes both: a program silent for a while and then writing more
+    // than a pipe holds would otherwise wait on the pipe while this waits for its end.
+    while (open_pipes > 0) {
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
       for (int i = 0; i < 2; ++i) {
         if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
         char bytes[4096];

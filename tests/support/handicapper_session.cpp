@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 
 namespace testing_support {
 
 DataDirectorySession::DataDirectorySession() {
-  if (!tools::LayOutDataDirectory(dir.path().string())) throw std::runtime_error("mkdata failed");
+  if (!data_layout::LayOutDataDirectory(dir.path().string())) throw std::runtime_error("mkdata failed");
   session.backend.record_frames = true;
 }
 

@@ -1,4 +1,4 @@
-#include "images/paint_images.h"
+#include "data_layout/paint_images.h"
 
 #include <algorithm>
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "screen/placement.h"
 
-namespace tools {
+namespace data_layout {
 
 namespace {
 
@@ -127,4 +127,4 @@ ScreenImageBytes PaintPPBackground() {
   });
 }
 
-}  // namespace tools
+}  // namespace data_layout

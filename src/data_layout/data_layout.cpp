@@ -1,4 +1,4 @@
-#include "data_layout.h"
+#include "data_layout/data_layout.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <vector>
 
-#include "images/paint_images.h"
+#include "data_layout/paint_images.h"
 #include "platform/file_system.h"
 
-namespace tools {
+namespace data_layout {
 namespace {
 
 constexpr int kTracks = 64;
@@ -33,7 +35,7 @@ std::vector<std::uint8_t> DefaultTrackRecords() {
 
 // Writes a new file; false when it could not be written. Leaves an existing file alone.
 bool WriteNew(platform::DataDirectory& directory, const std::string& name,
-              const std::uint8_t* bytes, std::size_t size, bool verbose) {
+              const std::uint8_t* bytes, std::size_t size, bool verbose, const char* program) {
   if (!directory.ActualName(name).empty()) {
     if (verbose) std::printf("%s: already there, left as it is\n", name.c_str());
     return true;
@@ -41,7 +43,7 @@ bool WriteNew(platform::DataDirectory& directory, const std::string& name,
   const std::string path = directory.path() + "/" + name;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
-    std::fprintf(stderr, "mkdata: %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), std::strerror(errno));
     return false;
   }
   std::size_t done = 0;
@@ -49,7 +51,8 @@ bool WriteNew(platform::DataDirectory& directory, const std::string& name,
     const ssize_t n = ::write(fd, bytes + done, size - done);
     if (n <= 0) {
       if (n < 0 && errno == EINTR) continue;
-      std::fprintf(stderr, "mkdata: %s: %s\n", path.c_str(), std::strerror(n < 0 ? errno : ENOSPC));
+      std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(),
+                   std::strerror(n < 0 ? errno : ENOSPC));
       ::close(fd);
       ::unlink(path.c_str());
       return false;
@@ -57,7 +60,7 @@ bool WriteNew(platform::DataDirectory& directory, const std::string& name,
     done += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::fprintf(stderr, "mkdata: %s: %s\n", path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), std::strerror(errno));
     return false;
   }
   if (verbose) std::printf("%s: written\n", name.c_str());
@@ -67,11 +70,11 @@ bool WriteNew(platform::DataDirectory& directory, const std::string& name,
 }  // namespace
 
 
-bool LayOutDataDirectory(const std::string& path, bool verbose) {
+bool LayOutDataDirectory(const std::string& path, bool verbose, const char* program) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) {
-    std::fprintf(stderr, "mkdata: %s: %s\n", path.c_str(), error.message().c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.message().c_str());
     return false;
   }
   platform::PosixFileSystem file_system;
@@ -80,18 +83,20 @@ bool LayOutDataDirectory(const std::string& path, bool verbose) {
     const auto menu = PaintMenuBackground();
     const auto pp = PaintPPBackground();
     const auto tracks = DefaultTrackRecords();
+    // In the order of kDataFileNames: the dog database starts empty.
+    const std::span<const std::uint8_t> contents[] = {{}, {}, pp, menu, tracks};
+    static_assert(std::size(contents) == kDataFileNames.size());
     bool ok = true;
-    ok &= WriteNew(directory, "DOGINFO.DAT", nullptr, 0, verbose);
-    ok &= WriteNew(directory, "DOGINDEX.DAT", nullptr, 0, verbose);
-    ok &= WriteNew(directory, "PPSCREEN.DAT", pp.data(), pp.size(), verbose);
-    ok &= WriteNew(directory, "MENUSCRN.DAT", menu.data(), menu.size(), verbose);
-    ok &= WriteNew(directory, "TKREC.DAT", tracks.data(), tracks.size(), verbose);
+    for (std::size_t k = 0; k < kDataFileNames.size(); ++k) {
+      ok &= WriteNew(directory, kDataFileNames[k], contents[k].data(), contents[k].size(), verbose,
+                     program);
+    }
     directory.Sync();
     return ok;
   } catch (const platform::RuntimeError& failure) {
-    std::fprintf(stderr, "mkdata: %s\n", failure.what());
+    std::fprintf(stderr, "%s: %s\n", program, failure.what());
     return false;
   }
 }
 
-}  // namespace tools
+}  // namespace data_layout

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace tools {
+namespace data_layout {
 
 using ScreenImageBytes = std::array<std::uint8_t, 4000>;
 
@@ -24,4 +24,4 @@ struct Heading {
 extern const Heading kMenuCaptions[5];
 extern const Heading kPPHeadings[19];
 
-}  // namespace tools
+}  // namespace data_layout

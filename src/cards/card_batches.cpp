@@ -1,0 +1,524 @@
+// The reading of a card shared out between threads. The file, whole in memory, is cut into
+// chunks at line ends, and each chunk is parsed by a parser of its own, as though a record began
+// there. The calling thread takes the chunks in file order: where the chunk before ended inside
+// a record (a quoted value with a line break), the guess was wrong and that chunk's parser reads
+// on through this one instead. It then finds the rows that start a race and hands out batches
+// of whole races, which the threads type, check and rate with builders of their own; each
+// batch's races, text and refusals come back to the calling thread in card order, the
+// refusals merged as though one thread had read every row in turn.
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "cards/card_reader.h"
+#include "cards/race_builder.h"
+
+namespace cards {
+namespace {
+
+class BatchReader;
+
+// Work for a thread of the pool.
+struct Task {
+  virtual ~Task() = default;
+  virtual void Run(BatchReader& reader) = 0;
+  bool done = false;  // under the pool's lock
+};
+
+// A part of the file beginning at a line, and its records.
+struct Chunk {
+  struct Row {
+    long line = 0;  // as its parser counts, from 1 at the parser's first byte
+    std::size_t first_value = 0;
+    std::size_t values = 0;
+    long start = RaceStarts::kNoStart;
+  };
+
+  // Reads on where its chunk stops; the chunk its records go to can change.
+  struct Parser {
+    Parser(Chunk* chunk, bool mid_file)
+        : into(chunk),
+          csv([this](const CsvRecord& record) {
+                into->Add(record);
+                return true;
+              },
+              {}, mid_file) {
+      csv.KeepValuesIn(chunk->values);
+    }
+    Chunk* into;
+    CsvParser csv;
+    long line_base = 0;  // the lines before its first byte
+  };
+
+  std::string_view bytes;
+  std::size_t end = 0;  // its end, as an offset in the file
+  std::vector<Row> rows;
+  std::vector<std::string> values;  // the rows' values, one after another, as its parser kept them
+  std::unique_ptr<Parser> parser;
+  long line_base = 0;  // that of the parser that read its records
+
+  void Add(const CsvRecord& record) {
+    // The parser keeps the values in `values`.
+    rows.push_back({record.line, static_cast<std::size_t>(record.values.data() - values.data()),
+                    record.values.size()});
+  }
+
+  void Clear() {
+    rows.clear();
+    values.clear();
+  }
+
+  CsvRecord Record(const Row& row) const {
+    return CsvRecord{row.line + line_base,
+                     std::span<const std::string>(values.data() + row.first_value, row.values)};
+  }
+
+  // Its size, to cut batches by.
+  std::size_t RowSize(const Row& row) const {
+    std::size_t size = sizeof(Row) + row.values * sizeof(std::string);
+    for (std::size_t i = 0; i < row.values; ++i) size += values[row.first_value + i].size();
+    return size;
+  }
+};
+
+struct ParseTask : Task {
+  std::shared_ptr<Chunk> chunk;
+  bool first = false;
+
+  void Run(BatchReader&) override {
+    chunk->parser = std::make_unique<Chunk::Parser>(chunk.get(), !first);
+    chunk->parser->csv.Feed(chunk->bytes);
+  }
+};
+
+// Rows of whole races, and what reading them gave.
+struct RaceBatch : Task {
+  explicit RaceBatch(std::size_t shown) : refusals("", shown) {}
+
+  struct Segment {
+    std::shared_ptr<const Chunk> chunk;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::vector<Segment> segments;
+  std::size_t size = 0;
+  std::optional<CsvProblem> problem;  // in the last batch: what stopped the reading
+
+  RefusalReport refusals;
+  CardSummary counts;
+  std::vector<CardRace> races;  // the races that passed, when the work keeps them
+  std::string text;             // the raters' text
+  std::exception_ptr error;
+
+  void Run(BatchReader& reader) override;
+};
+
+// One thread's builder, and its rater.
+class BatchReader {
+ public:
+  BatchReader(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work,
+              std::atomic<bool>& refused)
+      : work_(work),
+        refused_(refused),
+        rater_(work.rater ? work.rater() : RaceRater()),
+        builder_(layout, cp437_of, [this](const CardRace& race) { Passed(race); }) {}
+
+  void Read(RaceBatch& batch) {
+    batch_ = &batch;
+    builder_.ReportTo(batch.refusals);
+    try {
+      for (const RaceBatch::Segment& segment : batch.segments) {
+        const Chunk& chunk = *segment.chunk;
+        for (std::size_t r = segment.begin; r < segment.end; ++r) {
+          builder_.Row(chunk.Record(chunk.rows[r]), chunk.rows[r].start);
+        }
+      }
+      if (batch.problem) batch.refusals.Add({batch.problem->line, "", "", batch.problem->message});
+      builder_.EndRace();
+    } catch (...) {
+      batch.error = std::current_exception();
+    }
+    batch.counts = builder_.TakeCounts();
+    if (!batch.refusals.empty()) refused_ = true;
+  }
+
+ private:
+  void Passed(const CardRace& race) {
+    if (work_.sink) batch_->races.push_back(race);
+    if (rater_ && batch_->refusals.empty() && !refused_) rater_(race, batch_->text);
+  }
+
+  const CardWork& work_;
+  std::atomic<bool>& refused_;
+  RaceRater rater_;
+  RaceBuilder builder_;
+  RaceBatch* batch_ = nullptr;
+};
+
+void RaceBatch::Run(BatchReader& reader) { reader.Read(*this); }
+
+// The threads, the tasks handed to them, and the race batches taken back in order.
+class BatchPool {
+ public:
+  BatchPool(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work, unsigned threads,
+            RefusalReport& report, CardSummary& summary)
+      : work_(work), report_(report), summary_(summary) {
+    // The calling thread mostly waits: a worker for each thread.
+    const unsigned workers = std::max(threads, 1u);
+    for (unsigned i = 0; i < workers; ++i) {
+      readers_.push_back(std::make_unique<BatchReader>(layout, cp437_of, work, refused_));
+    }
+    in_flight_ = 2 * workers + 2;
+    if (threads > 1) {
+      for (auto& reader : readers_) {
+        threads_.emplace_back([this, r = reader.get()] { Work(*r); });
+      }
+    }
+  }
+
+  ~BatchPool() {
+    {
+      const std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    work_ready_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  BatchPool(const BatchPool&) = delete;
+  BatchPool& operator=(const BatchPool&) = delete;
+
+  std::size_t in_flight() const { return in_flight_; }
+
+  // Hands in a task; on one thread it is done at once.
+  void Start(Task& task) {
+    if (threads_.empty()) {
+      task.Run(*readers_.front());
+      task.done = true;
+      return;
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      todo_.push_back(&task);
+    }
+    work_ready_.notify_one();
+  }
+
+  // Waits for the task, delivering the race batches that are read meanwhile.
+  void Wait(const Task& task) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      DeliverDone(lock);
+      if (task.done) return;
+      task_done_.wait(lock);
+    }
+  }
+
+  // Hands in a batch of races, once fewer than in_flight() are waiting to be delivered.
+  void Submit(std::unique_ptr<RaceBatch> batch) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      DeliverDone(lock);
+      if (order_.size() < in_flight_) break;
+      task_done_.wait(lock);
+    }
+    RaceBatch& task = *batch;
+    order_.push_back(std::move(batch));
+    lock.unlock();
+    Start(task);
+    lock.lock();
+    DeliverDone(lock);
+  }
+
+  // Every batch handed in, read and delivered.
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      DeliverDone(lock);
+      if (order_.empty()) return;
+      task_done_.wait(lock);
+    }
+  }
+
+ private:
+  void Work(BatchReader& reader) {
+    for (;;) {
+      Task* task = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        work_ready_.wait(lock, [this] { return closing_ || !todo_.empty(); });
+        if (closing_) return;
+        task = todo_.front();
+        todo_.pop_front();
+      }
+      task->Run(reader);
+      {
+        const std::lock_guard lock(mutex_);
+        task->done = true;
+      }
+      task_done_.notify_one();
+    }
+  }
+
+  // Delivers the batches at the front that are read, in order, outside the lock.
+  void DeliverDone(std::unique_lock<std::mutex>& lock) {
+    while (!order_.empty() && order_.front()->done) {
+      std::unique_ptr<RaceBatch> batch = std::move(order_.front());
+      order_.pop_front();
+      lock.unlock();
+      Deliver(*batch);
+      batch.reset();
+      lock.lock();
+    }
+  }
+
+  void Deliver(const RaceBatch& batch) {
+    if (batch.error) std::rethrow_exception(batch.error);
+    if (work_.sink) {
+      for (const CardRace& race : batch.races) work_.sink(race);
+    }
+    if (work_.text && !batch.text.empty()) work_.text(batch.text);
+    report_.Merge(batch.refusals);
+    summary_.races += batch.counts.races;
+    summary_.dogs += batch.counts.dogs;
+  }
+
+  const CardWork& work_;
+  RefusalReport& report_;
+  CardSummary& summary_;
+  std::atomic<bool> refused_ = false;
+  std::vector<std::unique_ptr<BatchReader>> readers_;
+  std::vector<std::thread> threads_;
+  std::size_t in_flight_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable work_ready_;
+  std::condition_variable task_done_;  // only the calling thread waits on it
+  bool closing_ = false;
+  std::deque<Task*> todo_;                        // handed in, not yet taken by a thread
+  std::deque<std::unique_ptr<RaceBatch>> order_;  // handed in, not yet delivered, in card order
+};
+
+// The calling thread's part: chunks in, verified, cut into batches of races.
+class CardCutter {
+ public:
+  CardCutter(std::string_view bytes, RefusalReport& report, Cp437Of cp437_of,
+             const CardWork& work, const CsvProgress& progress, const CardReading& reading)
+      : bytes_(bytes),
+        report_(report),
+        progress_(progress),
+        reading_(reading),
+        pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
+
+  CardSummary Read() {
+    std::size_t at = 0;
+    bool first = true;
+    bool go_on = true;
+    for (;;) {
+      while (parsing_.size() < pool_.in_flight() && (at < bytes_.size() || first)) {
+        ParseTask& task = parsing_.emplace_back();
+        task.chunk = NewChunk();
+        task.first = first;
+        first = false;
+        task.chunk->bytes = NextChunk(at);
+        at += task.chunk->bytes.size();
+        task.chunk->end = at;
+        pool_.Start(task);
+      }
+      ParseTask& task = parsing_.front();
+      pool_.Wait(task);
+      if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
+      Attach(task.chunk);
+      const bool last = parsing_.size() == 1 && at >= bytes_.size();
+      if (last) Finish();
+      go_on = Rows(task.chunk);
+      if (progress_) progress_(task.chunk->end, bytes_.size());
+      parsing_.pop_front();
+      if (!go_on || last) break;
+    }
+    if (!problem_) Finish();
+    for (ParseTask& task : parsing_) pool_.Wait(task);
+    if (batch_) {
+      if (go_on) batch_->problem = problem_;
+      pool_.Submit(std::move(batch_));
+      pool_.Drain();
+    } else if (!header_done_) {
+      report_.Add({problem_ ? problem_->line : 0, "", "",
+                   problem_ ? problem_->message : std::string(kEmptyCard)});
+    }
+    summary_.race_columns = layout_.race_columns;
+    return summary_;
+  }
+
+ private:
+  // The end of the reading: its problem, if any, at its line of the file.
+  void Finish() {
+    problem_ = parser_->csv.Finish();
+    if (problem_ && problem_->line > 0) problem_->line += parser_->line_base;
+  }
+
+  // Makes the chunk's records the file's: its own parser's, where the chunk before ended
+  // between records, else those of the parser before, reading on through it.
+  void Attach(const std::shared_ptr<Chunk>& attached) {
+    Chunk& chunk = *attached;
+    if (!parser_) {
+      parser_ = std::move(chunk.parser);
+    } else if (parser_->csv.BetweenRecords()) {
+      const long base = parser_->line_base + parser_->csv.Line() - 1;
+      parser_ = std::move(chunk.parser);
+      parser_->line_base = base;
+    } else {
+      chunk.parser.reset();
+      chunk.Clear();
+      parser_->into = &chunk;
+      parser_->csv.KeepValuesIn(chunk.values);
+      parser_->csv.Feed(chunk.bytes);
+    }
+    chunk.line_base = parser_->line_base;
+    parser_chunk_ = attached;
+  }
+
+  // From `at` to a line end at least chunk_bytes on, or to the end of the file.
+  std::string_view NextChunk(std::size_t at) const {
+    std::size_t end = std::min(bytes_.size(), at + std::max<std::size_t>(reading_.chunk_bytes, 1));
+    if (end < bytes_.size()) {
+      const std::size_t line_end = bytes_.find('\n', end - 1);
+      end = line_end == std::string_view::npos ? bytes_.size() : line_end + 1;
+    }
+    return bytes_.substr(at, end - at);
+  }
+
+  // The chunk's rows in file order; false when reading stops (the header was refused).
+  bool Rows(const std::shared_ptr<Chunk>& chunk) {
+    std::size_t begin = 0;
+    for (std::size_t r = 0; r < chunk->rows.size(); ++r) {
+      Chunk::Row& row = chunk->rows[r];
+      if (!header_done_) {
+        header_done_ = true;
+        if (!ReadHeader(chunk->Record(row), report_, layout_)) {
+          return false;
+        }
+        key_column_ = starts_.KeyColumn();
+        batch_ = NewBatch();
+        begin = r + 1;
+        continue;
+      }
+      const std::string_view key =
+          key_column_ && *key_column_ < row.values
+              ? std::string_view(chunk->values[row.first_value + *key_column_])
+              : std::string_view();
+      row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
+      if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
+        if (r > begin) batch_->segments.push_back({chunk, begin, r});
+        begin = r;
+        pool_.Submit(std::move(batch_));
+        batch_ = NewBatch();
+      }
+      batch_->size += chunk->RowSize(row);
+    }
+    if (header_done_ && chunk->rows.size() > begin) {
+      batch_->segments.push_back({chunk, begin, chunk->rows.size()});
+    }
+    return true;
+  }
+
+  // A chunk of those the batches are done with, where there is one: its memory is already the
+  // program's. Chunks go and come on the calling thread only.
+  std::shared_ptr<Chunk> NewChunk() {
+    std::unique_ptr<Chunk> chunk;
+    if (spare_chunks_.empty()) {
+      chunk = std::make_unique<Chunk>();
+    } else {
+      chunk = std::move(spare_chunks_.back());
+      spare_chunks_.pop_back();
+    }
+    return std::shared_ptr<Chunk>(chunk.release(), [this](Chunk* done) {
+      done->Clear();
+      done->parser.reset();
+      spare_chunks_.emplace_back(done);
+    });
+  }
+
+  std::unique_ptr<RaceBatch> NewBatch() const {
+    return std::make_unique<RaceBatch>(report_.shown());
+  }
+
+  std::string_view bytes_;
+  RefusalReport& report_;
+  const CsvProgress& progress_;
+  const CardReading& reading_;
+  CardLayout layout_;
+  CardSummary summary_;
+  RaceStarts starts_{layout_};
+  std::optional<std::size_t> key_column_;
+  bool header_done_ = false;
+  std::optional<CsvProblem> problem_;
+  std::vector<std::unique_ptr<Chunk>> spare_chunks_;
+  std::deque<ParseTask> parsing_;          // in file order, from the next chunk to take
+  std::unique_ptr<Chunk::Parser> parser_;  // the parser whose records are the file's so far
+  std::shared_ptr<Chunk> parser_chunk_;    // where it puts them, kept while it may
+  std::unique_ptr<RaceBatch> batch_;
+  BatchPool pool_;  // last: its threads stop before the rest goes
+};
+
+}  // namespace
+
+unsigned CardReading::CardThreads() {
+  if (const char* forced = std::getenv("HANDICAPPER_THREADS")) {
+    char* end = nullptr;
+    const unsigned long threads = std::strtoul(forced, &end, 10);
+    if (end != forced && *end == '\0' && threads >= 1 && threads <= 1024) {
+      return static_cast<unsigned>(threads);
+    }
+  }
+  // The cores this process may run on, which a CPU set given to it can make fewer than the
+  // machine's.
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&cores));
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardWork& work, const CardReading& reading) {
+  return CardCutter(text, report, cp437_of, work, {}, reading).Read();
+}
+
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardWork& work, const CsvProgress& progress,
+                     const CardReading& reading) {
+  const WholeFile file(path);
+  if (file.problem()) {
+    report.Add({file.problem()->line, "", "", file.problem()->message});
+    return {};
+  }
+  // The size of what was read from a pipe is not known as it comes: none is given.
+  const CsvProgress shown = [&](std::size_t done, std::size_t size) {
+    progress(done, file.size() != 0 ? size : 0);
+  };
+  return CardCutter(file.bytes(), report, cp437_of, work, progress ? shown : CsvProgress(),
+                    reading)
+      .Read();
+}
+
+CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
+                     const CardRaceSink& sink, const CsvProgress& progress) {
+  return ReadCard(path, report, cp437_of, CardWork{sink, {}, {}}, progress);
+}
+
+CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
+                         const CardRaceSink& sink, const CardReading& reading) {
+  return ReadCardText(text, report, cp437_of, CardWork{sink, {}, {}}, reading);
+}
+
+}  // namespace cards

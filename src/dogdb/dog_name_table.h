@@ -1,0 +1,43 @@
+// Dog names and the records saved under them, for a batch of many saves: each name kept as the
+// 22-byte index entry it becomes, in a table of open addressing (no allocation per name), and
+// given back in index order for the new index.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "dogdb/dog_database.h"
+
+class DogNameTable {
+ public:
+  DogNameTable();
+
+  // The record saved under exactly this name, if any.
+  std::optional<std::int32_t> Find(std::string_view name) const;
+  // Saves the name (at most 17 characters) under `record`, in place of any record before.
+  void Set(std::string_view name, std::int32_t record);
+  std::size_t size() const { return size_; }
+  // The name is looked up soon: its place is fetched into the cache meanwhile.
+  void Prefetch(std::string_view name) const;
+
+  // Every name's index entry as a save writes it (the name's bytes after its length zero), in
+  // index order, 22 bytes each.
+  std::vector<std::uint8_t> SortedEntries() const;
+
+ private:
+  // A slot: the index entry's 22 bytes, then a byte that is 1 when the slot holds a name.
+  static constexpr std::size_t kSlotBytes = 24;
+  static constexpr std::size_t kUsedAt = 22;
+
+  std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key);
+  const std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key) const;
+  void Grow();
+
+  std::vector<std::uint8_t> slots_;
+  std::size_t mask_ = 0;  // slot count - 1, a power of two less one
+  std::size_t size_ = 0;
+};
