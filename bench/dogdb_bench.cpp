@@ -1,4 +1,5 @@
-// The dog database at 10,000, 100,000 and 1,000,000 dogs (10,000,000 with --ten-million),
+// The dog database at 10,000, 100,000 and 1,000,000 dogs (10,000,000 with --ten-million, only
+// 1,000,000 with --only-million),
 // measured against the limits of what it does and against SQLite used as well as it can be.
 // Each figure is a ratio of medians measured in the same run, "ratio <name> <dogs> <value>":
 //   load-vs-mmap           LoadDogByName / the binary search in the index mapped into memory
@@ -62,10 +63,14 @@ using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
 
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
 constexpr std::int64_t kTenMillion = 10'000'000;
-constexpr std::int64_t kColdSize = 1'000'000;
+constexpr std::int64_t kOneMillion = 1'000'000;
+constexpr std::int64_t kColdSize = kOneMillion;
 constexpr int kColdRepetitions = 7;
 constexpr std::size_t kLookupNames = 512;
 constexpr int kRepetitions = 9;
+// A save's time is mostly its flushes, which move with whatever else the disk is doing: more
+// repetitions, so that their median holds still.
+constexpr int kSaveRepetitions = 15;
 constexpr std::size_t kCopyBlock = 1 << 20;
 // Records are scattered over DOGINFO.DAT: record r holds the dog of name r * kSpread mod N, as
 // in a database filled over the years in no alphabetical order.
@@ -757,6 +762,7 @@ int main(int argc, char** argv) {
   std::vector<char*> arguments(argv, argv + argc);
   std::vector<std::int64_t> sizes(std::begin(kSizes), std::end(kSizes));
   if (TakeFlag(arguments, "--ten-million")) sizes.push_back(kTenMillion);
+  if (TakeFlag(arguments, "--only-million")) sizes.assign({kOneMillion});
   const bool cold = !TakeFlag(arguments, "--no-cold");
   // The repetitions of all benchmarks run in a shuffled order, so that a machine that slows
   // down for a while slows a benchmark and its references alike. A flag given says otherwise.
@@ -818,7 +824,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMillisecond)
           ->MinWarmUpTime(0.1)
           ->MinTime(0.2)
-          ->Repetitions(kRepetitions)
+          ->Repetitions(kSaveRepetitions)
           ->ReportAggregatesOnly(true);
     }
   }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,12 +28,12 @@ constexpr std::size_t kIndexRecordNumberAt = 18;
 static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
 static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
 
-// The new index is written in blocks of this many entries, 22 whole pages, each at a multiple
-// of its size; runs of the old index that cover whole blocks go out a dozen blocks at a time.
+// The new index is written in windows of whole blocks, a block being this many entries, 22
+// whole pages; each window starts at a multiple of the block. The windows grow from one block
+// to a dozen, a megabyte, the size the page cache takes at its cheapest.
 constexpr std::size_t kIndexBlockEntries = 4096;
-constexpr std::size_t kIndexBlockBytes = kIndexBlockEntries * kDogIndexEntryBytes;
-static_assert(kIndexBlockBytes % 4096 == 0);
-constexpr std::size_t kIndexDirectBytes = 12 * kIndexBlockBytes;
+static_assert(kIndexBlockEntries * kDogIndexEntryBytes % 4096 == 0);
+constexpr std::size_t kIndexWindowEntries = 12 * kIndexBlockEntries;
 
 
 void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
@@ -38,9 +41,14 @@ void PutI32LE(std::span<std::uint8_t, 4> out, std::int32_t value) {
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+// One load where the machine's order is the file's: the save reads every entry's number.
 std::int32_t GetI32LE(std::span<const std::uint8_t, 4> in) {
   std::uint32_t bits = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, in.data(), in.size());
+  } else {
+    for (std::size_t i = 0; i < in.size(); ++i) bits |= static_cast<std::uint32_t>(in[i]) << (8 * i);
+  }
   return static_cast<std::int32_t>(bits);
 }
 
@@ -161,50 +169,28 @@ namespace {
 
 // ---- The merge ------------------------------------------------------------------------------
 
-// A name set against the raw entries of the old index, for the merge's long runs of
-// comparisons: its characters padded with zeros, as two big-endian words and a byte. Padded so,
-// one name sorts before another exactly when its padded characters are smaller, or the same and
-// it is shorter (a name that is the beginning of the other differs from it, if at all, where
-// the other has a character and it has a zero).
-class NameKey {
- public:
-  explicit NameKey(std::string_view name) : size_(name.size()) {
-    std::array<std::uint8_t, DogName::kCapacity> padded{};
-    std::copy(name.begin(), name.end(), padded.begin());
-    high_ = BigEndian64(padded.data());
-    low_ = BigEndian64(padded.data() + 8);
-    last_ = padded[16];
-  }
+// The name of entry `entry` (from 0) of raw index bytes, cut as the codec cuts it.
+std::string_view NameAt(std::span<const std::uint8_t> entries, std::size_t entry) {
+  return DogIndexEntryName(
+      entries.subspan(entry * kDogIndexEntryBytes).first<kDogIndexEntryBytes>());
+}
 
-  // Whether the name of the raw entry (its length cut to 17, as the codec cuts it) sorts
-  // before this one.
-  bool FollowsEntry(const std::uint8_t* entry) const {
-    const std::size_t size = std::min<std::size_t>(entry[kIndexNameAt], DogName::kCapacity);
-    const std::uint8_t* name = entry + kIndexNameAt + 1;
-    const std::uint64_t high = BigEndian64(name) & Mask(size);
-    if (high != high_) return high < high_;
-    const std::uint64_t low = BigEndian64(name + 8) & Mask(size > 8 ? size - 8 : 0);
-    if (low != low_) return low < low_;
-    const std::uint8_t last = size == DogName::kCapacity ? name[16] : 0;
-    if (last != last_) return last < last_;
-    return size < size_;
+// The first entry from `from` on whose name does not sort before `name`, by halving, as the
+// index is sorted: where the merge puts `name`.
+std::size_t InsertionPoint(std::span<const std::uint8_t> entries, std::size_t from,
+                           std::string_view name) {
+  std::size_t lo = from;
+  std::size_t hi = entries.size() / kDogIndexEntryBytes;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (CompareDogNames(NameAt(entries, mid), name) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
   }
-
- private:
-  static std::uint64_t BigEndian64(const std::uint8_t* bytes) {
-    std::uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word = word << 8 | bytes[i];
-    return word;
-  }
-  // The first `count` bytes of a big-endian word.
-  static std::uint64_t Mask(std::size_t count) {
-    return count >= 8 ? ~std::uint64_t{0} : count == 0 ? 0 : ~std::uint64_t{0} << (64 - 8 * count);
-  }
-
-  std::size_t size_;
-  std::uint64_t high_, low_;
-  std::uint8_t last_;
-};
+  return lo;
+}
 
 // The record count of DOGINFO.DAT that every old entry must stay below, when it is checked.
 struct RecordLimit {
@@ -212,137 +198,109 @@ struct RecordLimit {
   std::string file_name;
 };
 
-// The old index from its first entry, in place in its mapping. With a limit, an entry naming a
-// record outside DOGINFO.DAT is a damaged database (it would name a dog appended now): every
-// entry is checked as the merge passes it.
-class OldIndexReader {
+// With a limit, an old entry naming a record outside DOGINFO.DAT is a damaged database: it
+// would name a dog appended now. One pass over the record numbers alone, as the entries come
+// into the window to be written, while they are in the cache.
+class RecordCheck {
  public:
-  OldIndexReader(std::span<const std::uint8_t> entries, const std::optional<RecordLimit>& limit)
-      : entries_(entries), count_(entries.size() / kDogIndexEntryBytes), limit_(limit) {}
-
-  bool Done() const { return at_ == count_; }
-  // The current entry's name; only while not Done.
-  std::string_view Name() const { return NameAt(at_); }
-  // Drops the current entry.
-  void Next() {
-    Check(at_);
-    ++at_;
+  explicit RecordCheck(const std::optional<RecordLimit>& limit) : limit_(limit) {
+    // Read unsigned, a negative number is at least 2^31, past every record a number can name.
+    if (limit_) end_ = static_cast<std::uint32_t>(std::min<std::int64_t>(limit_->records, kPast));
   }
 
-  // The current entry and those after it up to the first that does not sort before `name`:
-  // what the merge would copy one at a time, in one piece.
-  std::span<const std::uint8_t> TakeBefore(std::string_view name) {
-    const NameKey key(name);
-    Check(at_);
-    std::size_t end = at_ + 1;
-    while (end < count_ && key.FollowsEntry(EntryAt(end))) {
-      assert(CompareDogNames(NameAt(end), name) < 0);
-      Check(end);
-      ++end;
+  void operator()(std::span<const std::uint8_t> entries) const {
+    if (!limit_) return;
+    std::uint32_t highest = 0;
+    for (std::size_t at = kIndexRecordNumberAt; at < entries.size(); at += kDogIndexEntryBytes) {
+      highest = std::max(highest, static_cast<std::uint32_t>(GetI32LE(
+                                      std::span<const std::uint8_t, 4>(entries.data() + at, 4))));
     }
-    assert(end == count_ || CompareDogNames(NameAt(end), name) >= 0);
-    return Take(end);
-  }
-  std::span<const std::uint8_t> TakeRest() {
-    for (std::size_t entry = at_; entry < count_; ++entry) Check(entry);
-    return Take(count_);
+    if (highest >= end_) throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
   }
 
  private:
-  const std::uint8_t* EntryAt(std::size_t entry) const {
-    return entries_.data() + entry * kDogIndexEntryBytes;
-  }
-  std::string_view NameAt(std::size_t entry) const {
-    return DogIndexEntryName(std::span<const std::uint8_t, kDogIndexEntryBytes>(
-        EntryAt(entry), kDogIndexEntryBytes));
-  }
-  void Check(std::size_t entry) const {
-    if (!limit_) return;
-    const std::int32_t record =
-        GetI32LE(std::span<const std::uint8_t, 4>(EntryAt(entry) + kIndexRecordNumberAt, 4));
-    if (record < 0 || record >= limit_->records) {
-      throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
-    }
-  }
-  std::span<const std::uint8_t> Take(std::size_t end) {
-    const std::span<const std::uint8_t> taken =
-        entries_.subspan(at_ * kDogIndexEntryBytes, (end - at_) * kDogIndexEntryBytes);
-    at_ = end;
-    return taken;
-  }
-
-  std::span<const std::uint8_t> entries_;
-  std::size_t count_;
+  static constexpr std::int64_t kPast = std::int64_t{1} << 31;
   const std::optional<RecordLimit>& limit_;
-  std::size_t at_ = 0;
+  std::uint32_t end_ = 0;
 };
 
-// The new index, written from its start onwards a block at a time, each block at a multiple of
-// its size. Entries gather in the block until it is full; the part of a run that covers whole
-// blocks is written straight from where it lies.
+// The new index, written from its start onwards a window at a time: old entries are read
+// into place in the window and checked there, new ones encoded between them, and the full
+// window written in one piece. The old entries are read from the file, not the mapping, so a
+// file another program cuts short meanwhile is a failed read, never a fault.
 class NewIndexWriter {
  public:
-  explicit NewIndexWriter(RecordFile& file) : file_(file) { block_.reserve(kIndexBlockBytes); }
+  NewIndexWriter(RecordFile& old_index, RecordFile& file, const RecordCheck& check)
+      : old_(old_index),
+        file_(file),
+        check_(check),
+        window_(std::make_unique_for_overwrite<std::uint8_t[]>(kIndexWindowEntries *
+                                                               kDogIndexEntryBytes)) {}
 
-  // Whole entries.
-  void Put(std::span<const std::uint8_t> entries) {
-    if (!block_.empty()) {
-      const std::span<const std::uint8_t> part =
-          entries.first(std::min(kIndexBlockBytes - block_.size(), entries.size()));
-      block_.insert(block_.end(), part.begin(), part.end());
-      entries = entries.subspan(part.size());
-      if (block_.size() < kIndexBlockBytes) return;
-      WriteOut(block_);
-      block_.clear();
+  // Old entries `from` up to `to` (from 0, `to` excluded).
+  void PutOld(std::size_t from, std::size_t to) {
+    while (from < to) {
+      const std::size_t count = std::min(size_ - filled_, to - from);
+      const std::span<std::uint8_t> part = Window().subspan(filled_ * kDogIndexEntryBytes,
+                                                            count * kDogIndexEntryBytes);
+      old_.Read(static_cast<std::int64_t>(from), part);
+      check_(part);
+      from += count;
+      filled_ += count;
+      if (filled_ == size_) WriteOut();
     }
-    const std::size_t whole = entries.size() / kIndexBlockBytes * kIndexBlockBytes;
-    for (std::size_t at = 0; at < whole; at += kIndexDirectBytes) {
-      WriteOut(entries.subspan(at, std::min(kIndexDirectBytes, whole - at)));
-    }
-    block_.assign(entries.begin() + static_cast<std::ptrdiff_t>(whole), entries.end());
   }
-  void Finish() {
-    WriteOut(block_);
-    block_.clear();
+  void PutNew(const DogIndexEntry& entry) {
+    EncodeDogIndexEntry(
+        entry, Window().subspan(filled_ * kDogIndexEntryBytes).first<kDogIndexEntryBytes>());
+    if (++filled_ == size_) WriteOut();
   }
+  void Finish() { WriteOut(); }
 
  private:
-  void WriteOut(std::span<const std::uint8_t> entries) {
-    if (entries.empty()) return;
-    file_.Write(written_, entries);
-    written_ += static_cast<std::int64_t>(entries.size() / kDogIndexEntryBytes);
+  std::span<std::uint8_t> Window() {
+    return {window_.get(), kIndexWindowEntries * kDogIndexEntryBytes};
+  }
+  void WriteOut() {
+    if (filled_ == 0) return;
+    file_.Write(written_, Window().first(filled_ * kDogIndexEntryBytes));
+    written_ += static_cast<std::int64_t>(filled_);
+    filled_ = 0;
+    size_ = std::min(2 * size_, kIndexWindowEntries);
   }
 
+  RecordFile& old_;
   RecordFile& file_;
-  std::vector<std::uint8_t> block_;
+  const RecordCheck& check_;
+  std::unique_ptr<std::uint8_t[]> window_;
+  std::size_t size_ = kIndexBlockEntries;  // entries the window holds now
+  std::size_t filled_ = 0;
   std::int64_t written_ = 0;
 };
 
-// Both sides ascending. An old entry with a working entry's name is dropped, so a saved dog
-// keeps one entry, carrying the record just written. Old entries are copied byte for byte, a
-// run at a time: the run of those before the next working entry, then the rest in one piece.
-void MergeIndex(std::span<const std::uint8_t> old_index, std::span<const WorkingPair> pairs,
-                RecordFile& new_index, const std::optional<RecordLimit>& limit) {
-  OldIndexReader old(old_index, limit);
-  NewIndexWriter out(new_index);
-  IndexImage image;
-  const auto put_working = [&](const DogIndexEntry& entry) {
-    EncodeDogIndexEntry(entry, image);
-    out.Put(image);
-  };
-  std::size_t w = 0;
-  while (w < pairs.size() && !old.Done()) {
-    const std::string_view name = pairs[w].entry.Name.view();
-    const int order = CompareDogNames(name, old.Name());
-    if (order <= 0) {
-      put_working(pairs[w++].entry);
-      if (order == 0) old.Next();
-    } else {
-      out.Put(old.TakeBefore(name));
+// Both sides ascending. Each working entry goes where a binary search over the old entries
+// after the last one puts it, and the old runs between are copied whole; an old entry right
+// there with the working entry's name is dropped, so a saved dog keeps one entry, carrying the
+// record just written. Every old entry passes the check, a dropped one too.
+void MergeIndex(std::span<const std::uint8_t> old_entries, RecordFile& old_index,
+                std::span<const WorkingPair> pairs, RecordFile& new_index,
+                const std::optional<RecordLimit>& limit) {
+  const std::size_t count = old_entries.size() / kDogIndexEntryBytes;
+  const RecordCheck check(limit);
+  NewIndexWriter out(old_index, new_index, check);
+  std::size_t next = 0;  // the first old entry not yet passed
+  for (const WorkingPair& pair : pairs) {
+    const std::string_view name = pair.entry.Name.view();
+    std::size_t at = InsertionPoint(old_entries, next, name);
+    out.PutOld(next, at);
+    out.PutNew(pair.entry);
+    if (at < count && NameAt(old_entries, at) == name) {
+      check(old_entries.subspan(at * kDogIndexEntryBytes, kDogIndexEntryBytes));
+      ++at;
     }
+    next = at;
   }
-  for (; w < pairs.size(); ++w) put_working(pairs[w].entry);
-  if (!old.Done()) out.Put(old.TakeRest());
+  out.PutOld(next, count);
   out.Finish();
 }
 
@@ -408,8 +366,7 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
                                       std::string(kDogIndexFileName), kDogIndexEntryBytes);
   try {
     RecordFile& old_index = KeptIndex(files);
-    old_index.WillReadMappingInOrder();
-    MergeIndex(index.entries, pairs, new_index.file(), limit);
+    MergeIndex(index.entries, old_index, pairs, new_index.file(), limit);
     WriteRecords(info, pairs);
     new_index.PutInPlace(old_index);  // closes the mapping
   } catch (...) {

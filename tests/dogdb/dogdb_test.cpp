@@ -812,6 +812,18 @@ TEST_F(DogDatabaseTest, SearchReadsOneEntryPerProbeOfTheBinarySearch) {
 
 // ---- A large database --------------------------------------------------------------------
 
+// "D" and i in `digits` digits for i = 0 .. count - 1, in ascending order, D<i> in record
+// count - 1 - i.
+std::vector<StoredEntry> NumberedDogs(int count, int digits) {
+  std::vector<StoredEntry> dogs;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%0*d", digits, i);
+    dogs.push_back({name, count - 1 - i});
+  }
+  return dogs;
+}
+
 // 5000 stored dogs "D0000".."D4999", D<i> in record 4999 - i, so the merge runs over more than
 // one block each way; the race has three new dogs and two known ones.
 class LargeDatabaseTest : public DogDatabaseTest {
@@ -820,11 +832,7 @@ class LargeDatabaseTest : public DogDatabaseTest {
 
   void SetUp() override {
     DogDatabaseTest::SetUp();
-    for (int i = 0; i < kStored; ++i) {
-      char name[6];
-      std::snprintf(name, sizeof name, "D%04d", i);
-      stored.push_back({name, kStored - 1 - i});
-    }
+    stored = NumberedDogs(kStored, 4);
     stored_records = RecordsFor(stored);
     stored_index = IndexBytes(stored);
     race = RaceDogs({"ZZ", "D0339", "A", "D4095A", "D4999"});
@@ -1070,6 +1078,109 @@ TEST_F(LargeDatabaseTest, FilesShortenedBetweenTwoLookupsAreReadAsTheyAreNow) {
   shorten(PathOf("DOGINFO.DAT"), 100 * kDogEntryBytes);
   EXPECT_EQ(ErrorOf([] { LoadDogByName("D0000", 1); }), 100);
   EXPECT_TRUE(LoadDogByName("D4999", 1));  // record 0 is still there
+}
+
+// ---- The merge over several windows ---------------------------------------------------------
+
+// 30,000 stored dogs "D00000".."D29999", D<i> in record 29999 - i: the new index goes out in
+// windows of 4,096, 8,192 and then 49,152 entries, so the first two windows end at new
+// entries 4,096 and 12,288. DOGINFO.DAT is sparse: a save reads none of the stored records.
+class WideIndexTest : public DogDatabaseTest {
+ protected:
+  static constexpr int kStored = 30000;
+
+  void SetUp() override {
+    DogDatabaseTest::SetUp();
+    stored = NumberedDogs(kStored, 5);
+  }
+  void LayOutWide(const Bytes& index) const {
+    WriteFile("DOGINDEX.DAT", index);
+    WriteFile("DOGINFO.DAT", {});
+    std::filesystem::resize_file(PathOf("DOGINFO.DAT"), kStored * kDogEntryBytes);
+  }
+
+  std::vector<StoredEntry> stored;
+};
+
+TEST_F(WideIndexTest, EachNewNameGoesInItsPlaceAtTheEdgesOfTheWindowsAndTheIndex) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> race;
+  };
+  const Case cases[] = {
+      {"before the first entry and after the last", {"ZZ", "A"}},
+      {"the last entry of the first window", {"D04094A"}},
+      {"the first entry of the second window", {"D04095A"}},
+      {"a known dog moved to the first entry of the second window", {"D04095", "A"}},
+      {"the last of the second window, then a known dog first in the third",
+       {"D12287", "D12286A"}},
+      {"three new names side by side, then a known dog", {"D00100C", "D00100A", "D00101", "D00100B"}},
+      {"nine dogs over every window",
+       {"D20000B", "D04095A", "ZZ", "D00000", "D12287", "D29999", "A", "D09999", "D20000A"}},
+  };
+  const Bytes old_index = IndexBytes(stored);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    LayOutWide(old_index);
+    const std::vector<DogEntry> race = RaceDogs(c.race);
+    SetRace(race);
+
+    SaveRaceDogs();
+
+    // The stored entries and the race's names in order; new dogs appended in name order.
+    std::map<std::string, std::int32_t> expected;
+    for (const StoredEntry& entry : stored) expected[entry.name] = entry.record;
+    std::vector<std::string> names = c.race;
+    std::sort(names.begin(), names.end());
+    std::int32_t appended = kStored;
+    for (const std::string& name : names) {
+      if (!expected.contains(name)) expected[name] = appended++;
+    }
+    EXPECT_EQ(RecordCount(), static_cast<std::size_t>(appended));
+    const Bytes new_index = ReadFile("DOGINDEX.DAT");
+    ASSERT_EQ(new_index.size(), expected.size() * 22);
+    // An old entry comes through byte for byte, filler included; a race's entry is written
+    // afresh.
+    std::size_t position = 0;
+    for (const auto& [name, record] : expected) {
+      const Bytes entry(new_index.begin() + static_cast<long>(position * 22),
+                        new_index.begin() + static_cast<long>(position * 22 + 22));
+      Bytes want;
+      if (std::find(names.begin(), names.end(), name) == names.end()) {
+        want = IndexBytes({{name, record}});
+      } else {
+        std::array<std::uint8_t, kDogIndexEntryBytes> image;
+        EncodeDogIndexEntry({Text<17>(name), record}, image);
+        want.assign(image.begin(), image.end());
+      }
+      ASSERT_EQ(entry, want) << "entry " << position << ", " << name;
+      ++position;
+    }
+    for (std::size_t slot = 0; slot < race.size(); ++slot) {
+      EXPECT_EQ(Record(expected.at(c.race[slot])), Image(race[slot])) << c.race[slot];
+    }
+  }
+}
+
+// A save that appends checks every old entry, wherever it lies in the windows; the first one
+// found stops it before anything is written.
+TEST_F(WideIndexTest, AnEntryNamingNoRecordStopsASaveThatAppendsWhereverItLies) {
+  for (const std::size_t position : {0u, 4095u, 4096u, 12287u, 12288u, 20001u, 29999u}) {
+    for (const std::int32_t bad : {kStored, -1}) {
+      SCOPED_TRACE("entry " + std::to_string(position) + " names record " + std::to_string(bad));
+      std::vector<StoredEntry> damaged = stored;
+      damaged[position].record = bad;
+      const Bytes index = IndexBytes(damaged);
+      LayOutWide(index);
+      SetRace(RaceDogs({"D20000", "D04094A"}));
+
+      EXPECT_EQ(ErrorOf(SaveRaceDogs), 100);
+
+      EXPECT_EQ(ReadFile("DOGINDEX.DAT"), index);
+      EXPECT_EQ(RecordCount(), static_cast<std::size_t>(kStored));
+      EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"DOGINDEX.DAT", "DOGINFO.DAT"}));
+    }
+  }
 }
 
 // ---- A damaged index ---------------------------------------------------------------------

@@ -1,8 +1,8 @@
 // The system calls a load and a save cost in a database laid out as an installation has it (the
 // two files under capitalised names). The index is mapped and both files stay open for the run,
 // so a load after the first asks the index's size once and reads the one record; a save of
-// known dogs writes only their records; a save with new dogs writes the new index in a few
-// large blocks without asking any size on the way. Opening both files for every load and
+// known dogs writes only their records; a save with new dogs reads the old index and writes
+// the new one in a few large blocks without asking any size on the way. Opening both files for every load and
 // reading the index 22 bytes a probe made a load cost many times the search in memory.
 #include <gtest/gtest.h>
 
@@ -190,7 +190,9 @@ TEST_F(DogDatabaseCalls, ASaveWithNewDogsWritesTheIndexInLargeBlocksAskingNoSize
   EXPECT_GE(files.index_writes, 2);
   EXPECT_EQ(files.sizes, 2);  // the index's before the search, DOGINFO.DAT's before the writes
   EXPECT_EQ(files.maps, 0);   // the index was mapped by the load
-  EXPECT_EQ(files.reads, 0);
+  // The old entries come into the windows in large reads: each fills a window or stops where
+  // a dog of the race goes in.
+  EXPECT_LE(files.reads, files.index_writes + 3);
   EXPECT_EQ(files.flushes, 2);  // DOGINFO.DAT, dogindex.tmp; the directory's is not counted here
   EXPECT_EQ(files.renames, 1);
   for (const char* name : {"A NEW DOG", "ZZ NEW DOG"}) EXPECT_TRUE(LoadDogByName(name, 2)) << name;
