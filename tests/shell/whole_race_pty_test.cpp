@@ -19,7 +19,6 @@
 namespace {
 
 using testing_support::FileBytes;
-
 using testing_support::KeyScript;
 using testing_support::PtyRun;
 using testing_support::Terminal;
