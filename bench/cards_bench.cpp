@@ -1,7 +1,8 @@
 // The card commands over a card of 100,000 races (700,000 dogs, one past-performance line
-// each), in a temporary directory, each figure the ratio of medians of three runs:
+// each), in a temporary directory, each figure the ratio of medians of three runs, but for
+// import-vs-floor, the median of five paired runs' ratios:
 //   import-vs-floor   import into a database / writing its final DOGINFO.DAT and DOGINDEX.DAT
-//                     once, one write and one fsync each (and the directory's)
+//                     into emptied files, one write and one fsync each (and the directory's)
 //   import-vs-sqlite  import / SQLite inserting or replacing the same dogs' records in one
 //                     transaction, its durable defaults
 //   predict-vs-parse  predict of the card / reading and parsing the same card file
@@ -45,6 +46,7 @@ constexpr int kRaces = 100'000;
 constexpr int kDogsPerRace = 7;
 constexpr std::int64_t kBigDatabase = 1'000'000;
 constexpr int kRuns = 3;
+constexpr int kPairedRuns = 5;
 // One card dog in this many is already in the big database.
 constexpr int kKnownEvery = 5;
 
@@ -393,17 +395,34 @@ int main(int argc, char** argv) {
         WriteFile(data / "DOGINDEX.DAT", kept_index, false);
       }
     };
-    const double import =
-        Measure(reset, [&] { Check(RunCommand(cards::RunImport, options) == 0, "import"); });
-
-    // The floor: the final files as import left them, written once each.
+    // Import and its floor taken in turns, the ratio pair by pair, so that a drift of the
+    // machine's speed (the disk's above all) moves both alike. The floor writes the final files
+    // as import left them into emptied files, once each.
+    Check(RunCommand(cards::RunImport, options) == 0, "import");
     const std::string final_info = Bytes(data / "DOGINFO.DAT");
     const std::string final_index = Bytes(data / "DOGINDEX.DAT");
-    const double floor_seconds = Measure([] {}, [&] {
-      WriteFile(floor / "DOGINFO.DAT", final_info, true);
-      WriteFile(floor / "DOGINDEX.DAT", final_index, true);
-      SyncDirectory(floor);
-    });
+    std::vector<double> import_runs, floor_runs, pair_ratios;
+    for (int run = 0; run < kPairedRuns; ++run) {
+      import_runs.push_back(
+          Measure(reset, [&] { Check(RunCommand(cards::RunImport, options) == 0, "import"); }, 1));
+      floor_runs.push_back(Measure(
+          [&] {
+            WriteFile(floor / "DOGINFO.DAT", "", false);
+            WriteFile(floor / "DOGINDEX.DAT", "", false);
+          },
+          [&] {
+            WriteFile(floor / "DOGINFO.DAT", final_info, true);
+            WriteFile(floor / "DOGINDEX.DAT", final_index, true);
+            SyncDirectory(floor);
+          },
+          1));
+      pair_ratios.push_back(import_runs.back() / floor_runs.back());
+      if (std::getenv("CARDS_BENCH_RUNS")) {
+        std::printf("    import %.3f s, floor %.3f s\n", import_runs.back(), floor_runs.back());
+      }
+    }
+    const double import = Median(import_runs);
+    const double floor_seconds = Median(floor_runs);
 
     SqliteImport sqlite{root / "dogs.sqlite", CardDogs(data)};
     const fs::path kept_sqlite = keep / "dogs.sqlite";
@@ -412,7 +431,7 @@ int main(int argc, char** argv) {
         [&] { fs::copy_file(kept_sqlite, sqlite.path, fs::copy_options::overwrite_existing); },
         [&] { sqlite.Run(); });
     std::printf("ratio import-vs-floor %lld %.2f\n", static_cast<long long>(stored),
-                import / floor_seconds);
+                Median(pair_ratios));
     std::printf("ratio import-vs-sqlite %lld %.2f\n", static_cast<long long>(stored),
                 import / sqlite_seconds);
     std::printf("  into %lld dogs: import %.3f s, floor %.3f s (%.0f MB), sqlite %.3f s\n",

@@ -101,7 +101,8 @@ struct ParseTask : Task {
 
 // Rows of whole races, and what reading them gave.
 struct RaceBatch : Task {
-  explicit RaceBatch(std::size_t shown) : refusals("", shown) {}
+  RaceBatch(std::size_t shown, const CardWork& card_work)
+      : refusals("", shown), work(card_work.batch_work ? card_work.batch_work() : nullptr) {}
 
   // Empty again for the next rows, its memory kept: a new batch's large vectors would be
   // mapped fresh from the system and faulted in page by page, on the calling thread.
@@ -113,7 +114,6 @@ struct RaceBatch : Task {
     refusals = RefusalReport("", shown);
     counts = {};
     races.clear();
-    text.clear();
     error = nullptr;
   }
 
@@ -129,20 +129,19 @@ struct RaceBatch : Task {
   RefusalReport refusals;
   CardSummary counts;
   std::vector<CardRace> races;  // the races that passed, when the work keeps them
-  std::string text;             // the raters' text
+  std::unique_ptr<BatchWork> work;
   std::exception_ptr error;
 
   void Run(BatchReader& reader) override;
 };
 
-// One thread's builder, and its rater.
+// One thread's builder.
 class BatchReader {
  public:
   BatchReader(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work,
               std::atomic<bool>& refused)
       : work_(work),
         refused_(refused),
-        rater_(work.rater ? work.rater() : RaceRater()),
         builder_(layout, cp437_of, [this](const CardRace& race) { Passed(race); }) {}
 
   void Read(RaceBatch& batch) {
@@ -167,12 +166,11 @@ class BatchReader {
  private:
   void Passed(const CardRace& race) {
     if (work_.sink) batch_->races.push_back(race);
-    if (rater_ && batch_->refusals.empty() && !refused_) rater_(race, batch_->text);
+    if (batch_->work && batch_->refusals.empty() && !refused_) batch_->work->Race(race);
   }
 
   const CardWork& work_;
   std::atomic<bool>& refused_;
-  RaceRater rater_;
   RaceBuilder builder_;
   RaceBatch* batch_ = nullptr;
 };
@@ -265,7 +263,7 @@ class BatchPool {
   // A batch to fill, one delivered before where there is one (only the calling thread asks).
   std::unique_ptr<RaceBatch> NewBatch(std::size_t shown) {
     const std::lock_guard lock(mutex_);
-    if (spare_batches_.empty()) return std::make_unique<RaceBatch>(shown);
+    if (spare_batches_.empty()) return std::make_unique<RaceBatch>(shown, work_);
     std::unique_ptr<RaceBatch> batch = std::move(spare_batches_.back());
     spare_batches_.pop_back();
     batch->Reuse(shown);
@@ -304,12 +302,12 @@ class BatchPool {
     }
   }
 
-  void Deliver(const RaceBatch& batch) {
+  void Deliver(RaceBatch& batch) {
     if (batch.error) std::rethrow_exception(batch.error);
     if (work_.sink) {
       for (const CardRace& race : batch.races) work_.sink(race);
     }
-    if (work_.text && !batch.text.empty()) work_.text(batch.text);
+    if (batch.work) batch.work->Deliver();
     report_.Merge(batch.refusals);
     summary_.races += batch.counts.races;
     summary_.dogs += batch.counts.dogs;
@@ -536,12 +534,12 @@ CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp4
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardRaceSink& sink, const CsvProgress& progress) {
-  return ReadCard(path, report, cp437_of, CardWork{sink, {}, {}}, progress);
+  return ReadCard(path, report, cp437_of, CardWork{sink, {}}, progress);
 }
 
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
                          const CardRaceSink& sink, const CardReading& reading) {
-  return ReadCardText(text, report, cp437_of, CardWork{sink, {}, {}}, reading);
+  return ReadCardText(text, report, cp437_of, CardWork{sink, {}}, reading);
 }
 
 }  // namespace cards

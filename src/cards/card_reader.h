@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -64,17 +65,23 @@ struct CardReading {
   static unsigned CardThreads();
 };
 
-// Work on a race that passed, on the thread that typed it: what it appends to `out` is handed
-// on in card order. Not called once a refusal is known, as a refused card's text is not used.
-using RaceRater = std::function<void(const CardRace& race, std::string& out)>;
+// Work on the races that passed, on the threads that typed them, a batch of races at a time:
+// each batch the reading hands out has one, and it serves later batches once its own is done.
+class BatchWork {
+ public:
+  virtual ~BatchWork() = default;
+  // On a reading thread: a race of the batch that passed, in card order. Not called once a
+  // refusal is known, as a refused card's work is not used.
+  virtual void Race(const CardRace& race) = 0;
+  // On the calling thread, the batches in card order: what the batch's races made goes on.
+  virtual void Deliver() = 0;
+};
 
 struct CardWork {
   // On the calling thread, in card order: each race that passed (a copy of it).
   CardRaceSink sink;
-  // Gives each reading thread its own rater; the raters' texts go to `text` on the calling
-  // thread, in card order.
-  std::function<RaceRater()> rater;
-  std::function<void(std::string_view text)> text;
+  // Makes the work of one batch.
+  std::function<std::unique_ptr<BatchWork>()> batch_work;
 };
 
 // The card at `path` ("-": standard input), read whole into memory first.

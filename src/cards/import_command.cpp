@@ -1,4 +1,6 @@
+#include <memory>
 #include <span>
+#include <utility>
 
 #include "cards/card_reader.h"
 #include "cards/commands.h"
@@ -7,6 +9,33 @@
 #include "platform/runtime_error.h"
 
 namespace cards {
+namespace {
+
+// A batch's races made ready for their saves on its reading thread, and handed to the saves
+// in card order.
+class PreparedBatch : public BatchWork {
+ public:
+  PreparedBatch(BatchSave& batch, const RefusalReport& report)
+      : batch_(batch), report_(report), races_(std::make_unique<PreparedRaces>()) {}
+  void Race(const CardRace& card) override {
+    races_->Add(std::span<const DogEntry>(&card.race.Dogs[1],
+                                          static_cast<std::size_t>(card.race.DogCount)));
+  }
+  void Deliver() override {
+    if (!report_.empty()) {
+      races_->Clear();  // refused: nothing will be written
+      return;
+    }
+    races_ = batch_.Add(std::move(races_));
+  }
+
+ private:
+  BatchSave& batch_;
+  const RefusalReport& report_;
+  std::unique_ptr<PreparedRaces> races_;
+};
+
+}  // namespace
 
 int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
               const CommandStreams& streams) {
@@ -21,14 +50,11 @@ int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
       return 1;
     }
     ProgressBar bar(streams.err, "Importing", options.progress);
-    const CardSummary summary = ReadCard(
-        options.card, report, options.cp437_of,
-        [&](const CardRace& card) {
-          if (!report.empty()) return;  // refused: nothing will be written
-          batch.Add(std::span<const DogEntry>(&card.race.Dogs[1],
-                                              static_cast<std::size_t>(card.race.DogCount)));
-        },
-        [&](std::size_t read, std::size_t size) { bar.Update(read, size); });
+    CardWork work;
+    work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
+    const CardSummary summary =
+        ReadCard(options.card, report, options.cp437_of, work,
+                 [&](std::size_t read, std::size_t size) { bar.Update(read, size); });
     // A race's run-time error stops the import as it would have stopped the saves.
     batch.Settle();
     if (!report.empty()) {

@@ -92,6 +92,24 @@ class RaceRating {
   bool json_;
 };
 
+// A batch's printouts, made on its reading thread, and added to the whole text in card order.
+// Predict writes no file: each batch reads what it needs of the data directory itself.
+class Printouts : public BatchWork {
+ public:
+  Printouts(platform::FileSystem& file_system, const CommandOptions& options, std::string& out)
+      : rating_(file_system, options), out_(out) {}
+  void Race(const CardRace& race) override { rating_.Rate(race, text_); }
+  void Deliver() override {
+    out_.append(text_);
+    text_.clear();
+  }
+
+ private:
+  const RaceRating rating_;
+  std::string& out_;
+  std::string text_;
+};
+
 }  // namespace
 
 int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
@@ -100,12 +118,7 @@ int RunPredict(const CommandOptions& options, platform::FileSystem& file_system,
   std::string text;
   try {
     CardWork work;
-    // Predict writes no file: each thread reads what it needs of the data directory itself.
-    work.rater = [&]() -> RaceRater {
-      auto rating = std::make_shared<const RaceRating>(file_system, options);
-      return [rating](const CardRace& card, std::string& out) { rating->Rate(card, out); };
-    };
-    work.text = [&](std::string_view piece) { text.append(piece); };
+    work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
     const CardSummary summary =
         ReadCard(options.card, report, options.cp437_of, work);
     if (!summary.race_columns && summary.dogs > 0) {

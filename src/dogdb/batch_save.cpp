@@ -16,6 +16,7 @@
 #include "dogdb/append_writer.h"
 #include "dogdb/dog_database.h"
 #include "dogdb/dog_name_table.h"
+#include "dogdb/prepared_races.h"
 #include "dogdb/race_handoff.h"
 #include "dogdb/record_images.h"
 #include "platform/file_replacement.h"
@@ -147,47 +148,51 @@ struct BatchSave::State {
     return overwritten.Add();
   }
 
-  // One race's save, worked out in memory on its working list.
-  void Save(std::span<WorkingPair> pairs) {
-    assert(in_order && pairs.size() <= static_cast<std::size_t>(kDogSlots));
-    SortWorkingList(pairs);
+  // One race's save, worked out in memory on its working list (prepared: sorted, the images
+  // made), the dogs from `first` on.
+  void Save(const PreparedRaces& races, std::size_t first, std::size_t count) {
+    assert(in_order && count <= static_cast<std::size_t>(kDogSlots));
+    std::array<std::int32_t, kDogSlots> records;
     // The records, against the index as the race's save finds it.
     const std::int64_t before = end;
-    for (WorkingPair& pair : pairs) {
-      if (const auto found = Find(pair.dog.Name.view())) {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (const auto found = Find(races.dog(first + i).name.view())) {
         if (*found < 0 || *found >= before) {
           throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
         }
-        pair.entry.RecordNumber = *found;
+        records[i] = *found;
         ++known;
       } else {
-        pair.entry.RecordNumber = static_cast<std::int32_t>(end++);
+        records[i] = static_cast<std::int32_t>(end++);
         ++fresh;
       }
     }
     // New records were numbered in this order, so each is the next appended image.
-    for (const WorkingPair& pair : pairs) {
-      EncodeDogEntry(pair.dog, ImageOf(pair.entry.RecordNumber));
+    for (std::size_t i = 0; i < count; ++i) {
+      const PreparedRaces::Image image = races.image(first + i);
+      std::memcpy(ImageOf(records[i]).data(), image.data(), kDogEntryBytes);
     }
     // A race of known dogs, each found under its own name, leaves the index as it is, unless
     // it still ends with bytes short of an entry, which a merge drops.
     bool stays = end == before && !(part_entry_after && !rewritten);
-    for (const WorkingPair& pair : pairs) {
-      stays = stays && pair.entry.Name.view() == pair.dog.Name.view() &&
-              pair.entry.Name.view() != kDupeName;
+    for (std::size_t i = 0; i < count; ++i) {
+      const PreparedRaces::Dog& dog = races.dog(first + i);
+      stays = stays && dog.entry_name.view() == dog.name.view() &&
+              dog.entry_name.view() != kDupeName;
     }
     if (stays) return;
     rewritten = true;
     // The merge: a named entry replaces the old one of its name; the race's "dupe" entries,
     // last in both, replace the index's "dupe" entries one for one, and the rest follow.
     std::size_t dupe = 0;
-    for (const WorkingPair& pair : pairs) {
-      if (pair.entry.Name.view() != kDupeName) {
-        saved.Set(pair.entry.Name.view(), pair.entry.RecordNumber);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view entry_name = races.dog(first + i).entry_name.view();
+      if (entry_name != kDupeName) {
+        saved.Set(entry_name, records[i]);
       } else if (dupe < dupes.size()) {
-        dupes[dupe++] = {true, pair.entry.RecordNumber, 0};
+        dupes[dupe++] = {true, records[i], 0};
       } else {
-        dupes.push_back({true, pair.entry.RecordNumber, 0});
+        dupes.push_back({true, records[i], 0});
         ++dupe;
       }
     }
@@ -262,23 +267,24 @@ struct BatchSave::State {
   }
 
   void WriteAppended(std::size_t first, std::span<const std::uint8_t> images) {
-    info.Write(stored + static_cast<std::int64_t>(first), images);
+    const std::int64_t position = stored + static_cast<std::int64_t>(first);
+    info.Write(position, images);
+    info.StartWriteOut(position, static_cast<std::int64_t>(images.size() / kDogEntryBytes));
   }
 
   // The saving thread: the races in order, block by block.
   void SaveRaces() {
     try {
-      while (std::unique_ptr<RaceHandoff::Block> block = handoff.Take()) {
+      while (std::unique_ptr<PreparedRaces> block = handoff.Take()) {
         // Each race's names are fetched from the table while the race before is saved.
-        WorkingPair* race = block->pairs.data();
-        WorkingPair* const last = race + block->pairs.size();
-        for (const std::uint8_t count : block->counts) {
-          for (const WorkingPair* next = race + count; next < std::min(race + 2 * count, last);
-               ++next) {
-            saved.Prefetch(next->dog.Name.view());
+        std::size_t first = 0;
+        for (const std::uint8_t count : block->counts()) {
+          const std::size_t next_end = std::min(first + 2 * count, block->dogs());
+          for (std::size_t next = first + count; next < next_end; ++next) {
+            saved.Prefetch(block->dog(next).name.view());
           }
-          Save(std::span<WorkingPair>(race, count));
-          race += count;
+          Save(*block, first, count);
+          first += count;
         }
         if (writer) {
           while (std::unique_ptr<std::uint8_t[]> memory = writer->TakeWritten()) {
@@ -298,7 +304,7 @@ struct BatchSave::State {
     }
   }
 
-  void Add(std::span<const DogEntry> dogs) {
+  void StartSaving() {
     added = true;
     if (!saver.joinable()) {
       if (streams) {
@@ -309,7 +315,18 @@ struct BatchSave::State {
       }
       saver = std::thread([this] { SaveRaces(); });
     }
+  }
+
+  void Add(std::span<const DogEntry> dogs) {
+    StartSaving();
     if (!handoff.Put(dogs)) Settle();
+  }
+
+  std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races) {
+    StartSaving();
+    std::unique_ptr<PreparedRaces> empty = handoff.Put(std::move(races));
+    if (!empty) Settle();
+    return empty;
   }
 
   void Settle() {
@@ -399,6 +416,9 @@ BatchSave::BatchSave(platform::DataDirectory& files) : state_(std::make_unique<S
 BatchSave::~BatchSave() = default;
 bool BatchSave::IndexInOrder() const { return state_->in_order; }
 void BatchSave::Add(std::span<const DogEntry> dogs) { state_->Add(dogs); }
+std::unique_ptr<PreparedRaces> BatchSave::Add(std::unique_ptr<PreparedRaces> races) {
+  return state_->Add(std::move(races));
+}
 void BatchSave::Settle() { state_->Settle(); }
 void BatchSave::Commit() { state_->Commit(); }
 std::int64_t BatchSave::known_names() const { return state_->known; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "dogdb/prepared_races.h"
 #include "platform/file_system.h"
 #include "race/records.h"
 
@@ -32,6 +33,10 @@ class BatchSave {
   // dogs need not outlive the call. An index entry naming no record is run-time error 100, as
   // in a save: thrown from a later Add or from Settle, the race being saved meanwhile.
   void Add(std::span<const DogEntry> dogs);
+  // Races prepared on another thread, after those added before; the same as adding their dogs
+  // race by race. Gives back an empty block for the next races, its memory kept where it can
+  // be (the thread that prepares them need not wait for fresh memory).
+  std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races);
 
   // Waits until every race added is saved in memory, and throws the run-time error one of them
   // met. No race is added after.

@@ -2,71 +2,73 @@
 
 #include <utility>
 
-#include "race/slot_array.h"
-
-namespace {
-
-std::unique_ptr<RaceHandoff::Block> NewBlock() {
-  auto block = std::make_unique<RaceHandoff::Block>();
-  block->pairs.reserve(RaceHandoff::kBlockRaces * static_cast<std::size_t>(kDogSlots));
-  block->counts.reserve(RaceHandoff::kBlockRaces);
-  return block;
-}
-
-}  // namespace
-
-RaceHandoff::RaceHandoff() : filling_(NewBlock()) {}
+RaceHandoff::RaceHandoff() : filling_(std::make_unique<PreparedRaces>()) {}
 RaceHandoff::~RaceHandoff() = default;
 
 bool RaceHandoff::Put(std::span<const DogEntry> dogs) {
-  for (const DogEntry& dog : dogs) {
-    filling_->pairs.push_back({DogIndexEntry{Text<17>(dog.Name.view()), 0}, dog});
-  }
-  filling_->counts.push_back(static_cast<std::uint8_t>(dogs.size()));
-  return filling_->counts.size() < kBlockRaces || HandOver();
+  filling_->Add(dogs);
+  if (filling_->races() < kBlockRaces) return true;
+  std::unique_lock lock(mutex_);
+  std::unique_ptr<PreparedRaces> full = std::exchange(filling_, EmptyBlock());
+  return HandOver(lock, std::move(full));
 }
 
-bool RaceHandoff::HandOver() {
+std::unique_ptr<PreparedRaces> RaceHandoff::Put(std::unique_ptr<PreparedRaces> races) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return stopped_ || under_way_ < kBlocksUnderWay; });
-  if (stopped_) return false;
-  full_.push_back(std::move(filling_));
-  ++under_way_;
-  if (empty_.empty()) {
-    filling_ = NewBlock();
-  } else {
-    filling_ = std::move(empty_.back());
-    empty_.pop_back();
+  if (filling_->races() > 0) {
+    std::unique_ptr<PreparedRaces> before = std::exchange(filling_, EmptyBlock());
+    if (!HandOver(lock, std::move(before))) return nullptr;
   }
+  if (races->races() == 0) return races;
+  if (!HandOver(lock, std::move(races))) return nullptr;
+  return EmptyBlock();
+}
+
+bool RaceHandoff::HandOver(std::unique_lock<std::mutex>& lock,
+                           std::unique_ptr<PreparedRaces> block) {
+  const std::size_t races = block->races();
+  // A block larger than the bound still goes, alone.
+  changed_.wait(lock, [&] {
+    return stopped_ || races_under_way_ == 0 || races_under_way_ + races <= kRacesUnderWay;
+  });
+  if (stopped_) return false;
+  races_under_way_ += races;
+  full_.push_back(std::move(block));
   changed_.notify_all();
   return true;
 }
 
+std::unique_ptr<PreparedRaces> RaceHandoff::EmptyBlock() {
+  if (empty_.empty()) return std::make_unique<PreparedRaces>();
+  std::unique_ptr<PreparedRaces> block = std::move(empty_.back());
+  empty_.pop_back();
+  return block;
+}
+
 void RaceHandoff::Close() {
   const std::lock_guard lock(mutex_);
-  if (!filling_->counts.empty()) {
-    full_.push_back(std::move(filling_));
-    ++under_way_;
-    filling_ = NewBlock();
+  if (filling_->races() > 0) {
+    races_under_way_ += filling_->races();
+    full_.push_back(std::exchange(filling_, EmptyBlock()));
   }
   closed_ = true;
   changed_.notify_all();
 }
 
-std::unique_ptr<RaceHandoff::Block> RaceHandoff::Take() {
+std::unique_ptr<PreparedRaces> RaceHandoff::Take() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return stopped_ || closed_ || !full_.empty(); });
   if (stopped_ || full_.empty()) return nullptr;
-  std::unique_ptr<Block> block = std::move(full_.front());
+  std::unique_ptr<PreparedRaces> block = std::move(full_.front());
   full_.pop_front();
   return block;
 }
 
-void RaceHandoff::Return(std::unique_ptr<Block> block) {
-  block->pairs.clear();
-  block->counts.clear();
+void RaceHandoff::Return(std::unique_ptr<PreparedRaces> block) {
+  const std::size_t races = block->races();
+  block->Clear();
   const std::lock_guard lock(mutex_);
-  --under_way_;
+  races_under_way_ -= races;
   empty_.push_back(std::move(block));
   changed_.notify_all();
 }

@@ -44,6 +44,9 @@ ssize_t PosixFileSystem::PWrite(int fd, const void* buffer, std::size_t size, of
 }
 
 int PosixFileSystem::FSync(int fd) { return ::fsync(fd); }
+int PosixFileSystem::StartWriteOut(int fd, off_t offset, off_t size) {
+  return ::sync_file_range(fd, offset, size, SYNC_FILE_RANGE_WRITE);
+}
 int PosixFileSystem::Close(int fd) { return ::close(fd); }
 
 // The end of a regular file is its size; asking for it so is a fraction of what fstat costs,
@@ -412,6 +415,12 @@ std::span<const std::uint8_t> RecordFile::Map() {
 
 void RecordFile::WillReadMappingInOrder() {
   if (mapped_ != nullptr) directory_.file_system().AdviseInOrder(mapped_, mapped_bytes_);
+}
+
+void RecordFile::StartWriteOut(std::int64_t position, std::int64_t count) {
+  if (fd_ < 0) return;
+  const auto record_size = static_cast<std::int64_t>(record_size_);
+  directory_.file_system().StartWriteOut(fd_, position * record_size, count * record_size);
 }
 
 void RecordFile::Flush() {

@@ -50,6 +50,9 @@ class FileSystem {
   // A mapping about to be read from start to end: pages are read well ahead.
   virtual int AdviseInOrder(const void* address, std::size_t size) = 0;
   virtual int Unmap(const void* address, std::size_t size) = 0;
+  // Starts writing the bytes written at [offset, offset + size) out to disk, without waiting:
+  // a flush later finds them written. Only advice.
+  virtual int StartWriteOut(int fd, off_t offset, off_t size) = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -58,6 +61,7 @@ class PosixFileSystem : public FileSystem {
   ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) override;
   ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) override;
   int FSync(int fd) override;
+  int StartWriteOut(int fd, off_t offset, off_t size) override;
   int Close(int fd) override;
   off_t Size(int fd) override;
   int FStat(int fd, struct stat& status) override;
@@ -170,6 +174,9 @@ class RecordFile {
   void Write(std::int64_t position, std::span<const std::uint8_t> records);
   // Flushes the file's data to disk.
   void Flush();
+  // Starts writing the records at `position` out to disk, so that a flush later has less to
+  // wait for. Only advice: a failure changes nothing.
+  void StartWriteOut(std::int64_t position, std::int64_t count);
   // Gives this file the permission bits of `old` (open), and its owner and group where the
   // program may set them: a file that replaces `old` keeps what its user chose.
   void KeepModeAndOwnerOf(RecordFile& old);

@@ -210,23 +210,35 @@ TEST(CardThreads, AFileReadsAsItsText) {
     }
     Result got;
     cards::RefusalReport report("card.csv");
-    const cards::CardWork work{Keep(got), {}, {}};
+    const cards::CardWork work{Keep(got), {}};
     Finish(got, report,
            cards::ReadCard(path, report, platform::UnicodeToCp437, work, {}, {4, 64, 100}));
     ExpectSame(InTurn(c.card), got, c.what);
   }
 }
 
-// Each thread's rater sees races of its own; their texts come back in card order.
-TEST(CardThreads, TheRatersTextsComeInCardOrder) {
+// Each batch's work sees races of its own on the reading threads; what it made comes back in
+// card order.
+class Names : public cards::BatchWork {
+ public:
+  explicit Names(std::string& out) : out_(out) {}
+  void Race(const cards::CardRace& race) override { names_.append(race.name) += ';'; }
+  void Deliver() override {
+    out_ += names_;
+    names_.clear();
+  }
+
+ private:
+  std::string& out_;
+  std::string names_;
+};
+
+TEST(CardThreads, TheBatchesWorkComesInCardOrder) {
   const std::string card = Card(40);
   for (unsigned threads : {1u, 3u}) {
     std::string text;
     cards::CardWork work;
-    work.rater = [] {
-      return [](const cards::CardRace& race, std::string& out) { out.append(race.name) += ';'; };
-    };
-    work.text = [&text](std::string_view piece) { text += piece; };
+    work.batch_work = [&text] { return std::make_unique<Names>(text); };
     cards::RefusalReport report("card.csv");
     const cards::CardSummary summary =
         cards::ReadCardText(card, report, platform::UnicodeToCp437, work, {threads, 100, 200});

@@ -1,0 +1,31 @@
+#include "dogdb/prepared_races.h"
+
+#include <array>
+#include <cassert>
+
+#include "dogdb/dog_database.h"
+#include "race/slot_array.h"
+
+void PreparedRaces::Add(std::span<const DogEntry> dogs) {
+  assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
+  std::array<WorkingPair, kDogSlots> pairs;
+  for (std::size_t i = 0; i < dogs.size(); ++i) {
+    pairs[i] = {DogIndexEntry{Text<17>(dogs[i].Name.view()), 0}, dogs[i]};
+  }
+  const std::span<WorkingPair> race(pairs.data(), dogs.size());
+  SortWorkingList(race);
+  const std::size_t first = images_.size();
+  images_.resize(first + race.size() * kDogEntryBytes);
+  for (std::size_t i = 0; i < race.size(); ++i) {
+    dogs_.push_back({race[i].entry.Name, race[i].dog.Name});
+    EncodeDogEntry(race[i].dog, std::span<std::uint8_t, kDogEntryBytes>(
+                                    images_.data() + first + i * kDogEntryBytes, kDogEntryBytes));
+  }
+  counts_.push_back(static_cast<std::uint8_t>(race.size()));
+}
+
+void PreparedRaces::Clear() {
+  dogs_.clear();
+  images_.clear();
+  counts_.clear();
+}

@@ -1,0 +1,43 @@
+// Races made ready for their saves on whichever thread read them, so that the thread working
+// out the saves in order only looks names up and numbers records: each race's working list
+// sorted as a save sorts it, and each dog's record image already made.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/text.h"
+#include "race/dog_entry_image.h"
+#include "race/records.h"
+
+class PreparedRaces {
+ public:
+  // A dog in its race's working-list order: its index entry's name there (a "dupe" when a dog
+  // of the same name sorted after it) and its own.
+  struct Dog {
+    Text<17> entry_name;
+    Text<17> name;
+  };
+  using Image = std::span<const std::uint8_t, kDogEntryBytes>;
+
+  // One race's dogs, slots 1..DogCount in order, as SaveDogs takes them.
+  void Add(std::span<const DogEntry> dogs);
+  // Empty again, its memory kept.
+  void Clear();
+
+  std::size_t races() const { return counts_.size(); }
+  std::size_t dogs() const { return dogs_.size(); }
+  // The races' dog counts, in order; their dogs follow one another.
+  std::span<const std::uint8_t> counts() const { return counts_; }
+  const Dog& dog(std::size_t at) const { return dogs_[at]; }
+  Image image(std::size_t at) const {
+    return Image(images_.data() + at * kDogEntryBytes, kDogEntryBytes);
+  }
+
+ private:
+  std::vector<Dog> dogs_;
+  std::vector<std::uint8_t> images_;  // kDogEntryBytes a dog, in the same order
+  std::vector<std::uint8_t> counts_;
+};
