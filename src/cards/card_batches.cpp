@@ -39,6 +39,8 @@ struct Chunk {
     long line = 0;  // as its parser counts, from 1 at the parser's first byte
     std::size_t first_value = 0;
     std::size_t values = 0;
+    std::size_t size = 0;  // to cut batches by
+    bool same_race = false;  // goes on with the race of the row before (when races are known)
     long start = RaceStarts::kNoStart;
   };
 
@@ -61,31 +63,49 @@ struct Chunk {
   std::string_view bytes;
   std::size_t end = 0;  // its end, as an offset in the file
   std::vector<Row> rows;
-  std::vector<std::string> values;  // the rows' values, one after another, as its parser kept them
+  CsvValues values;  // the rows' values, one after another, as its parser kept them
   std::unique_ptr<Parser> parser;
   long line_base = 0;  // that of the parser that read its records
 
+  // Where the header was read before the parse: its width and the column naming each row's
+  // race, so that the parser finds the rows that go on with the race of the row before and the
+  // calling thread looks only at the others.
+  struct Races {
+    std::size_t width = 0;
+    std::optional<std::size_t> key_column;
+  };
+  std::optional<Races> races;
+  static constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);  // the row names none
+  std::optional<std::size_t> last_key;  // the value naming the last row's race, in `values`
+
   void Add(const CsvRecord& record) {
-    // The parser keeps the values in `values`.
-    rows.push_back({record.line, static_cast<std::size_t>(record.values.data() - values.data()),
-                    record.values.size()});
+    // The parser keeps the values in `values`: the record's are the last of them.
+    const std::size_t first_value = values.size() - record.values.size();
+    std::size_t size = sizeof(Row) + record.values.size() * sizeof(std::string_view);
+    for (const std::string_view value : record.values) size += value.size();
+    bool same_race = false;
+    // As RaceStarts sees it: a row wider than the header is refused whole and changes nothing.
+    if (races && record.values.size() <= races->width) {
+      const std::size_t key = races->key_column && *races->key_column < record.values.size()
+                                  ? first_value + *races->key_column
+                                  : kNoKey;
+      same_race = last_key && KeyText(*last_key) == KeyText(key);
+      last_key = key;
+    }
+    rows.push_back({record.line, first_value, record.values.size(), size, same_race});
+  }
+  std::string_view KeyText(std::size_t at) const {
+    return at == kNoKey ? std::string_view() : values.views()[at];
   }
 
   void Clear() {
     rows.clear();
-    values.clear();
+    values.Clear();
+    last_key.reset();
   }
 
   CsvRecord Record(const Row& row) const {
-    return CsvRecord{row.line + line_base,
-                     std::span<const std::string>(values.data() + row.first_value, row.values)};
-  }
-
-  // Its size, to cut batches by.
-  std::size_t RowSize(const Row& row) const {
-    std::size_t size = sizeof(Row) + row.values * sizeof(std::string);
-    for (std::size_t i = 0; i < row.values; ++i) size += values[row.first_value + i].size();
-    return size;
+    return CsvRecord{row.line + line_base, values.views().subspan(row.first_value, row.values)};
   }
 };
 
@@ -94,6 +114,8 @@ struct ParseTask : Task {
   bool first = false;
 
   void Run(BatchReader&) override {
+    // The values take about as many bytes as the chunk.
+    chunk->values.Reserve(chunk->bytes.size());
     chunk->parser = std::make_unique<Chunk::Parser>(chunk.get(), !first);
     chunk->parser->csv.Feed(chunk->bytes);
   }
@@ -346,9 +368,13 @@ class CardCutter {
     bool first = true;
     bool go_on = true;
     for (;;) {
-      while (parsing_.size() < pool_.in_flight() && (at < bytes_.size() || first)) {
+      // Until the header is read, one chunk at a time, so that the chunks after it are parsed
+      // knowing the races.
+      const std::size_t in_flight = header_done_ ? pool_.in_flight() : 1;
+      while (parsing_.size() < in_flight && (at < bytes_.size() || first)) {
         ParseTask& task = parsing_.emplace_back();
         task.chunk = NewChunk();
+        if (header_done_) task.chunk->races = Chunk::Races{layout_.map.width, key_column_};
         task.first = first;
         first = false;
         task.chunk->bytes = NextChunk(at);
@@ -410,8 +436,12 @@ class CardCutter {
   }
 
   // From `at` to a line end at least chunk_bytes on, or to the end of the file.
+  // The first chunk is small: it is parsed alone, for the header.
   std::string_view NextChunk(std::size_t at) const {
-    std::size_t end = std::min(bytes_.size(), at + std::max<std::size_t>(reading_.chunk_bytes, 1));
+    constexpr std::size_t kFirstChunkBytes = 64 * 1024;
+    const std::size_t bytes =
+        at == 0 ? std::min(reading_.chunk_bytes, kFirstChunkBytes) : reading_.chunk_bytes;
+    std::size_t end = std::min(bytes_.size(), at + std::max<std::size_t>(bytes, 1));
     if (end < bytes_.size()) {
       const std::size_t line_end = bytes_.find('\n', end - 1);
       end = line_end == std::string_view::npos ? bytes_.size() : line_end + 1;
@@ -434,18 +464,22 @@ class CardCutter {
         begin = r + 1;
         continue;
       }
-      const std::string_view key =
-          key_column_ && *key_column_ < row.values
-              ? std::string_view(chunk->values[row.first_value + *key_column_])
-              : std::string_view();
-      row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
+      if (row.same_race) {
+        row.start = RaceStarts::kNoStart;
+      } else {
+        const std::string_view key =
+            key_column_ && *key_column_ < row.values
+                ? chunk->values.views()[row.first_value + *key_column_]
+                : std::string_view();
+        row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
+      }
       if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
         if (r > begin) batch_->segments.push_back({chunk, begin, r});
         begin = r;
         pool_.Submit(std::move(batch_));
         batch_ = NewBatch();
       }
-      batch_->size += chunk->RowSize(row);
+      batch_->size += row.size;
     }
     if (header_done_ && chunk->rows.size() > begin) {
       batch_->segments.push_back({chunk, begin, chunk->rows.size()});
@@ -463,6 +497,7 @@ class CardCutter {
       chunk = std::move(spare_chunks_.back());
       spare_chunks_.pop_back();
     }
+    chunk->races.reset();
     return std::shared_ptr<Chunk>(chunk.release(), [this](Chunk* done) {
       done->Clear();
       done->parser.reset();

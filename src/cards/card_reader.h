@@ -58,7 +58,7 @@ struct CardReading {
   // thread joins the chunks and takes the results in order.
   unsigned threads = CardThreads();
   // The file is cut into chunks of about `chunk_bytes`, each parsed on its own.
-  std::size_t chunk_bytes = 1024 * 1024;
+  std::size_t chunk_bytes = 256 * 1024;
   std::size_t batch_bytes = 256 * 1024;
 
   // HANDICAPPER_THREADS when it is a number from 1 up, else the cores it may run on.

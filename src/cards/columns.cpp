@@ -29,7 +29,7 @@ ColumnMap MatchColumns(const CsvRecord& header, std::span<const std::string_view
   columns.position.resize(known.size());
   columns.width = header.values.size();
   for (std::size_t column = 0; column < header.values.size(); ++column) {
-    const std::string& name = header.values[column];
+    const std::string_view name = header.values[column];
     const auto found = std::find_if(known.begin(), known.end(),
                                     [&](std::string_view k) { return SameName(k, name); });
     if (name.empty()) {

@@ -32,8 +32,8 @@ struct CsvParser::State {
   CsvSink sink;
   CsvLimits limits;
   csv_parser parser{};
-  std::vector<std::string> values;
-  std::vector<std::string>* kept = nullptr;  // where values are kept, if anywhere
+  CsvValues own;              // the record in progress's values, unless kept elsewhere
+  CsvValues* kept = nullptr;  // where values are kept, if anywhere
   std::size_t count = 0;       // values of the record in progress
   long line = 1;               // the line of the next byte
   long record_line = 0;        // where the record in progress started; 0: none
@@ -63,29 +63,21 @@ struct CsvParser::State {
       return s.Stop(s.Here(),
                     "a row has more than " + std::to_string(s.limits.max_columns) + " values");
     }
-    if (s.kept != nullptr) {
-      s.kept->emplace_back(static_cast<const char*>(bytes), length);
-      ++s.count;
-      return;
-    }
-    if (s.count == s.values.size()) s.values.emplace_back();
-    std::string& value = s.values[s.count++];
-    if (length == 0) {
-      value.clear();
-    } else {
-      value.assign(static_cast<const char*>(bytes), length);
-    }
+    s.Store().Add(std::string_view(static_cast<const char*>(bytes), length));
+    ++s.count;
   }
+
+  CsvValues& Store() { return kept != nullptr ? *kept : own; }
 
   static void OnRecordEnd(int, void* data) {
     State& s = *static_cast<State*>(data);
     if (s.stopped) return;
-    const std::string* first =
-        s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
-    const CsvRecord record{s.record_line, std::span<const std::string>(first, s.count)};
+    const std::span<const std::string_view> values = s.Store().views();
+    const CsvRecord record{s.record_line, values.subspan(values.size() - s.count)};
     s.count = 0;
     s.record_line = 0;
     if (!s.sink(record)) s.stopped = true;
+    s.own.Clear();
   }
 
   // One piece: at most one line break, at its end, so a record can end only there.
@@ -183,12 +175,35 @@ long CsvParser::Line() const { return state_->line; }
 
 bool CsvParser::Stopped() const { return state_->stopped; }
 
-void CsvParser::KeepValuesIn(std::vector<std::string>& values) {
+void CsvParser::KeepValuesIn(CsvValues& values) {
   State& s = *state_;
-  std::string* first =
-      s.kept != nullptr ? s.kept->data() + (s.kept->size() - s.count) : s.values.data();
-  for (std::size_t i = 0; i < s.count; ++i) values.push_back(std::move(first[i]));
+  const std::span<const std::string_view> before = s.Store().views();
+  for (const std::string_view value : before.subspan(before.size() - s.count)) values.Add(value);
+  s.own.Clear();
   s.kept = &values;
+}
+
+void CsvValues::Add(std::string_view value) {
+  if (capacity_ - used_ < value.size()) Grow(used_ + value.size());
+  char* const at = text_.get() + used_;
+  if (!value.empty()) std::memcpy(at, value.data(), value.size());
+  used_ += value.size();
+  views_.emplace_back(at, value.size());
+}
+
+void CsvValues::Reserve(std::size_t bytes) {
+  if (capacity_ - used_ < bytes) Grow(used_ + bytes);
+}
+
+void CsvValues::Grow(std::size_t at_least) {
+  const std::size_t capacity = std::max({at_least, 2 * capacity_, std::size_t{4096}});
+  auto text = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+  for (std::string_view& view : views_) {
+    view = std::string_view(text.get() + (view.data() - text_.get()), view.size());
+  }
+  text_ = std::move(text);
+  capacity_ = capacity;
 }
 
 namespace {

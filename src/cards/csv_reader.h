@@ -25,7 +25,32 @@ struct CsvLimits {
 
 struct CsvRecord {
   long line = 0;  // where the record starts; the first line of the file is 1
-  std::span<const std::string> values;
+  std::span<const std::string_view> values;
+};
+
+// Values one after another in one buffer: no allocation per value, and nothing to free one by
+// one. Adding may move the bytes (and so every view taken before); the n-th value stays the
+// n-th until Clear.
+class CsvValues {
+ public:
+  void Add(std::string_view value);
+  // Room for `bytes` of values without moving them.
+  void Reserve(std::size_t bytes);
+  // Empty again, the buffer kept.
+  void Clear() {
+    views_.clear();
+    used_ = 0;
+  }
+  std::size_t size() const { return views_.size(); }
+  std::span<const std::string_view> views() const { return views_; }
+
+ private:
+  void Grow(std::size_t at_least);
+
+  std::unique_ptr<char[]> text_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::vector<std::string_view> views_;
 };
 
 // Why reading stopped. `line` 0: the file as a whole (it could not be opened or read).
@@ -63,7 +88,7 @@ class CsvParser {
   // From now on each value is added to the end of `values` and kept there, instead of the
   // parser's own being reused: a record's values are the last of them. The values of the
   // record in progress move there too.
-  void KeepValuesIn(std::vector<std::string>& values);
+  void KeepValuesIn(CsvValues& values);
 
  private:
   struct State;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <future>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -82,10 +85,17 @@ struct BatchSave::State {
   std::int64_t fresh = 0;
   bool added = false;
   bool committed = false;
-  // The saving thread, fed by the handoff; the error that stopped it; the thread that writes
-  // the appended blocks it releases, when they go out before Commit.
+  // The saving thread, fed by the handoff; the placing thread after it; the thread that writes
+  // the appended blocks it releases, when they go out before Commit. The error that stopped
+  // them, and the numbered blocks waiting to be placed, under placing_mutex.
   RaceHandoff handoff;
   std::thread saver;
+  std::thread placer;
+  std::mutex placing_mutex;
+  std::condition_variable placing_changed;
+  std::deque<std::unique_ptr<PreparedRaces>> numbered;
+  bool numbering_done = false;
+  bool halted = false;
   std::exception_ptr failure;
   std::unique_ptr<AppendWriter> writer;
 
@@ -112,8 +122,14 @@ struct BatchSave::State {
   }
 
   ~State() {
+    {
+      const std::lock_guard lock(placing_mutex);
+      halted = true;
+      placing_changed.notify_all();
+    }
     handoff.Stop();
     if (saver.joinable()) saver.join();
+    if (placer.joinable()) placer.join();
     writer.reset();
     if (!committed && end > stored) ForgetAppendedRecords(info, stored);
   }
@@ -139,7 +155,8 @@ struct BatchSave::State {
       return at == appended.size() ? appended.Add() : appended.At(at);
     }
     if (overwritten_place.size() <= static_cast<std::size_t>(record)) {
-      overwritten_place.resize(static_cast<std::size_t>(end));
+      overwritten_place.resize(
+          std::max(static_cast<std::size_t>(record) + 1, 2 * overwritten_place.size()));
     }
     std::uint32_t& place = overwritten_place[static_cast<std::size_t>(record)];
     if (place != 0) return overwritten.At(place - 1);
@@ -149,34 +166,28 @@ struct BatchSave::State {
   }
 
   // One race's save, worked out in memory on its working list (prepared: sorted, the images
-  // made), the dogs from `first` on.
-  void Save(const PreparedRaces& races, std::size_t first, std::size_t count) {
+  // made), the dogs from `first` on: the records, against the index as the race's save finds
+  // it, and the index's entries.
+  void Number(PreparedRaces& races, std::size_t first, std::size_t count) {
     assert(in_order && count <= static_cast<std::size_t>(kDogSlots));
-    std::array<std::int32_t, kDogSlots> records;
-    // The records, against the index as the race's save finds it.
     const std::int64_t before = end;
-    for (std::size_t i = 0; i < count; ++i) {
-      if (const auto found = Find(races.dog(first + i).name.view())) {
+    for (std::size_t i = first; i < first + count; ++i) {
+      if (const auto found = Find(races.dog(i).name.view())) {
         if (*found < 0 || *found >= before) {
           throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
         }
-        records[i] = *found;
+        races.record(i) = *found;
         ++known;
       } else {
-        records[i] = static_cast<std::int32_t>(end++);
+        races.record(i) = static_cast<std::int32_t>(end++);
         ++fresh;
       }
-    }
-    // New records were numbered in this order, so each is the next appended image.
-    for (std::size_t i = 0; i < count; ++i) {
-      const PreparedRaces::Image image = races.image(first + i);
-      std::memcpy(ImageOf(records[i]).data(), image.data(), kDogEntryBytes);
     }
     // A race of known dogs, each found under its own name, leaves the index as it is, unless
     // it still ends with bytes short of an entry, which a merge drops.
     bool stays = end == before && !(part_entry_after && !rewritten);
-    for (std::size_t i = 0; i < count; ++i) {
-      const PreparedRaces::Dog& dog = races.dog(first + i);
+    for (std::size_t i = first; i < first + count; ++i) {
+      const PreparedRaces::Dog& dog = races.dog(i);
       stays = stays && dog.entry_name.view() == dog.name.view() &&
               dog.entry_name.view() != kDupeName;
     }
@@ -185,16 +196,25 @@ struct BatchSave::State {
     // The merge: a named entry replaces the old one of its name; the race's "dupe" entries,
     // last in both, replace the index's "dupe" entries one for one, and the rest follow.
     std::size_t dupe = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view entry_name = races.dog(first + i).entry_name.view();
+    for (std::size_t i = first; i < first + count; ++i) {
+      const std::string_view entry_name = races.dog(i).entry_name.view();
       if (entry_name != kDupeName) {
-        saved.Set(entry_name, records[i]);
+        saved.Set(entry_name, races.record(i));
       } else if (dupe < dupes.size()) {
-        dupes[dupe++] = {true, records[i], 0};
+        dupes[dupe++] = {true, races.record(i), 0};
       } else {
-        dupes.push_back({true, records[i], 0});
+        dupes.push_back({true, races.record(i), 0});
         ++dupe;
       }
+    }
+  }
+
+  // The numbered races' images, each its record's final image so far. New records were
+  // numbered in this order, so each is the next appended image.
+  void PlaceImages(PreparedRaces& races) {
+    for (std::size_t i = 0; i < races.dogs(); ++i) {
+      const PreparedRaces::Image image = races.image(i);
+      std::memcpy(ImageOf(races.record(i)).data(), image.data(), kDogEntryBytes);
     }
   }
 
@@ -224,7 +244,8 @@ struct BatchSave::State {
   // The old index with the batch's names merged in, the old entries between them copied in
   // runs, then the "dupe" entries.
   std::vector<std::uint8_t> NewIndex() const {
-    const std::vector<std::uint8_t> named = saved.SortedEntries();
+    std::vector<std::uint8_t> named = saved.SortedEntries();
+    if (old_named == 0 && dupes.empty()) return named;  // nothing to merge in
     std::vector<std::uint8_t> out((old_named + saved.size() + dupes.size()) * kDogIndexEntryBytes);
     std::uint8_t* put = out.data();
     const auto copy_old = [&](std::size_t first, std::size_t last) {
@@ -272,7 +293,8 @@ struct BatchSave::State {
     info.StartWriteOut(position, static_cast<std::int64_t>(images.size() / kDogEntryBytes));
   }
 
-  // The saving thread: the races in order, block by block.
+  // The saving thread: the races in order, block by block, numbered, then handed to the
+  // placing thread.
   void SaveRaces() {
     try {
       while (std::unique_ptr<PreparedRaces> block = handoff.Take()) {
@@ -283,9 +305,36 @@ struct BatchSave::State {
           for (std::size_t next = first + count; next < next_end; ++next) {
             saved.Prefetch(block->dog(next).name.view());
           }
-          Save(*block, first, count);
+          Number(*block, first, count);
           first += count;
         }
+        const std::lock_guard lock(placing_mutex);
+        numbered.push_back(std::move(block));
+        placing_changed.notify_all();
+      }
+    } catch (...) {
+      Fail(std::current_exception());
+    }
+    const std::lock_guard lock(placing_mutex);
+    numbering_done = true;
+    placing_changed.notify_all();
+  }
+
+  // The placing thread: the numbered blocks' images put in place, whole blocks of appended
+  // ones handed to the writer, and each block back for the reader to fill again. The handoff's
+  // bound holds for the blocks here too.
+  void PlaceRaces() {
+    try {
+      for (;;) {
+        std::unique_ptr<PreparedRaces> block;
+        {
+          std::unique_lock lock(placing_mutex);
+          placing_changed.wait(lock, [this] { return halted || numbering_done || !numbered.empty(); });
+          if (halted || numbered.empty()) break;
+          block = std::move(numbered.front());
+          numbered.pop_front();
+        }
+        PlaceImages(*block);
         if (writer) {
           while (std::unique_ptr<std::uint8_t[]> memory = writer->TakeWritten()) {
             appended.Recycle(std::move(memory));
@@ -297,11 +346,26 @@ struct BatchSave::State {
         }
         handoff.Return(std::move(block));
       }
-      if (writer) writer->Finish();
+      if (writer && !Halted()) writer->Finish();
     } catch (...) {
-      failure = std::current_exception();
-      handoff.Stop();
+      Fail(std::current_exception());
     }
+  }
+
+  // The first error either thread met stops both, and the reader.
+  void Fail(std::exception_ptr error) {
+    {
+      const std::lock_guard lock(placing_mutex);
+      if (!failure) failure = error;
+      halted = true;
+      placing_changed.notify_all();
+    }
+    handoff.Stop();
+  }
+
+  bool Halted() {
+    const std::lock_guard lock(placing_mutex);
+    return halted;
   }
 
   void StartSaving() {
@@ -314,6 +378,7 @@ struct BatchSave::State {
             });
       }
       saver = std::thread([this] { SaveRaces(); });
+      placer = std::thread([this] { PlaceRaces(); });
     }
   }
 
@@ -325,13 +390,15 @@ struct BatchSave::State {
   std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races) {
     StartSaving();
     std::unique_ptr<PreparedRaces> empty = handoff.Put(std::move(races));
-    if (!empty) Settle();
-    return empty;
+    if (empty) return empty;
+    Settle();  // throws what stopped the saves
+    return std::make_unique<PreparedRaces>();
   }
 
   void Settle() {
     handoff.Close();
     if (saver.joinable()) saver.join();
+    if (placer.joinable()) placer.join();
     if (failure) std::rethrow_exception(failure);
   }
 

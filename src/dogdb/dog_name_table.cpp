@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstring>
 #include <future>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -80,32 +81,23 @@ void PutBigEndian(std::uint64_t value, std::uint8_t* bytes) {
   for (std::size_t i = 8; i-- > 0; value >>= 8) bytes[i] = static_cast<std::uint8_t>(value);
 }
 
-// Names are unique, so any sort gives the one order. A large table is sorted in four parts at
-// once, then merged two by two.
-void SortInParallel(std::vector<OrderKey>& keys) {
-  constexpr std::size_t kSortAlone = 65536;
-  if (keys.size() < kSortAlone) {
-    std::sort(keys.begin(), keys.end());
-    return;
+void PutEntry(const OrderKey& key, std::uint8_t* out) {
+  out[0] = static_cast<std::uint8_t>(key.last);
+  PutBigEndian(key.first, out + 1);
+  PutBigEndian(key.second, out + 9);
+  out[17] = static_cast<std::uint8_t>(key.last >> 8);
+  PutRecord(out, key.record);
+}
+
+// Runs part(0) .. part(parts - 1) at once, each on a thread of its own but the first.
+template <typename Part>
+void InParallel(std::size_t parts, const Part& part) {
+  std::vector<std::future<void>> others;
+  for (std::size_t i = 1; i < parts; ++i) {
+    others.push_back(std::async(std::launch::async, [&part, i] { part(i); }));
   }
-  const auto at = [&](std::size_t quarter) {
-    return keys.begin() + static_cast<std::ptrdiff_t>(keys.size() * quarter / 4);
-  };
-  {
-    std::array<std::future<void>, 3> sorts;
-    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
-      sorts[quarter - 1] = std::async(std::launch::async, [&, quarter] {
-        std::sort(at(quarter), at(quarter + 1));
-      });
-    }
-    std::sort(at(0), at(1));
-    for (std::future<void>& sort : sorts) sort.get();
-  }
-  std::future<void> upper =
-      std::async(std::launch::async, [&] { std::inplace_merge(at(2), at(3), at(4)); });
-  std::inplace_merge(at(0), at(1), at(2));
-  upper.get();
-  std::inplace_merge(at(0), at(2), at(4));
+  part(0);
+  for (std::future<void>& other : others) other.get();
 }
 
 }  // namespace
@@ -150,8 +142,8 @@ void DogNameTable::Set(std::string_view name, std::int32_t record) {
 }
 
 void DogNameTable::Grow() {
-  std::vector<std::uint8_t> old(2 * slots_.size());
-  old.swap(slots_);
+  platform::LargeBuffer old(2 * slots_.size());
+  std::swap(old, slots_);
   mask_ = 2 * mask_ + 1;
   for (std::size_t at = 0; at < old.size(); at += kSlotBytes) {
     const std::uint8_t* from = old.data() + at;
@@ -162,25 +154,62 @@ void DogNameTable::Grow() {
   }
 }
 
+// Names are unique, so any sort gives the one order. A large table is sorted by a sample sort
+// on several threads: each takes the names of one part of the table, splitters are picked from
+// a sample of them, and each thread then sorts the names between two splitters and writes
+// their entries where they go.
 std::vector<std::uint8_t> DogNameTable::SortedEntries() const {
-  std::vector<OrderKey> keys;
-  keys.reserve(size_);
-  for (std::size_t at = 0; at < slots_.size(); at += kSlotBytes) {
-    const std::uint8_t* slot = slots_.data() + at;
-    if (slot[kUsedAt] == 0) continue;
-    keys.push_back({BigEndian(slot + 1), BigEndian(slot + 9),
-                    std::uint32_t{slot[17]} << 8 | slot[0], RecordOf(slot)});
+  constexpr std::size_t kSortAlone = 65536;
+  constexpr std::size_t kMostParts = 16;
+  constexpr std::size_t kSamplesAPart = 64;
+  const std::size_t parts =
+      size_ < kSortAlone
+          ? 1
+          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+  const std::size_t slots = slots_.size() / kSlotBytes;
+  std::vector<std::vector<OrderKey>> taken(parts);
+  InParallel(parts, [&](std::size_t part) {
+    std::vector<OrderKey>& keys = taken[part];
+    keys.reserve(size_ / parts + size_ / (4 * parts) + 16);
+    for (std::size_t at = slots * part / parts; at < slots * (part + 1) / parts; ++at) {
+      const std::uint8_t* slot = slots_.data() + at * kSlotBytes;
+      if (slot[kUsedAt] == 0) continue;
+      keys.push_back({BigEndian(slot + 1), BigEndian(slot + 9),
+                      std::uint32_t{slot[17]} << 8 | slot[0], RecordOf(slot)});
+    }
+  });
+  std::vector<OrderKey> sample;
+  for (const std::vector<OrderKey>& keys : taken) {
+    for (std::size_t i = 0; i < kSamplesAPart && !keys.empty(); ++i) {
+      sample.push_back(keys[keys.size() * i / kSamplesAPart]);
+    }
   }
-  SortInParallel(keys);
-  std::vector<std::uint8_t> entries(keys.size() * kDogIndexEntryBytes);
-  std::uint8_t* out = entries.data();
-  for (const OrderKey& key : keys) {
-    out[0] = static_cast<std::uint8_t>(key.last);
-    PutBigEndian(key.first, out + 1);
-    PutBigEndian(key.second, out + 9);
-    out[17] = static_cast<std::uint8_t>(key.last >> 8);
-    PutRecord(out, key.record);
-    out += kDogIndexEntryBytes;
-  }
+  std::sort(sample.begin(), sample.end());
+  // Bucket b holds the names from splitters[b - 1] up to, not with, splitters[b].
+  std::vector<OrderKey> splitters;
+  for (std::size_t b = 1; b < parts; ++b) splitters.push_back(sample[sample.size() * b / parts]);
+  std::vector<std::vector<OrderKey>> buckets(parts);
+  InParallel(parts, [&](std::size_t b) {
+    std::vector<OrderKey>& bucket = buckets[b];
+    for (const std::vector<OrderKey>& keys : taken) {
+      for (const OrderKey& key : keys) {
+        if ((b == 0 || !(key < splitters[b - 1])) && (b + 1 == parts || key < splitters[b])) {
+          bucket.push_back(key);
+        }
+      }
+    }
+    std::sort(bucket.begin(), bucket.end());
+  });
+  std::vector<std::size_t> first(parts + 1, 0);
+  for (std::size_t b = 0; b < parts; ++b) first[b + 1] = first[b] + buckets[b].size();
+  assert(first[parts] == size_);
+  std::vector<std::uint8_t> entries(size_ * kDogIndexEntryBytes);
+  InParallel(parts, [&](std::size_t b) {
+    std::uint8_t* out = entries.data() + first[b] * kDogIndexEntryBytes;
+    for (const OrderKey& key : buckets[b]) {
+      PutEntry(key, out);
+      out += kDogIndexEntryBytes;
+    }
+  });
   return entries;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
+#include "platform/large_buffer.h"
 
 class DogNameTable {
  public:
@@ -37,7 +38,7 @@ class DogNameTable {
   const std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key) const;
   void Grow();
 
-  std::vector<std::uint8_t> slots_;
+  platform::LargeBuffer slots_;
   std::size_t mask_ = 0;  // slot count - 1, a power of two less one
   std::size_t size_ = 0;
 };

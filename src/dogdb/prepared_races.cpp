@@ -18,6 +18,7 @@ void PreparedRaces::Add(std::span<const DogEntry> dogs) {
   images_.resize(first + race.size() * kDogEntryBytes);
   for (std::size_t i = 0; i < race.size(); ++i) {
     dogs_.push_back({race[i].entry.Name, race[i].dog.Name});
+    records_.push_back(0);
     EncodeDogEntry(race[i].dog, std::span<std::uint8_t, kDogEntryBytes>(
                                     images_.data() + first + i * kDogEntryBytes, kDogEntryBytes));
   }
@@ -26,6 +27,7 @@ void PreparedRaces::Add(std::span<const DogEntry> dogs) {
 
 void PreparedRaces::Clear() {
   dogs_.clear();
+  records_.clear();
   images_.clear();
   counts_.clear();
 }

@@ -32,12 +32,15 @@ class PreparedRaces {
   // The races' dog counts, in order; their dogs follow one another.
   std::span<const std::uint8_t> counts() const { return counts_; }
   const Dog& dog(std::size_t at) const { return dogs_[at]; }
+  // The record the dog is saved to, once its race's save is worked out.
+  std::int32_t& record(std::size_t at) { return records_[at]; }
   Image image(std::size_t at) const {
     return Image(images_.data() + at * kDogEntryBytes, kDogEntryBytes);
   }
 
  private:
   std::vector<Dog> dogs_;
+  std::vector<std::int32_t> records_;
   std::vector<std::uint8_t> images_;  // kDogEntryBytes a dog, in the same order
   std::vector<std::uint8_t> counts_;
 };

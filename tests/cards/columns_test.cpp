@@ -13,8 +13,8 @@ namespace {
 // Names of a made-up file: the readers hand in their own.
 constexpr std::array<std::string_view, 3> kKnown = {"race", "first", "second"};
 
-CsvRecord Record(long line, const std::vector<std::string>& values) {
-  return {line, std::span<const std::string>(values)};
+CsvRecord Record(long line, const std::vector<std::string_view>& values) {
+  return {line, std::span<const std::string_view>(values)};
 }
 
 std::string Written(const RefusalReport& report) {
@@ -24,21 +24,21 @@ std::string Written(const RefusalReport& report) {
 }
 
 TEST(ColumnsTest, NamesInAnyOrderAndCaseSomeLeftOut) {
-  const std::vector<std::string> header = {"SECOND", "Race"};
+  const std::vector<std::string_view> header = {"SECOND", "Race"};
   RefusalReport report("results.csv");
   const ColumnMap columns = MatchColumns(Record(1, header), kKnown, report);
   EXPECT_TRUE(report.empty());
   EXPECT_EQ(columns.width, 2u);
-  const std::vector<std::string> row = {"4", "R7"};
+  const std::vector<std::string_view> row = {"4", "R7"};
   EXPECT_EQ(ValueOf(Record(2, row), columns, 0), "R7");
   EXPECT_EQ(ValueOf(Record(2, row), columns, 1), "") << "left out";
   EXPECT_EQ(ValueOf(Record(2, row), columns, 2), "4");
-  const std::vector<std::string> short_row = {"4"};
+  const std::vector<std::string_view> short_row = {"4"};
   EXPECT_EQ(ValueOf(Record(3, short_row), columns, 0), "") << "the row stops short";
 }
 
 TEST(ColumnsTest, UnknownTwiceAndNamelessColumnsAreRefused) {
-  const std::vector<std::string> header = {"race", "frist", "", "RACE", "sec\x1b[m"};
+  const std::vector<std::string_view> header = {"race", "frist", "", "RACE", "sec\x1b[m"};
   RefusalReport report("results.csv");
   const ColumnMap columns = MatchColumns(Record(1, header), kKnown, report);
   EXPECT_EQ(Written(report),

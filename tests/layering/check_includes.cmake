@@ -26,10 +26,10 @@ set(uses_recordbook platform screen fields tracks command_line)
 set(libraries base platform screen fields data_layout race tracks dogdb handicap cards entry
               results shell recordbook command_line simulate)
 
-# The engine draws nothing: of the platform it may use the file layer alone.
+# The engine draws nothing: of the platform it may use the file layer and large memory alone.
 set(engine race tracks dogdb handicap cards)
 set(engine_platform_headers platform/file_system.h platform/file_replacement.h
-                            platform/runtime_error.h)
+                            platform/runtime_error.h platform/large_buffer.h)
 
 if(NOT SOURCE)
   message(FATAL_ERROR "SOURCE is not set")
