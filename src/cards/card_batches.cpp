@@ -40,7 +40,10 @@ struct Chunk {
     std::size_t first_value = 0;
     std::size_t values = 0;
     std::size_t size = 0;  // to cut batches by
-    bool same_race = false;  // goes on with the race of the row before (when races are known)
+    // When the races are known: the row goes on with the race of the row before, or it names
+    // another (with its name's hash), or neither is known (the first of a chunk, one too wide).
+    bool same_race = false;
+    RaceStarts::Known known;
     long start = RaceStarts::kNoStart;
   };
 
@@ -83,16 +86,23 @@ struct Chunk {
     const std::size_t first_value = values.size() - record.values.size();
     std::size_t size = sizeof(Row) + record.values.size() * sizeof(std::string_view);
     for (const std::string_view value : record.values) size += value.size();
-    bool same_race = false;
+    Row row;
+    row.line = record.line;
+    row.first_value = first_value;
+    row.values = record.values.size();
+    row.size = size;
     // As RaceStarts sees it: a row wider than the header is refused whole and changes nothing.
     if (races && record.values.size() <= races->width) {
       const std::size_t key = races->key_column && *races->key_column < record.values.size()
                                   ? first_value + *races->key_column
                                   : kNoKey;
-      same_race = last_key && KeyText(*last_key) == KeyText(key);
+      if (last_key) {
+        row.same_race = KeyText(*last_key) == KeyText(key);
+        if (!row.same_race) row.known = {true, RaceStarts::KeyHash(KeyText(key))};
+      }
       last_key = key;
     }
-    rows.push_back({record.line, first_value, record.values.size(), size, same_race});
+    rows.push_back(row);
   }
   std::string_view KeyText(std::size_t at) const {
     return at == kNoKey ? std::string_view() : values.views()[at];
@@ -471,7 +481,7 @@ class CardCutter {
             key_column_ && *key_column_ < row.values
                 ? chunk->values.views()[row.first_value + *key_column_]
                 : std::string_view();
-        row.start = starts_.Next(row.values, row.line + chunk->line_base, key);
+        row.start = starts_.Next(row.values, row.line + chunk->line_base, key, row.known);
       }
       if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
         if (r > begin) batch_->segments.push_back({chunk, begin, r});

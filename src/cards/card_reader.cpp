@@ -144,14 +144,50 @@ std::optional<std::size_t> RaceStarts::KeyColumn() const {
   return layout_.map.position[layout_.race_columns ? columns.race : columns.dog[0]];
 }
 
-long RaceStarts::Next(std::size_t values, long line, std::string_view key) {
+long RaceStarts::Next(std::size_t values, long line, std::string_view key, Known known) {
   if (values > layout_.map.width) return kNoStart;
-  if (in_race_ && key == key_) return kNoStart;
+  if (in_race_ && !known.other_race && key == key_) return kNoStart;
   in_race_ = true;
   key_ = key;
   if (!layout_.race_columns) return 0;
-  const auto [at, fresh] = race_rows_.try_emplace(key_, line);
-  return fresh ? 0 : at->second;
+  const long first = FirstRow(key, known.other_race ? known.key_hash : KeyHash(key), line);
+  return first == line ? 0 : first;
+}
+
+long RaceStarts::Next(std::size_t values, long line, std::string_view key) {
+  return Next(values, line, key, Known{});
+}
+
+long RaceStarts::FirstRow(std::string_view key, std::size_t hash, long line) {
+  const std::size_t mask = seen_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    Seen& seen = seen_[at];
+    if (seen.line == 0) {
+      if ((seen_count_ + 1) * 2 > seen_.size()) {
+        Grow();
+        return FirstRow(key, hash, line);
+      }
+      seen = {hash, names_.size(), key.size(), line};
+      names_.append(key);
+      ++seen_count_;
+      return line;
+    }
+    if (seen.hash == hash && std::string_view(names_).substr(seen.at, seen.length) == key) {
+      return seen.line;
+    }
+  }
+}
+
+void RaceStarts::Grow() {
+  std::vector<Seen> old(2 * seen_.size());
+  old.swap(seen_);
+  const std::size_t mask = seen_.size() - 1;
+  for (const Seen& seen : old) {
+    if (seen.line == 0) continue;
+    std::size_t at = seen.hash & mask;
+    while (seen_[at].line != 0) at = (at + 1) & mask;
+    seen_[at] = seen;
+  }
 }
 
 long RaceStarts::Next(const CsvRecord& record) {

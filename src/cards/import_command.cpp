@@ -18,8 +18,8 @@ class PreparedBatch : public BatchWork {
   PreparedBatch(BatchSave& batch, const RefusalReport& report)
       : batch_(batch), report_(report), races_(std::make_unique<PreparedRaces>()) {}
   void Race(const CardRace& card) override {
-    races_->Add(std::span<const DogEntry>(&card.race.Dogs[1],
-                                          static_cast<std::size_t>(card.race.DogCount)));
+    batch_.Prepare(*races_, std::span<const DogEntry>(&card.race.Dogs[1],
+                                                      static_cast<std::size_t>(card.race.DogCount)));
   }
   void Deliver() override {
     if (!report_.empty()) {

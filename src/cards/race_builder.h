@@ -3,10 +3,13 @@
 // file, and the races typed and checked from their rows anywhere, a whole race at a time.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "cards/card_reader.h"
 #include "cards/columns.h"
@@ -34,16 +37,39 @@ class RaceStarts {
   // The column of a row that names its race (in a card of dogs, its dog), if the header gave it.
   std::optional<std::size_t> KeyColumn() const;
 
+  // What is known of a row's race before it is looked at: nothing, or that the row names
+  // another race than the row before (not wider than the header), with its name's KeyHash.
+  struct Known {
+    bool other_race = false;
+    std::size_t key_hash = 0;
+  };
+  static std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
   // kNoStart for a row of the race in progress (or a row refused whole); else 0, or the first
   // row of an earlier race of the same name. `key`: the value in KeyColumn, empty if none.
+  long Next(std::size_t values, long line, std::string_view key, Known known);
   long Next(std::size_t values, long line, std::string_view key);
   long Next(const CsvRecord& record);
 
  private:
+  // The first row of each race name seen, by open addressing over the names' hashes; the
+  // names one after another in `names_`. A slot of line 0 is free.
+  struct Seen {
+    std::size_t hash = 0;
+    std::size_t at = 0;
+    std::size_t length = 0;
+    long line = 0;
+  };
+  // The first row of the race named `key`, remembered as `line` if it is new.
+  long FirstRow(std::string_view key, std::size_t hash, long line);
+  void Grow();
+
   const CardLayout& layout_;
   bool in_race_ = false;
   std::string key_;
-  std::unordered_map<std::string, long> race_rows_;  // the first row of each race
+  std::vector<Seen> seen_ = std::vector<Seen>(1024);
+  std::size_t seen_count_ = 0;
+  std::string names_;
 };
 
 // Types and checks the rows of whole races, handing each race that passed to the sink.

@@ -98,6 +98,7 @@ struct BatchSave::State {
   bool halted = false;
   std::exception_ptr failure;
   std::unique_ptr<AppendWriter> writer;
+  std::unique_ptr<PreparedRaces> filling;  // races added one by one, not yet handed over
 
   explicit State(platform::DataDirectory& f)
       : files(f),
@@ -139,9 +140,9 @@ struct BatchSave::State {
   }
   std::string_view OldName(std::size_t at) const { return DogIndexEntryName(OldEntry(at)); }
 
-  // What a save's binary search finds for the name, in an index in order.
-  std::optional<std::int32_t> Find(std::string_view name) const {
-    if (const auto record = saved.Find(name)) return record;
+  // What a save's binary search finds for the name in the index as it was before the batch,
+  // which does not change meanwhile: any thread may ask.
+  std::optional<std::int32_t> OldRecordOf(std::string_view name) const {
     const auto found = SearchDogIndex(
         static_cast<std::int64_t>(old_named),
         [this](std::int64_t at) { return OldEntry(static_cast<std::size_t>(at)); }, name);
@@ -172,7 +173,10 @@ struct BatchSave::State {
     assert(in_order && count <= static_cast<std::size_t>(kDogSlots));
     const std::int64_t before = end;
     for (std::size_t i = first; i < first + count; ++i) {
-      if (const auto found = Find(races.dog(i).name.view())) {
+      const PreparedRaces::Dog& dog = races.dog(i);
+      std::optional<std::int32_t> found = saved.Find(dog.name.view(), dog.name_hash);
+      if (!found) found = dog.old_record;
+      if (found) {
         if (*found < 0 || *found >= before) {
           throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
         }
@@ -199,7 +203,10 @@ struct BatchSave::State {
     for (std::size_t i = first; i < first + count; ++i) {
       const std::string_view entry_name = races.dog(i).entry_name.view();
       if (entry_name != kDupeName) {
-        saved.Set(entry_name, races.record(i));
+        const PreparedRaces::Dog& dog = races.dog(i);
+        saved.Set(entry_name,
+                  entry_name == dog.name.view() ? dog.name_hash : DogNameTable::HashOf(entry_name),
+                  races.record(i));
       } else if (dupe < dupes.size()) {
         dupes[dupe++] = {true, races.record(i), 0};
       } else {
@@ -303,7 +310,7 @@ struct BatchSave::State {
         for (const std::uint8_t count : block->counts()) {
           const std::size_t next_end = std::min(first + 2 * count, block->dogs());
           for (std::size_t next = first + count; next < next_end; ++next) {
-            saved.Prefetch(block->dog(next).name.view());
+            saved.Prefetch(block->dog(next).name_hash);
           }
           Number(*block, first, count);
           first += count;
@@ -382,13 +389,24 @@ struct BatchSave::State {
     }
   }
 
+  // A race prepared on the calling thread: races go to the saves some hundreds at a time.
   void Add(std::span<const DogEntry> dogs) {
-    StartSaving();
-    if (!handoff.Put(dogs)) Settle();
+    constexpr std::size_t kBlockRaces = 256;
+    if (!filling) filling = std::make_unique<PreparedRaces>();
+    Prepare(*filling, dogs);
+    if (filling->races() >= kBlockRaces) filling = Add(std::move(filling));
+  }
+
+  void Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const {
+    into.Add(dogs, [this](std::string_view name) { return OldRecordOf(name); });
   }
 
   std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races) {
     StartSaving();
+    // The races added one by one before these go first.
+    if (filling && filling->races() > 0 && races.get() != filling.get()) {
+      filling = Add(std::move(filling));
+    }
     std::unique_ptr<PreparedRaces> empty = handoff.Put(std::move(races));
     if (empty) return empty;
     Settle();  // throws what stopped the saves
@@ -396,6 +414,7 @@ struct BatchSave::State {
   }
 
   void Settle() {
+    if (filling && filling->races() > 0) filling = Add(std::move(filling));
     handoff.Close();
     if (saver.joinable()) saver.join();
     if (placer.joinable()) placer.join();
@@ -483,6 +502,9 @@ BatchSave::BatchSave(platform::DataDirectory& files) : state_(std::make_unique<S
 BatchSave::~BatchSave() = default;
 bool BatchSave::IndexInOrder() const { return state_->in_order; }
 void BatchSave::Add(std::span<const DogEntry> dogs) { state_->Add(dogs); }
+void BatchSave::Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const {
+  state_->Prepare(into, dogs);
+}
 std::unique_ptr<PreparedRaces> BatchSave::Add(std::unique_ptr<PreparedRaces> races) {
   return state_->Add(std::move(races));
 }

@@ -33,6 +33,8 @@ class BatchSave {
   // dogs need not outlive the call. An index entry naming no record is run-time error 100, as
   // in a save: thrown from a later Add or from Settle, the race being saved meanwhile.
   void Add(std::span<const DogEntry> dogs);
+  // One race's dogs made ready for Add on any thread, at the end of `into`. Thread-safe.
+  void Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const;
   // Races prepared on another thread, after those added before; the same as adding their dogs
   // race by race. Gives back an empty block for the next races, its memory kept where it can
   // be (the thread that prepares them need not wait for fresh memory).

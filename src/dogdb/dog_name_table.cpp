@@ -104,35 +104,38 @@ void InParallel(std::size_t parts, const Part& part) {
 
 DogNameTable::DogNameTable() : slots_(kFirstSlots * kSlotBytes), mask_(kFirstSlots - 1) {}
 
-const std::uint8_t* DogNameTable::SlotFor(
-    std::span<const std::uint8_t, kDogIndexEntryBytes> key) const {
-  for (std::size_t at = Hash(key.data()) & mask_;; at = (at + 1) & mask_) {
+std::size_t DogNameTable::HashOf(std::string_view name) { return Hash(KeyOf(name).data()); }
+
+const std::uint8_t* DogNameTable::SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key,
+                                          std::size_t hash) const {
+  for (std::size_t at = hash & mask_;; at = (at + 1) & mask_) {
     const std::uint8_t* slot = slots_.data() + at * kSlotBytes;
     if (slot[kUsedAt] == 0 || std::memcmp(slot, key.data(), kNameBytes) == 0) return slot;
   }
 }
 
-std::uint8_t* DogNameTable::SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key) {
-  return const_cast<std::uint8_t*>(std::as_const(*this).SlotFor(key));
+std::uint8_t* DogNameTable::SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key,
+                                    std::size_t hash) {
+  return const_cast<std::uint8_t*>(std::as_const(*this).SlotFor(key, hash));
 }
 
-void DogNameTable::Prefetch(std::string_view name) const {
-  __builtin_prefetch(slots_.data() + (Hash(KeyOf(name).data()) & mask_) * kSlotBytes);
+void DogNameTable::Prefetch(std::size_t hash) const {
+  __builtin_prefetch(slots_.data() + (hash & mask_) * kSlotBytes);
 }
 
-std::optional<std::int32_t> DogNameTable::Find(std::string_view name) const {
-  const std::uint8_t* slot = SlotFor(KeyOf(name));
+std::optional<std::int32_t> DogNameTable::Find(std::string_view name, std::size_t hash) const {
+  const std::uint8_t* slot = SlotFor(KeyOf(name), hash);
   if (slot[kUsedAt] == 0) return std::nullopt;
   return RecordOf(slot);
 }
 
-void DogNameTable::Set(std::string_view name, std::int32_t record) {
+void DogNameTable::Set(std::string_view name, std::size_t hash, std::int32_t record) {
   const Entry key = KeyOf(name);
-  std::uint8_t* slot = SlotFor(key);
+  std::uint8_t* slot = SlotFor(key, hash);
   if (slot[kUsedAt] == 0) {
     if ((size_ + 1) * 2 > mask_ + 1) {
       Grow();
-      slot = SlotFor(key);
+      slot = SlotFor(key, hash);
     }
     std::memcpy(slot, key.data(), kNameBytes);
     slot[kUsedAt] = 1;
@@ -148,9 +151,8 @@ void DogNameTable::Grow() {
   for (std::size_t at = 0; at < old.size(); at += kSlotBytes) {
     const std::uint8_t* from = old.data() + at;
     if (from[kUsedAt] == 0) continue;
-    std::memcpy(
-        SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes>(from, kDogIndexEntryBytes)),
-        from, kSlotBytes);
+    const std::span<const std::uint8_t, kDogIndexEntryBytes> key(from, kDogIndexEntryBytes);
+    std::memcpy(SlotFor(key, Hash(from)), from, kSlotBytes);
   }
 }
 

@@ -17,13 +17,18 @@ class DogNameTable {
  public:
   DogNameTable();
 
+  // Where a name goes in the table; any thread may work it out ahead, for the calls below.
+  static std::size_t HashOf(std::string_view name);
+
   // The record saved under exactly this name, if any.
-  std::optional<std::int32_t> Find(std::string_view name) const;
+  std::optional<std::int32_t> Find(std::string_view name) const { return Find(name, HashOf(name)); }
+  std::optional<std::int32_t> Find(std::string_view name, std::size_t hash) const;
   // Saves the name (at most 17 characters) under `record`, in place of any record before.
-  void Set(std::string_view name, std::int32_t record);
+  void Set(std::string_view name, std::int32_t record) { Set(name, HashOf(name), record); }
+  void Set(std::string_view name, std::size_t hash, std::int32_t record);
   std::size_t size() const { return size_; }
-  // The name is looked up soon: its place is fetched into the cache meanwhile.
-  void Prefetch(std::string_view name) const;
+  // The name of this hash is looked up soon: its place is fetched into the cache meanwhile.
+  void Prefetch(std::size_t hash) const;
 
   // Every name's index entry as a save writes it (the name's bytes after its length zero), in
   // index order, 22 bytes each.
@@ -34,8 +39,9 @@ class DogNameTable {
   static constexpr std::size_t kSlotBytes = 24;
   static constexpr std::size_t kUsedAt = 22;
 
-  std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key);
-  const std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key) const;
+  std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key, std::size_t hash);
+  const std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key,
+                              std::size_t hash) const;
   void Grow();
 
   platform::LargeBuffer slots_;

@@ -4,9 +4,10 @@
 #include <cassert>
 
 #include "dogdb/dog_database.h"
+#include "dogdb/dog_name_table.h"
 #include "race/slot_array.h"
 
-void PreparedRaces::Add(std::span<const DogEntry> dogs) {
+void PreparedRaces::Add(std::span<const DogEntry> dogs, const OldRecordOf& old_record_of) {
   assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
   std::array<WorkingPair, kDogSlots> pairs;
   for (std::size_t i = 0; i < dogs.size(); ++i) {
@@ -17,7 +18,9 @@ void PreparedRaces::Add(std::span<const DogEntry> dogs) {
   const std::size_t first = images_.size();
   images_.resize(first + race.size() * kDogEntryBytes);
   for (std::size_t i = 0; i < race.size(); ++i) {
-    dogs_.push_back({race[i].entry.Name, race[i].dog.Name});
+    const std::string_view name = race[i].dog.Name.view();
+    dogs_.push_back({race[i].entry.Name, race[i].dog.Name, DogNameTable::HashOf(name),
+                     old_record_of(name)});
     records_.push_back(0);
     EncodeDogEntry(race[i].dog, std::span<std::uint8_t, kDogEntryBytes>(
                                     images_.data() + first + i * kDogEntryBytes, kDogEntryBytes));

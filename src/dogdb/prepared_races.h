@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/text.h"
@@ -15,15 +18,20 @@
 class PreparedRaces {
  public:
   // A dog in its race's working-list order: its index entry's name there (a "dupe" when a dog
-  // of the same name sorted after it) and its own.
+  // of the same name sorted after it), its own, the name's place in the saves' name table, and
+  // the record the index held for it before the batch.
   struct Dog {
     Text<17> entry_name;
     Text<17> name;
+    std::size_t name_hash = 0;
+    std::optional<std::int32_t> old_record;
   };
+  // What the index held for a name before the batch; called on the preparing thread.
+  using OldRecordOf = std::function<std::optional<std::int32_t>(std::string_view name)>;
   using Image = std::span<const std::uint8_t, kDogEntryBytes>;
 
   // One race's dogs, slots 1..DogCount in order, as SaveDogs takes them.
-  void Add(std::span<const DogEntry> dogs);
+  void Add(std::span<const DogEntry> dogs, const OldRecordOf& old_record_of);
   // Empty again, its memory kept.
   void Clear();
 

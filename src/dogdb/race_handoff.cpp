@@ -2,23 +2,11 @@
 
 #include <utility>
 
-RaceHandoff::RaceHandoff() : filling_(std::make_unique<PreparedRaces>()) {}
+RaceHandoff::RaceHandoff() = default;
 RaceHandoff::~RaceHandoff() = default;
-
-bool RaceHandoff::Put(std::span<const DogEntry> dogs) {
-  filling_->Add(dogs);
-  if (filling_->races() < kBlockRaces) return true;
-  std::unique_lock lock(mutex_);
-  std::unique_ptr<PreparedRaces> full = std::exchange(filling_, EmptyBlock());
-  return HandOver(lock, std::move(full));
-}
 
 std::unique_ptr<PreparedRaces> RaceHandoff::Put(std::unique_ptr<PreparedRaces> races) {
   std::unique_lock lock(mutex_);
-  if (filling_->races() > 0) {
-    std::unique_ptr<PreparedRaces> before = std::exchange(filling_, EmptyBlock());
-    if (!HandOver(lock, std::move(before))) return nullptr;
-  }
   if (races->races() == 0) return races;
   if (!HandOver(lock, std::move(races))) return nullptr;
   return EmptyBlock();
@@ -47,10 +35,6 @@ std::unique_ptr<PreparedRaces> RaceHandoff::EmptyBlock() {
 
 void RaceHandoff::Close() {
   const std::lock_guard lock(mutex_);
-  if (filling_->races() > 0) {
-    races_under_way_ += filling_->races();
-    full_.push_back(std::exchange(filling_, EmptyBlock()));
-  }
   closed_ = true;
   changed_.notify_all();
 }

@@ -9,15 +9,12 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <vector>
 
 #include "dogdb/prepared_races.h"
-#include "race/records.h"
 
 class RaceHandoff {
  public:
-  static constexpr std::size_t kBlockRaces = 256;
   static constexpr std::size_t kRacesUnderWay = 1024;
 
   RaceHandoff();
@@ -25,13 +22,11 @@ class RaceHandoff {
   RaceHandoff(const RaceHandoff&) = delete;
   RaceHandoff& operator=(const RaceHandoff&) = delete;
 
-  // The reader's side: one race's dogs, prepared here. False once the handoff is stopped: the
-  // race is dropped.
-  bool Put(std::span<const DogEntry> dogs);
-  // Races prepared elsewhere, after those put before. Gives back an empty block to prepare the
-  // next ones in (its memory kept where it can be); nothing once the handoff is stopped.
+  // The reader's side: races prepared, after those put before. Gives back an empty block to
+  // prepare the next ones in (its memory kept where it can be); nothing once the handoff is
+  // stopped.
   std::unique_ptr<PreparedRaces> Put(std::unique_ptr<PreparedRaces> races);
-  // No more races: the block being filled goes on its way.
+  // No more races.
   void Close();
 
   // The saver's side: the next block, waiting for it; nothing when the races are closed and
@@ -55,5 +50,4 @@ class RaceHandoff {
   std::size_t races_under_way_ = 0;  // in blocks handed over and not yet returned
   bool closed_ = false;
   bool stopped_ = false;
-  std::unique_ptr<PreparedRaces> filling_;  // the reader's own
 };
