@@ -220,7 +220,9 @@ class BatchPool {
     for (unsigned i = 0; i < workers; ++i) {
       readers_.push_back(std::make_unique<BatchReader>(layout, cp437_of, work, refused_));
     }
-    in_flight_ = 2 * workers + 2;
+    // Chunks and batches under way: one for each worker and a little more, so that none waits
+    // and the memory they hold stays small.
+    in_flight_ = workers + 2;
     if (threads > 1) {
       for (auto& reader : readers_) {
         threads_.emplace_back([this, r = reader.get()] { Work(*r); });
