@@ -373,6 +373,7 @@ class CardCutter {
         report_(report),
         progress_(progress),
         reading_(reading),
+        work_(work),
         pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
 
   CardSummary Read() {
@@ -416,6 +417,7 @@ class CardCutter {
                    problem_ ? problem_->message : std::string(kEmptyCard)});
     }
     summary_.race_columns = layout_.race_columns;
+    if (work_.done) work_.done();
     return summary_;
   }
 
@@ -523,6 +525,7 @@ class CardCutter {
   RefusalReport& report_;
   const CsvProgress& progress_;
   const CardReading& reading_;
+  const CardWork& work_;
   CardLayout layout_;
   CardSummary summary_;
   RaceStarts starts_{layout_};
@@ -581,12 +584,12 @@ CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp4
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardRaceSink& sink, const CsvProgress& progress) {
-  return ReadCard(path, report, cp437_of, CardWork{sink, {}}, progress);
+  return ReadCard(path, report, cp437_of, CardWork{sink, {}, {}}, progress);
 }
 
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
                          const CardRaceSink& sink, const CardReading& reading) {
-  return ReadCardText(text, report, cp437_of, CardWork{sink, {}}, reading);
+  return ReadCardText(text, report, cp437_of, CardWork{sink, {}, {}}, reading);
 }
 
 }  // namespace cards

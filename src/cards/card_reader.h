@@ -82,6 +82,9 @@ struct CardWork {
   CardRaceSink sink;
   // Makes the work of one batch.
   std::function<std::unique_ptr<BatchWork>()> batch_work;
+  // On the calling thread once every race is delivered, before the reading's own memory is
+  // given back: what comes after the races can start meanwhile.
+  std::function<void()> done;
 };
 
 // The card at `path` ("-": standard input), read whole into memory first.

@@ -52,6 +52,7 @@ int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
     ProgressBar bar(streams.err, "Importing", options.progress);
     CardWork work;
     work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
+    work.done = [&] { batch.Close(); };
     const CardSummary summary =
         ReadCard(options.card, report, options.cp437_of, work,
                  [&](std::size_t read, std::size_t size) { bar.Update(read, size); });

@@ -99,6 +99,7 @@ struct BatchSave::State {
   std::exception_ptr failure;
   std::unique_ptr<AppendWriter> writer;
   std::unique_ptr<PreparedRaces> filling;  // races added one by one, not yet handed over
+  std::optional<std::vector<std::uint8_t>> sorted_names;  // the saver's last work
 
   explicit State(platform::DataDirectory& f)
       : files(f),
@@ -250,8 +251,9 @@ struct BatchSave::State {
 
   // The old index with the batch's names merged in, the old entries between them copied in
   // runs, then the "dupe" entries.
-  std::vector<std::uint8_t> NewIndex() const {
-    std::vector<std::uint8_t> named = saved.SortedEntries();
+  std::vector<std::uint8_t> NewIndex() {
+    std::vector<std::uint8_t> named =
+        sorted_names ? std::move(*sorted_names) : saved.SortedEntries();
     if (old_named == 0 && dupes.empty()) return named;  // nothing to merge in
     std::vector<std::uint8_t> out((old_named + saved.size() + dupes.size()) * kDogIndexEntryBytes);
     std::uint8_t* put = out.data();
@@ -319,6 +321,8 @@ struct BatchSave::State {
         numbered.push_back(std::move(block));
         placing_changed.notify_all();
       }
+      // The names in index order, for the new index, while the last images are placed.
+      if (rewritten && !Halted()) sorted_names = saved.SortedEntries();
     } catch (...) {
       Fail(std::current_exception());
     }
@@ -413,9 +417,13 @@ struct BatchSave::State {
     return std::make_unique<PreparedRaces>();
   }
 
-  void Settle() {
+  void Close() {
     if (filling && filling->races() > 0) filling = Add(std::move(filling));
     handoff.Close();
+  }
+
+  void Settle() {
+    Close();
     if (saver.joinable()) saver.join();
     if (placer.joinable()) placer.join();
     if (failure) std::rethrow_exception(failure);
@@ -508,6 +516,7 @@ void BatchSave::Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) con
 std::unique_ptr<PreparedRaces> BatchSave::Add(std::unique_ptr<PreparedRaces> races) {
   return state_->Add(std::move(races));
 }
+void BatchSave::Close() { state_->Close(); }
 void BatchSave::Settle() { state_->Settle(); }
 void BatchSave::Commit() { state_->Commit(); }
 std::int64_t BatchSave::known_names() const { return state_->known; }

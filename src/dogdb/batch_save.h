@@ -40,8 +40,10 @@ class BatchSave {
   // be (the thread that prepares them need not wait for fresh memory).
   std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races);
 
-  // Waits until every race added is saved in memory, and throws the run-time error one of them
-  // met. No race is added after.
+  // No more races: the saves finish on their own threads while the caller goes on.
+  void Close();
+  // Closes, waits until every race added is saved in memory, and throws the run-time error one
+  // of them met. No race is added after.
   void Settle();
 
   // Settles, then writes DOGINFO.DAT and then the index. A failure before the new index takes

@@ -210,7 +210,7 @@ TEST(CardThreads, AFileReadsAsItsText) {
     }
     Result got;
     cards::RefusalReport report("card.csv");
-    const cards::CardWork work{Keep(got), {}};
+    const cards::CardWork work{Keep(got), {}, {}};
     Finish(got, report,
            cards::ReadCard(path, report, platform::UnicodeToCp437, work, {}, {4, 64, 100}));
     ExpectSame(InTurn(c.card), got, c.what);
