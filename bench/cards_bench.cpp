@@ -1,6 +1,6 @@
 // The card commands over a card of 100,000 races (700,000 dogs, one past-performance line
 // each), in a temporary directory, each figure the ratio of medians of three runs, but for
-// import-vs-floor, the median of five paired runs' ratios:
+// import-vs-floor, the median of nine paired runs' ratios:
 //   import-vs-floor   import into a database / writing its final DOGINFO.DAT and DOGINDEX.DAT
 //                     into emptied files, one write and one fsync each (and the directory's)
 //   import-vs-sqlite  import / SQLite inserting or replacing the same dogs' records in one
@@ -9,7 +9,8 @@
 // Import runs into an empty database and into one of 1,000,000 dogs, which knows one in five of
 // the card's names. Prints "ratio <name> <dogs in the database> <value>". --predict-only
 // measures predict against the parse alone; --import runs the import rows only; --phases adds,
-// for each database, import's own parts timed apart from reading the card.
+// for each database, import's own parts timed apart from reading the card. CARDS_BENCH_RUNS set
+// in the environment prints every paired run.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -46,7 +47,7 @@ constexpr int kRaces = 100'000;
 constexpr int kDogsPerRace = 7;
 constexpr std::int64_t kBigDatabase = 1'000'000;
 constexpr int kRuns = 3;
-constexpr int kPairedRuns = 5;
+constexpr int kPairedRuns = 9;
 // One card dog in this many is already in the big database.
 constexpr int kKnownEvery = 5;
 

@@ -1,4 +1,7 @@
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <span>
 #include <utility>
 
@@ -49,6 +52,12 @@ int RunImport(const CommandOptions& options, platform::FileSystem& file_system,
                      "nothing was imported\n";
       return 1;
     }
+    // A card's dog takes a row of some 150 bytes or more.
+    constexpr std::uintmax_t kCardBytesADog = 150;
+    std::error_code unknown;
+    const std::uintmax_t card_bytes =
+        options.card == "-" ? 0 : std::filesystem::file_size(options.card, unknown);
+    if (!unknown) batch.Expect(static_cast<std::int64_t>(card_bytes / kCardBytesADog));
     ProgressBar bar(streams.err, "Importing", options.progress);
     CardWork work;
     work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };

@@ -250,17 +250,37 @@ struct BatchSave::State {
   }
 
   // The old index with the batch's names merged in, the old entries between them copied in
-  // runs, then the "dupe" entries.
-  std::vector<std::uint8_t> NewIndex() {
+  // runs, then the "dupe" entries, written into `file` a large piece at a time from one buffer
+  // (the whole new index is never held in memory twice).
+  void WriteNewIndex(RecordFile& file) {
     std::vector<std::uint8_t> named =
         sorted_names ? std::move(*sorted_names) : saved.SortedEntries();
-    if (old_named == 0 && dupes.empty()) return named;  // nothing to merge in
-    std::vector<std::uint8_t> out((old_named + saved.size() + dupes.size()) * kDogIndexEntryBytes);
-    std::uint8_t* put = out.data();
+    if (old_named == 0 && dupes.empty()) {  // nothing to merge in
+      if (!named.empty()) file.Write(0, named);
+      return;
+    }
+    constexpr std::size_t kPieceEntries = 4096;  // 90 KB
+    std::vector<std::uint8_t> piece(kPieceEntries * kDogIndexEntryBytes);
+    std::size_t used = 0;
+    std::int64_t written = 0;
+    const auto flush = [&] {
+      if (used == 0) return;
+      file.Write(written, std::span<const std::uint8_t>(piece.data(), used));
+      written += static_cast<std::int64_t>(used / kDogIndexEntryBytes);
+      used = 0;
+    };
+    const auto put = [&](const std::uint8_t* entries, std::size_t count) {
+      while (count > 0) {
+        if (used == piece.size()) flush();
+        const std::size_t take = std::min(count, (piece.size() - used) / kDogIndexEntryBytes);
+        std::memcpy(piece.data() + used, entries, take * kDogIndexEntryBytes);
+        used += take * kDogIndexEntryBytes;
+        entries += take * kDogIndexEntryBytes;
+        count -= take;
+      }
+    };
     const auto copy_old = [&](std::size_t first, std::size_t last) {
-      const std::size_t bytes = (last - first) * kDogIndexEntryBytes;
-      if (bytes > 0) std::memcpy(put, OldEntry(first).data(), bytes);
-      put += bytes;
+      if (last > first) put(OldEntry(first).data(), last - first);
     };
     std::size_t o = 0;
     for (std::size_t at = 0; at < named.size(); at += kDogIndexEntryBytes) {
@@ -270,21 +290,19 @@ struct BatchSave::State {
       copy_old(o, next);
       o = next;
       if (o < old_named && OldName(o) == name) ++o;
-      std::memcpy(put, entry.data(), kDogIndexEntryBytes);
-      put += kDogIndexEntryBytes;
+      put(entry.data(), 1);
     }
     copy_old(o, old_named);
+    std::array<std::uint8_t, kDogIndexEntryBytes> made;
     for (const DupeEntry& dupe : dupes) {
       if (dupe.made) {
-        EncodeDogIndexEntry(DogIndexEntry{DogName(kDupeName), dupe.record},
-                            std::span<std::uint8_t, kDogIndexEntryBytes>(put, kDogIndexEntryBytes));
+        EncodeDogIndexEntry(DogIndexEntry{DogName(kDupeName), dupe.record}, made);
+        put(made.data(), 1);
       } else {
-        std::memcpy(put, OldEntry(dupe.old_at).data(), kDogIndexEntryBytes);
+        put(OldEntry(dupe.old_at).data(), 1);
       }
-      put += kDogIndexEntryBytes;
     }
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return out;
+    flush();
   }
 
   // What a save that appends checks: every old entry names a record of DOGINFO.DAT.
@@ -487,14 +505,13 @@ struct BatchSave::State {
     platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                         std::string(kDogIndexFileName), kDogIndexEntryBytes);
     try {
-      // As in a save, the new index is written before any old record changes. It is worked out
-      // in memory while the last appended records are written.
+      // As in a save, the new index is written before any old record changes. It is merged and
+      // written while the last appended records are written.
       index.WillReadMappingInOrder();
-      std::future<std::vector<std::uint8_t>> merged =
-          std::async(std::launch::async, [this] { return NewIndex(); });
+      std::future<void> merged = std::async(std::launch::async,
+                                            [&] { WriteNewIndex(new_index.file()); });
       WriteAppendedRecords();
-      const std::vector<std::uint8_t> entries = merged.get();
-      if (!entries.empty()) new_index.file().Write(0, entries);
+      merged.get();
       WriteOverwrittenRecords();
       new_index.PutInPlace(index);
     } catch (...) {
@@ -517,6 +534,13 @@ std::unique_ptr<PreparedRaces> BatchSave::Add(std::unique_ptr<PreparedRaces> rac
   return state_->Add(std::move(races));
 }
 void BatchSave::Close() { state_->Close(); }
+void BatchSave::Expect(std::int64_t dogs) {
+  // Beyond this the table grows as names come.
+  constexpr std::int64_t kMostExpected = 8'000'000;
+  if (!state_->saver.joinable() && dogs > 0) {
+    state_->saved.Reserve(static_cast<std::size_t>(std::min(dogs, kMostExpected)));
+  }
+}
 void BatchSave::Settle() { state_->Settle(); }
 void BatchSave::Commit() { state_->Commit(); }
 std::int64_t BatchSave::known_names() const { return state_->known; }

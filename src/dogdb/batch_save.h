@@ -33,6 +33,9 @@ class BatchSave {
   // dogs need not outlive the call. An index entry naming no record is run-time error 100, as
   // in a save: thrown from a later Add or from Settle, the race being saved meanwhile.
   void Add(std::span<const DogEntry> dogs);
+  // About this many dogs are to come: room for their names is made now, before the first Add,
+  // rather than grown as they come. Only a hint.
+  void Expect(std::int64_t dogs);
   // One race's dogs made ready for Add on any thread, at the end of `into`. Thread-safe.
   void Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const;
   // Races prepared on another thread, after those added before; the same as adding their dogs

@@ -144,10 +144,16 @@ void DogNameTable::Set(std::string_view name, std::size_t hash, std::int32_t rec
   PutRecord(slot, record);
 }
 
-void DogNameTable::Grow() {
-  platform::LargeBuffer old(2 * slots_.size());
+void DogNameTable::Reserve(std::size_t names) {
+  std::size_t slots = mask_ + 1;
+  while (slots < 2 * names) slots *= 2;
+  if (slots > mask_ + 1) Resize(slots);
+}
+
+void DogNameTable::Resize(std::size_t slots) {
+  platform::LargeBuffer old(slots * kSlotBytes);
   std::swap(old, slots_);
-  mask_ = 2 * mask_ + 1;
+  mask_ = slots - 1;
   for (std::size_t at = 0; at < old.size(); at += kSlotBytes) {
     const std::uint8_t* from = old.data() + at;
     if (from[kUsedAt] == 0) continue;

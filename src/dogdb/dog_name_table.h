@@ -27,6 +27,8 @@ class DogNameTable {
   void Set(std::string_view name, std::int32_t record) { Set(name, HashOf(name), record); }
   void Set(std::string_view name, std::size_t hash, std::int32_t record);
   std::size_t size() const { return size_; }
+  // Room for about `names` names in all, made at once: the table is not grown meanwhile.
+  void Reserve(std::size_t names);
   // The name of this hash is looked up soon: its place is fetched into the cache meanwhile.
   void Prefetch(std::size_t hash) const;
 
@@ -42,7 +44,8 @@ class DogNameTable {
   std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key, std::size_t hash);
   const std::uint8_t* SlotFor(std::span<const std::uint8_t, kDogIndexEntryBytes> key,
                               std::size_t hash) const;
-  void Grow();
+  void Grow() { Resize(2 * (mask_ + 1)); }
+  void Resize(std::size_t slots);
 
   platform::LargeBuffer slots_;
   std::size_t mask_ = 0;  // slot count - 1, a power of two less one
