@@ -77,7 +77,7 @@ Read ReadInPieces(std::string_view input, std::size_t piece) {
     const bool go_on = reader.Record(record);
     if (header) {
       // A card has race columns when its header names one; a refused header stops it.
-      for (const std::string& name : record.values) {
+      for (const std::string_view name : record.values) {
         for (std::string_view column : {"race", "date", "time_code", "race_number", "track_code",
                                         "distance", "track_record", "grade"}) {
           if (name.size() == column.size() &&
