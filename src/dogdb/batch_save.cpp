@@ -425,10 +425,9 @@ struct BatchSave::State {
 
   std::unique_ptr<PreparedRaces> Add(std::unique_ptr<PreparedRaces> races) {
     StartSaving();
-    // The races added one by one before these go first.
-    if (filling && filling->races() > 0 && races.get() != filling.get()) {
-      filling = Add(std::move(filling));
-    }
+    // The races added one by one before these go first (when these are they, `filling` is
+    // empty now).
+    if (filling && filling->races() > 0) filling = Add(std::move(filling));
     std::unique_ptr<PreparedRaces> empty = handoff.Put(std::move(races));
     if (empty) return empty;
     Settle();  // throws what stopped the saves
