@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "cards/card_reader.h"
-#include "cards/commands.h"
+#include "commands/commands.h"
 #include "cards/csv_reader.h"
 #include "dogdb/batch_save.h"
 #include "dogdb/dog_database.h"
@@ -141,8 +141,8 @@ double Measure(const std::function<void()>& prepare, const std::function<void()>
   return Median(seconds);
 }
 
-cards::CommandOptions Options(const fs::path& card, const fs::path& dir) {
-  cards::CommandOptions options;
+commands::CommandOptions Options(const fs::path& card, const fs::path& dir) {
+  commands::CommandOptions options;
   options.card = card.string();
   options.dir = dir.string();
   options.cp437_of = platform::UnicodeToCp437;
@@ -150,9 +150,9 @@ cards::CommandOptions Options(const fs::path& card, const fs::path& dir) {
   return options;
 }
 
-int RunCommand(decltype(&cards::RunImport) command, const cards::CommandOptions& options,
+int RunCommand(decltype(&commands::RunImport) command, const commands::CommandOptions& options,
                std::string* out = nullptr) {
-  platform::PosixFileSystem file_system;
+  files::PosixFileSystem file_system;
   std::ostringstream text, err;
   const int status = command(options, file_system, {text, err});
   if (status != 0) std::fprintf(stderr, "%s", err.str().substr(0, 2000).c_str());
@@ -242,8 +242,8 @@ void MakeSqlite(const fs::path& path, const std::string& info) {
 
 // The dogs of the card as import leaves their records, in card order.
 std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, dir.string());
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, dir.string());
   std::vector<std::pair<std::string, std::string>> dogs;
   std::array<std::uint8_t, kDogEntryBytes> image;
   for (std::int64_t dog = 0; dog < std::int64_t{kRaces} * kDogsPerRace; ++dog) {
@@ -258,7 +258,7 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
 
 // predict against the parse of the same file, taken in turns so that both see the machine
 // alike (a core runs slower for a while after every core was busy).
-void PredictRow(const cards::CommandOptions& options, const fs::path& card_path) {
+void PredictRow(const commands::CommandOptions& options, const fs::path& card_path) {
   std::string printouts;
   long rows = 0;
   std::vector<double> predict_runs, parse_runs;
@@ -273,7 +273,7 @@ void PredictRow(const cards::CommandOptions& options, const fs::path& card_path)
       Check(!problem, "parse");
     }, 1));
     predict_runs.push_back(Measure([] {}, [&] {
-      Check(RunCommand(cards::RunPredict, options, &printouts) == 0, "predict");
+      Check(RunCommand(commands::RunPredict, options, &printouts) == 0, "predict");
     }, 1));
   }
   const double predict = Median(predict_runs);
@@ -308,8 +308,8 @@ void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::pat
   for (int run = 0; run < kRuns; ++run) {
     reset();
     SyncAll();
-    platform::PosixFileSystem file_system;
-    platform::DataDirectory files(file_system, dir.string());
+    files::PosixFileSystem file_system;
+    files::DataDirectory files(file_system, dir.string());
     const auto start = Clock::now();
     BatchSave batch(files);
     const auto opened = Clock::now();
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
   tkrec[46 * 78] = 12;
   tkrec.replace(46 * 78 + 1, 12, "1650   29.85");
   WriteFile(data / "TKREC.DAT", tkrec, true);
-  const cards::CommandOptions options = Options(card_path, data);
+  const commands::CommandOptions options = Options(card_path, data);
 
   std::printf("card: %d races, %d dogs, %.1f MB\n", kRaces, kRaces * kDogsPerRace,
               static_cast<double>(fs::file_size(card_path)) / 1e6);
@@ -399,13 +399,13 @@ int main(int argc, char** argv) {
     // Import and its floor taken in turns, the ratio pair by pair, so that a drift of the
     // machine's speed (the disk's above all) moves both alike. The floor writes the final files
     // as import left them into emptied files, once each.
-    Check(RunCommand(cards::RunImport, options) == 0, "import");
+    Check(RunCommand(commands::RunImport, options) == 0, "import");
     const std::string final_info = Bytes(data / "DOGINFO.DAT");
     const std::string final_index = Bytes(data / "DOGINDEX.DAT");
     std::vector<double> import_runs, floor_runs, pair_ratios;
     for (int run = 0; run < kPairedRuns; ++run) {
       import_runs.push_back(
-          Measure(reset, [&] { Check(RunCommand(cards::RunImport, options) == 0, "import"); }, 1));
+          Measure(reset, [&] { Check(RunCommand(commands::RunImport, options) == 0, "import"); }, 1));
       floor_runs.push_back(Measure(
           [&] {
             WriteFile(floor / "DOGINFO.DAT", "", false);

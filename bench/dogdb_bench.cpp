@@ -49,7 +49,7 @@
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 #include "race/dog_entry_image.h"
@@ -274,8 +274,8 @@ struct Database {
   // Where each race's records go (new dogs at the end) and their bytes.
   std::map<RaceKind, std::vector<std::pair<std::int64_t, DogImage>>> record_writes;
 
-  platform::PosixFileSystem file_system;
-  std::unique_ptr<platform::DataDirectory> directory;
+  files::PosixFileSystem file_system;
+  std::unique_ptr<files::DataDirectory> directory;
 };
 
 void BuildFiles(Database& db) {
@@ -385,7 +385,7 @@ std::unique_ptr<Database> Build(const fs::path& root, std::int64_t dogs) {
     std::swap((*race)[2], (*race)[5]);
   }
 
-  db->directory = std::make_unique<platform::DataDirectory>(db->file_system, db->data.string());
+  db->directory = std::make_unique<files::DataDirectory>(db->file_system, db->data.string());
   return db;
 }
 
@@ -412,7 +412,7 @@ platform::HeadlessBackend backend;
 platform::Console console{backend};
 
 struct Installed {
-  explicit Installed(platform::DataDirectory& directory)
+  explicit Installed(files::DataDirectory& directory)
       : machine{console, directory}, scope(machine) {}
   platform::Platform machine;
   platform::PlatformScope scope;
@@ -647,8 +647,8 @@ std::map<std::string, double> ColdLoads(Database& db) {
     const std::pair<std::string, std::function<bool()>> kinds[] = {
         {"load/project",
          [&] {
-           platform::PosixFileSystem files;
-           platform::DataDirectory directory(files, db.data.string());
+           files::PosixFileSystem files;
+           files::DataDirectory directory(files, db.data.string());
            Installed installed(directory);
            return LoadDogByName(name, 1);
          }},
@@ -775,8 +775,8 @@ int main(int argc, char** argv) {
   const fs::path root = pattern;
   DescribeMachine(root);
 
-  platform::PosixFileSystem unused_files;
-  platform::DataDirectory nowhere(unused_files, root.string());
+  files::PosixFileSystem unused_files;
+  files::DataDirectory nowhere(unused_files, root.string());
   platform::Platform start{console, nowhere};
   platform::PlatformScope scope(start);
   StartToolkit();
@@ -837,7 +837,7 @@ int main(int argc, char** argv) {
     Database& db = databases.at(kColdSize)->Get();
     // Pages mapped by a process are not dropped with the cache: the benchmarks' data directory,
     // which keeps the index mapped, goes first.
-    db.directory = std::make_unique<platform::DataDirectory>(db.file_system, db.data.string());
+    db.directory = std::make_unique<files::DataDirectory>(db.file_system, db.data.string());
     for (const auto& [kind, median] : ColdLoads(db)) {
       seconds["cold-" + Key(kind, kColdSize)] = median;
     }

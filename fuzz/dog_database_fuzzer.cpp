@@ -30,7 +30,7 @@
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "fuzz_support.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "screen/image_store.h"
 
@@ -182,9 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(loaded == found.has_value());
     FUZZ_CHECK(!found || stored.has_value());
     FUZZ_CHECK(TheRace.Dogs[slot] == (found ? *stored : before));
-  } catch (const platform::RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     FUZZ_CHECK(found && !stored);
-    FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
+    FUZZ_CHECK(error.number() == files::kErrorDiskRead);
   }
 
   // The save.
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TheRunFlags.DataSaved = false;
   try {
     SaveRaceDogs();
-  } catch (const platform::RuntimeError&) {
+  } catch (const files::RuntimeError&) {
     FUZZ_CHECK(!std::filesystem::exists(temp_path));
     FUZZ_CHECK(ReadFile(index_path) == index);
     FUZZ_CHECK(ReadFile(info_path) == info);

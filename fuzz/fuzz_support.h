@@ -15,7 +15,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 
@@ -72,8 +72,8 @@ struct HeadlessMachine {
 
   platform::HeadlessBackend backend;
   platform::Console console{backend};
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files;
+  files::PosixFileSystem file_system;
+  files::DataDirectory files;
   platform::Platform machine{console, files};
   platform::PlatformScope scope{machine};
 };

@@ -24,7 +24,7 @@
 #include "fuzz_support.h"
 #include "platform/headless_backend.h"
 #include "platform/key_decoder.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 
 namespace fuzzing {
 
@@ -128,14 +128,14 @@ inline void ScriptKeys(platform::HeadlessBackend& backend, InputReader& input) {
 inline bool IsExitStatus(int status) {
   constexpr int kStatuses[] = {0,
                                1,
-                               platform::kErrorFileNotFound,
-                               platform::kErrorPathNotFound,
-                               platform::kErrorTooManyOpenFiles,
-                               platform::kErrorAccessDenied,
-                               platform::kErrorDiskRead,
-                               platform::kErrorDiskWrite,
-                               platform::kErrorFileNotOpen,
-                               platform::kErrorHardwareFailure};
+                               files::kErrorFileNotFound,
+                               files::kErrorPathNotFound,
+                               files::kErrorTooManyOpenFiles,
+                               files::kErrorAccessDenied,
+                               files::kErrorDiskRead,
+                               files::kErrorDiskWrite,
+                               files::kErrorFileNotOpen,
+                               files::kErrorHardwareFailure};
   return std::find(std::begin(kStatuses), std::end(kStatuses), status) != std::end(kStatuses);
 }
 

@@ -10,7 +10,7 @@
 
 #include "data_layout/data_layout.h"
 #include "fuzz_support.h"
-#include "platform/data_directory_lock.h"
+#include "files/data_directory_lock.h"
 #include "program_run.h"
 #include "recordbook/run_recordbook.h"
 #include "tracks/track_records.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzzing::Files after = fuzzing::ReadDirectory(run);
   // The directory's lock is the run's own, left for the next run to take.
-  const std::string lock(platform::kDataDirectoryLockName);
+  const std::string lock(files::kDataDirectoryLockName);
   if (files.find(lock) == files.end()) after.erase(lock);
   FUZZ_CHECK(after.size() == files.size());
   for (const auto& [name, contents] : files) {

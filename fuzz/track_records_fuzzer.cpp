@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "tracks/track_records.h"
 
 namespace {
@@ -72,18 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), stored.size(), stored.begin());
     FUZZ_CHECK(set == DecodeTrackRecordSet(stored));
     for (const TrackRecordEntry& entry : set) EditorRow(entry);
-  } catch (const platform::RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     FUZZ_CHECK(!Holds(file.size(), track));
-    FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
+    FUZZ_CHECK(error.number() == files::kErrorDiskRead);
   }
 
   try {
     // A record time is shown and divided by: never inf or nan.
     FUZZ_CHECK(std::isfinite(TrackRecords(machine.files).RecordTime(track, distance)));
     FUZZ_CHECK(Holds(file.size(), track));
-  } catch (const platform::RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     FUZZ_CHECK(!Holds(file.size(), track));
-    FUZZ_CHECK(error.number() == platform::kErrorDiskRead);
+    FUZZ_CHECK(error.number() == files::kErrorDiskRead);
   }
   return 0;
 }

@@ -10,7 +10,7 @@
 #include "data_layout/data_layout.h"
 #include "dogdb/dog_database.h"
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 #include "race/race.h"
@@ -84,7 +84,7 @@ constexpr SampleDog kDogs[] = {
      3},
 };
 
-void WriteSampleTracks(platform::DataDirectory& files) {
+void WriteSampleTracks(files::DataDirectory& files) {
   const TrackRecords tracks(files);
   for (const SampleTrack& track : kTracks) {
     std::array<Text<4>, kTrackRecordEntries> distances;
@@ -105,7 +105,7 @@ void Fill(Record& record, const std::array<Column<Record>, N>& schema,
   for (std::size_t c = 0; c < M; ++c) schema[c].set(record, texts[c]);
 }
 
-void SaveSampleDogs(platform::DataDirectory& files) {
+void SaveSampleDogs(files::DataDirectory& files) {
   std::vector<DogEntry> dogs;
   for (const SampleDog& sample : kDogs) {
     DogEntry& dog = dogs.emplace_back(BlankDogEntry());
@@ -132,8 +132,8 @@ int main(int argc, char** argv) {
   if (!data_layout::LayOutDataDirectory(argv[1])) return 1;
   platform::HeadlessBackend backend;
   platform::Console console(backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, argv[1]);
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, argv[1]);
   platform::Platform machine{console, files};
   return platform::RunProgram(machine, [&files] {
     WriteSampleTracks(files);

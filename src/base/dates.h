@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 
 // The Julian Day Number of the date; 0 for the blank date. No check is made.
 std::int32_t DayNumber(std::string_view date);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "cards/box_value.h"
 #include "race/entry_checks.h"
 #include "race/schema.h"

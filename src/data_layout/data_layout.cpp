@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "data_layout/paint_images.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 namespace data_layout {
 namespace {
@@ -34,7 +34,7 @@ std::vector<std::uint8_t> DefaultTrackRecords() {
 }
 
 // Writes a new file; false when it could not be written. Leaves an existing file alone.
-bool WriteNew(platform::DataDirectory& directory, const std::string& name,
+bool WriteNew(files::DataDirectory& directory, const std::string& name,
               const std::uint8_t* bytes, std::size_t size, bool verbose, const char* program) {
   if (!directory.ActualName(name).empty()) {
     if (verbose) std::printf("%s: already there, left as it is\n", name.c_str());
@@ -77,8 +77,8 @@ bool LayOutDataDirectory(const std::string& path, bool verbose, const char* prog
     std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.message().c_str());
     return false;
   }
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory directory(file_system, path);
+  files::PosixFileSystem file_system;
+  files::DataDirectory directory(file_system, path);
   try {
     const auto menu = PaintMenuBackground();
     const auto pp = PaintPPBackground();
@@ -93,7 +93,7 @@ bool LayOutDataDirectory(const std::string& path, bool verbose, const char* prog
     }
     directory.Sync();
     return ok;
-  } catch (const platform::RuntimeError& failure) {
+  } catch (const files::RuntimeError& failure) {
     std::fprintf(stderr, "%s: %s\n", program, failure.what());
     return false;
   }

@@ -5,7 +5,7 @@
 
 #include "base/strings.h"
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 #include "screen/placement.h"
@@ -24,8 +24,8 @@ template <typename Paint>
 ScreenImageBytes PaintWith(Paint paint) {
   platform::HeadlessBackend backend;
   platform::Console console(backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, ".");
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, ".");
   platform::Platform machine{console, files};
   platform::PlatformScope scope(machine);
   NormalScreen();

@@ -22,14 +22,14 @@
 #include "dogdb/prepared_races.h"
 #include "dogdb/race_handoff.h"
 #include "dogdb/record_images.h"
-#include "platform/file_replacement.h"
-#include "platform/runtime_error.h"
+#include "files/file_replacement.h"
+#include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "race/slot_array.h"
 
 namespace {
 
-using platform::RecordFile;
+using files::RecordFile;
 using DogName = Text<17>;
 using EntryBytes = std::span<const std::uint8_t, kDogIndexEntryBytes>;
 
@@ -56,7 +56,7 @@ std::int32_t RecordNumberOf(EntryBytes entry) {
 }  // namespace
 
 struct BatchSave::State {
-  platform::DataDirectory& files;
+  files::DataDirectory& files;
   RecordFile index;
   RecordFile info;
   // The old index's whole entries where they lie, mapped until the new index replaces it.
@@ -101,7 +101,7 @@ struct BatchSave::State {
   std::unique_ptr<PreparedRaces> filling;  // races added one by one, not yet handed over
   std::optional<std::vector<std::uint8_t>> sorted_names;  // the saver's last work
 
-  explicit State(platform::DataDirectory& f)
+  explicit State(files::DataDirectory& f)
       : files(f),
         index(f, std::string(kDogIndexFileName), kDogIndexEntryBytes),
         info(f, std::string(kDogInfoFileName), kDogEntryBytes) {
@@ -179,7 +179,7 @@ struct BatchSave::State {
       if (!found) found = dog.old_record;
       if (found) {
         if (*found < 0 || *found >= before) {
-          throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+          throw files::RuntimeError(files::kErrorDiskRead, info.name());
         }
         races.record(i) = *found;
         ++known;
@@ -499,9 +499,9 @@ struct BatchSave::State {
       return;
     }
     if (end > stored && !OldEntriesNameRecords()) {
-      throw platform::RuntimeError(platform::kErrorDiskRead, info.name());
+      throw files::RuntimeError(files::kErrorDiskRead, info.name());
     }
-    platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
+    files::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                         std::string(kDogIndexFileName), kDogIndexEntryBytes);
     try {
       // As in a save, the new index is written before any old record changes. It is merged and
@@ -522,7 +522,7 @@ struct BatchSave::State {
   }
 };
 
-BatchSave::BatchSave(platform::DataDirectory& files) : state_(std::make_unique<State>(files)) {}
+BatchSave::BatchSave(files::DataDirectory& files) : state_(std::make_unique<State>(files)) {}
 BatchSave::~BatchSave() = default;
 bool BatchSave::IndexInOrder() const { return state_->in_order; }
 void BatchSave::Add(std::span<const DogEntry> dogs) { state_->Add(dogs); }

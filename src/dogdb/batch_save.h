@@ -12,13 +12,13 @@
 #include <span>
 
 #include "dogdb/prepared_races.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "race/records.h"
 
 class BatchSave {
  public:
   // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index.
-  explicit BatchSave(platform::DataDirectory& files);
+  explicit BatchSave(files::DataDirectory& files);
   // Not committed: the saving stops and the records appended are cut off, as a failed save
   // leaves them.
   ~BatchSave();

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_replacement.h"
-#include "platform/runtime_error.h"
+#include "files/file_replacement.h"
+#include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "race/slot_array.h"
 
 namespace {
 
-using platform::DataDirectory;
-using platform::RecordFile;
+using files::DataDirectory;
+using files::RecordFile;
 
 using DogName = Text<17>;
 
@@ -133,7 +133,7 @@ Settled SettleRecordNumbers(std::span<const std::uint8_t> index, std::span<Worki
     if (const auto found = FindIn(index, name)) {
       // Writing at the end would append: an entry naming no record is a damaged index.
       if (found->RecordNumber < 0 || found->RecordNumber >= stored) {
-        throw platform::RuntimeError(platform::kErrorDiskRead, info_name);
+        throw files::RuntimeError(files::kErrorDiskRead, info_name);
       }
       pair.entry.RecordNumber = found->RecordNumber;
     } else {
@@ -161,7 +161,7 @@ void WriteRecords(RecordFile& info, std::span<const WorkingPair> pairs) {
 void ForgetAppendedRecords(RecordFile& info, std::int64_t stored) {
   try {
     if (info.IsOpen() && info.Count() > stored) info.Truncate(stored);
-  } catch (const platform::RuntimeError&) {
+  } catch (const files::RuntimeError&) {
   }
 }
 
@@ -215,7 +215,7 @@ class RecordCheck {
       highest = std::max(highest, static_cast<std::uint32_t>(GetI32LE(
                                       std::span<const std::uint8_t, 4>(entries.data() + at, 4))));
     }
-    if (highest >= end_) throw platform::RuntimeError(platform::kErrorDiskRead, limit_->file_name);
+    if (highest >= end_) throw files::RuntimeError(files::kErrorDiskRead, limit_->file_name);
   }
 
  private:
@@ -362,7 +362,7 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
   // the records are written. The new index takes the old one's name last, once it and every
   // record it names are on disk, so there is always exactly one DOGINDEX.DAT, naming only
   // records that are there.
-  platform::FileReplacement new_index(files, std::string(kDogIndexTempName),
+  files::FileReplacement new_index(files, std::string(kDogIndexTempName),
                                       std::string(kDogIndexFileName), kDogIndexEntryBytes);
   try {
     RecordFile& old_index = KeptIndex(files);

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "race/records.h"
 
 inline constexpr std::string_view kDogInfoFileName = "doginfo.dat";
@@ -72,12 +72,12 @@ std::optional<DogIndexEntry> SearchDogIndex(std::int64_t count, EntryAt entry_at
 }
 
 // The search over DOGINDEX.DAT, which stays open and mapped for the run.
-std::optional<DogIndexEntry> FindDogIndexEntry(platform::DataDirectory& files,
+std::optional<DogIndexEntry> FindDogIndexEntry(files::DataDirectory& files,
                                                std::string_view name);
 
 // The stored dog of exactly this name (identity, Post and the six rows); nothing when the
 // index has no such name.
-std::optional<DogEntry> LoadDog(platform::DataDirectory& files, std::string_view name);
+std::optional<DogEntry> LoadDog(files::DataDirectory& files, std::string_view name);
 
 // A dog of a save and the index entry it will have.
 struct WorkingPair {
@@ -91,7 +91,7 @@ struct WorkingPair {
 void SortWorkingList(std::span<WorkingPair> pairs);
 
 // Records appended past `stored` by a save that failed before its index took over, cut off.
-void ForgetAppendedRecords(platform::RecordFile& info, std::int64_t stored);
+void ForgetAppendedRecords(files::RecordFile& info, std::int64_t stored);
 
 // Writes the dogs (at most nine, in slot order) into the database. When every dog is in the
 // index under its own name, only their records are written and flushed. Otherwise the new index
@@ -99,4 +99,4 @@ void ForgetAppendedRecords(platform::RecordFile& info, std::int64_t stored);
 // leaves the old index in place, removes dogindex.tmp and throws the run-time error. A save that
 // appends first checks that every index entry names a record inside DOGINFO.DAT: an index that
 // does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
-void SaveDogs(std::span<const DogEntry> dogs, platform::DataDirectory& files);
+void SaveDogs(std::span<const DogEntry> dogs, files::DataDirectory& files);

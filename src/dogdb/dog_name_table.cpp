@@ -151,7 +151,7 @@ void DogNameTable::Reserve(std::size_t names) {
 }
 
 void DogNameTable::Resize(std::size_t slots) {
-  platform::LargeBuffer old(slots * kSlotBytes);
+  files::LargeBuffer old(slots * kSlotBytes);
   std::swap(old, slots_);
   mask_ = slots - 1;
   for (std::size_t at = 0; at < old.size(); at += kSlotBytes) {

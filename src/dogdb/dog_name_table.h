@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dogdb/dog_database.h"
-#include "platform/large_buffer.h"
+#include "files/large_buffer.h"
 
 class DogNameTable {
  public:
@@ -47,7 +47,7 @@ class DogNameTable {
   void Grow() { Resize(2 * (mask_ + 1)); }
   void Resize(std::size_t slots);
 
-  platform::LargeBuffer slots_;
+  files::LargeBuffer slots_;
   std::size_t mask_ = 0;  // slot count - 1, a power of two less one
   std::size_t size_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "entry/edit_pass.h"
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "screen/boxes.h"
 
 std::int16_t LastKey = 0;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "entry/distance_pick.h"
 #include "entry/edit_pass.h"
 #include "entry/form_tables.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 
 enum EditKey : std::int16_t {
   KeyFilled = 0,  // the field took its last allowed character

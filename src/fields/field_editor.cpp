@@ -6,7 +6,7 @@
 
 #include "base/dates.h"
 #include "base/strings.h"
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "fields/objects.h"
 #include "screen/boxes.h"
 #include "screen/console_calls.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "handicap/grade_classes.h"
 #include "tracks/track_codes.h"
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/data_directory_lock.h"
-#include "platform/runtime_error.h"
+#include "files/data_directory_lock.h"
+#include "files/runtime_error.h"
 
 namespace platform {
 
@@ -55,7 +55,7 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
       std::fflush(stderr);
     }
     return status;
-  } catch (const RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     platform.console.NoSound();
     platform.console.backend().Restore();
     std::fprintf(stderr, "%s\n", error.what());
@@ -66,7 +66,7 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
 
 int RunWritingProgram(Platform& platform, std::string_view program,
                       const std::function<int()>& body) {
-  std::optional<DataDirectoryLock> lock;
+  std::optional<files::DataDirectoryLock> lock;
   bool refused = false;
   const int status = RunProgram(platform, [&] {
     lock.emplace(platform.files);
@@ -80,7 +80,7 @@ int RunWritingProgram(Platform& platform, std::string_view program,
     std::fprintf(stderr, "%.*s: the data directory %s is in use by another program (%.*s)\n",
                  static_cast<int>(program.size()), program.data(),
                  ShownDirectory(platform.files.path()).c_str(),
-                 static_cast<int>(kDataDirectoryLockName.size()), kDataDirectoryLockName.data());
+                 static_cast<int>(files::kDataDirectoryLockName.size()), files::kDataDirectoryLockName.data());
     std::fflush(stderr);
   }
   return status;

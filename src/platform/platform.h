@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 namespace platform {
 
 struct Platform {
   Console& console;
-  DataDirectory& files;
+  files::DataDirectory& files;
   // Said on standard error once the terminal is given back (what to do after a run that
   // could not do its work).
   std::string closing_note = {};

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/terminal_backend.h"
 #include "platform/terminal_environment.h"
 
@@ -20,8 +20,8 @@ int RunOnTerminal(std::string_view program, const std::string& directory, bool w
       directory == "." ? "LPT1.PRN" : (std::filesystem::path(directory) / "LPT1.PRN").string();
   auto backend = MakeTerminalBackend(with_printer, printer_file);
   Console console(*backend);
-  PosixFileSystem file_system;
-  DataDirectory files(file_system, directory);
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, directory);
   Platform machine{console, files};
   return run(machine);
 }

@@ -2,7 +2,7 @@
 
 #include "base/dates.h"
 #include "base/number_text.h"
-#include "base/templates.h"
+#include "base/field_kinds.h"
 
 bool IsRaceDate(std::string_view date) { return DayNumber(date) != 0; }
 

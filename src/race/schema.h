@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "base/text.h"
 #include "race/records.h"
 

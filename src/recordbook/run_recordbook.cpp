@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "fields/objects.h"
 #include "platform/platform.h"
 #include "screen/boxes.h"

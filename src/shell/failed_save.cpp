@@ -14,7 +14,7 @@ constexpr std::size_t kLineLength = 30;
 // The cause in the user's words: what the system said where it says more than the error's
 // number, else the number's meaning. A short read without a system error is a file shorter
 // than its index or its layout says.
-std::string_view Cause(const platform::RuntimeError& error) {
+std::string_view Cause(const files::RuntimeError& error) {
   switch (error.system_error()) {
     case ENOSPC: case EDQUOT: return "disk full.";
     case EFBIG: return "file too large.";
@@ -28,10 +28,10 @@ std::string_view Cause(const platform::RuntimeError& error) {
     default: break;
   }
   switch (error.number()) {
-    case platform::kErrorDiskRead: return error.system_error() == 0 ? "damaged." : "read error.";
-    case platform::kErrorDiskWrite: return "write error.";
-    case platform::kErrorAccessDenied: return "access denied.";
-    case platform::kErrorFileNotFound: return "missing.";
+    case files::kErrorDiskRead: return error.system_error() == 0 ? "damaged." : "read error.";
+    case files::kErrorDiskWrite: return "write error.";
+    case files::kErrorAccessDenied: return "access denied.";
+    case files::kErrorFileNotFound: return "missing.";
     default: return "disk error.";
   }
 }
@@ -50,7 +50,7 @@ std::string Subject(const std::string& file_name) {
 
 }  // namespace
 
-std::string SaveFailureLine(const platform::RuntimeError& error) {
+std::string SaveFailureLine(const files::RuntimeError& error) {
   std::string line = Subject(error.file_name()) + ": " + std::string(Cause(error));
   if (line.size() > kLineLength) line.resize(kLineLength);
   return line;
@@ -60,7 +60,7 @@ bool SaveOrAlert(const std::function<void()>& save) {
   try {
     save();
     return true;
-  } catch (const platform::RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     TheRunFlags.DataSaved = false;
     AlertBox("Save failed.", SaveFailureLine(error), "ANY KEY to continue...");
     return false;

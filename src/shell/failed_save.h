@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 
 // Runs `save` (which sets DataSaved first). A run-time error shows the alert "Save failed." with
 // SaveFailureLine and sets DataSaved back to false. True when the save went through.
@@ -14,4 +14,4 @@ bool SaveOrAlert(const std::function<void()>& save);
 
 // The file in capitals and a short cause, at most 30 characters: "DOGINDEX.DAT: disk full.",
 // "DOGINFO.DAT: damaged.". The data directory itself is named as such.
-std::string SaveFailureLine(const platform::RuntimeError& error);
+std::string SaveFailureLine(const files::RuntimeError& error);

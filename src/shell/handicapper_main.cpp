@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/terminal_program.h"
-#include "shell/card_commands.h"
+#include "commands/card_commands.h"
 #include "shell/run_handicapper.h"
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
 #include "platform/platform.h"
-#include "results/predict.h"
+#include "predict_screens/predict.h"
 #include "shell/enter_data.h"
 #include "tracks/track_records.h"
 

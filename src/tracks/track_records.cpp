@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/number_text.h"
-#include "platform/file_replacement.h"
-#include "platform/file_system.h"
-#include "platform/runtime_error.h"
+#include "files/file_replacement.h"
+#include "files/file_system.h"
+#include "files/runtime_error.h"
 #include "tracks/track_codes.h"
 
 namespace {
@@ -52,13 +52,13 @@ TrackRecordEntry ComposeEntry(int feet, std::string_view record) {
 }
 
 // Opened and closed by each operation: recordbook may rewrite a record between two lookups.
-platform::RecordFile TrackRecordFile(platform::DataDirectory& files) {
-  return platform::RecordFile(files, std::string(kTrackRecordFileName), kTrackRecordSetBytes);
+files::RecordFile TrackRecordFile(files::DataDirectory& files) {
+  return files::RecordFile(files, std::string(kTrackRecordFileName), kTrackRecordSetBytes);
 }
 
-TrackRecordSet ReadRecord(platform::DataDirectory& files, std::int16_t track_number) {
-  platform::RecordFile file = TrackRecordFile(files);
-  file.Open(platform::RecordFile::Access::kRead);
+TrackRecordSet ReadRecord(files::DataDirectory& files, std::int16_t track_number) {
+  files::RecordFile file = TrackRecordFile(files);
+  file.Open(files::RecordFile::Access::kRead);
   std::array<std::uint8_t, kTrackRecordSetBytes> image{};
   file.Read(track_number - 1, image);
   file.Close();
@@ -72,17 +72,17 @@ constexpr std::int64_t kCopyBlockRecords = 1024;
 // rename: a crash or a power cut leaves the old file or the new one, never a torn record.
 // Whatever the file holds besides is copied as it is, a partial record at its end included.
 // Past the end of the file is error 100, as for any record position (at the end appends).
-void ReplaceRecord(platform::DataDirectory& files, std::int16_t track_number,
+void ReplaceRecord(files::DataDirectory& files, std::int16_t track_number,
                    std::span<const std::uint8_t, kTrackRecordSetBytes> image) {
-  platform::RecordFile old = TrackRecordFile(files);
-  old.Open(platform::RecordFile::Access::kRead);
+  files::RecordFile old = TrackRecordFile(files);
+  old.Open(files::RecordFile::Access::kRead);
   const std::int64_t count = old.Count();
   const std::int64_t position = track_number - 1;
-  if (position > count) throw platform::RuntimeError(platform::kErrorDiskRead, old.name());
+  if (position > count) throw files::RuntimeError(files::kErrorDiskRead, old.name());
 
-  platform::FileReplacement replacement(files, std::string(kTrackRecordTempName),
+  files::FileReplacement replacement(files, std::string(kTrackRecordTempName),
                                         std::string(kTrackRecordFileName), kTrackRecordSetBytes);
-  platform::RecordFile& copy = replacement.file();
+  files::RecordFile& copy = replacement.file();
   std::vector<std::uint8_t> block(
       static_cast<std::size_t>(std::min(count, kCopyBlockRecords)) * kTrackRecordSetBytes);
   for (std::int64_t at = 0; at < count; at += kCopyBlockRecords) {

@@ -14,7 +14,7 @@
 
 #include "base/text.h"
 
-#include "platform/file_system.h"
+#include "files/file_system.h"
 
 inline constexpr std::string_view kTrackRecordFileName = "tkrec.dat";
 inline constexpr std::string_view kTrackRecordTempName = "tkrec.tmp";
@@ -42,7 +42,7 @@ class TrackRecords {
   // once; kOnce reads each track's record once and answers from memory after, for a command
   // that rates many races and writes no record.
   enum class Reading { kEachTime, kOnce };
-  explicit TrackRecords(platform::DataDirectory& files, Reading reading = Reading::kEachTime)
+  explicit TrackRecords(files::DataDirectory& files, Reading reading = Reading::kEachTime)
       : files_(files), reading_(reading) {}
 
   // The record time of `distance` feet at the track: the time of the last entry carrying that
@@ -63,7 +63,7 @@ class TrackRecords {
  private:
   TrackRecordSet Set(std::int16_t track_number) const;
 
-  platform::DataDirectory& files_;
+  files::DataDirectory& files_;
   Reading reading_;
   mutable std::array<std::optional<TrackRecordSet>, 64> read_{};
 };

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cards/bets.h"
-#include "cards/wilson_interval.h"
+#include "reports/bets.h"
+#include "reports/wilson_interval.h"
 
-namespace cards {
+namespace reports {
 namespace {
 
 TEST(WilsonIntervalTest, KnownValues) {
@@ -124,4 +124,4 @@ TEST(BetsTest, TheBaselineIsTheShareOfFinishOrdersTheTicketsHit) {
 }
 
 }  // namespace
-}  // namespace cards
+}  // namespace reports

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "cards/backtest.h"
-#include "cards/backtest_report.h"
+#include "reports/backtest.h"
+#include "reports/backtest_report.h"
 
 namespace {
 
-using cards::Backtest;
-using cards::RaceAdvice;
+using reports::Backtest;
+using reports::RaceAdvice;
 using cards::RaceResult;
 
 // Five dogs, the top pick post 1, keyed and boxed 1-2-3-4, with the margin given.
@@ -70,16 +70,16 @@ TEST(BacktestSvg, ParsesWithAPointPerBandAndAPathPerBet) {
   backtest.Add(Advice(25), Result(2, 1, 3));
   backtest.Add(Advice(50), Result(1, 5, 2));
   backtest.Add(Advice(400), Result(3, 4, 5));
-  const cards::BacktestFigures& figures = backtest.figures();
+  const reports::BacktestFigures& figures = backtest.figures();
   const long band_races[] = {1, 1, 1, 2};
   for (std::size_t band = 0; band < 4; ++band) {
-    EXPECT_EQ(figures.margins[band].races, band_races[band]) << cards::kMarginBandNames[band];
+    EXPECT_EQ(figures.margins[band].races, band_races[band]) << reports::kMarginBandNames[band];
   }
   EXPECT_EQ(figures.margins[3].hits, 1);
   // The running profit of the top pick: +8, -2, -2, +8, -2 from 0.
   EXPECT_EQ(figures.bets[0].running_profit, (std::vector<double>{8, 6, 4, 12, 10}));
 
-  const std::string svg = cards::BacktestSvg(figures);
+  const std::string svg = reports::BacktestSvg(figures);
   const std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
       xmlReadMemory(svg.data(), static_cast<int>(svg.size()), "chart.svg", nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),

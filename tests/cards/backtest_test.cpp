@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cards/wilson_interval.h"
+#include "reports/wilson_interval.h"
 #include "cards_fixture.h"
 #include "support/race_card.h"
 #include "support/race_script.h"
@@ -43,10 +43,10 @@ TypedRace TwoDogs() {
 }
 
 cards_testing::Run Backtest(const CardDirectory& dir, const std::string& card, const std::string& results,
-             cards::CommandOptions options = {}) {
+             commands::CommandOptions options = {}) {
   dir.Write("results.csv", results);
   options.results = dir.File("results.csv").string();
-  return dir.WithCard(cards::RunBacktest, card, options);
+  return dir.WithCard(commands::RunBacktest, card, options);
 }
 
 // R1 keyed, R2 even, R3 two dogs, R4 keyed with no result, R5 keyed, R6 even. The top pick is
@@ -86,7 +86,7 @@ void ExpectRate(const nlohmann::json& figure, long races, long hits, double base
   EXPECT_EQ(figure["hits"], hits);
   EXPECT_DOUBLE_EQ(figure["hit_rate"].get<double>(), static_cast<double>(hits) / races);
   EXPECT_NEAR(figure["baseline"].get<double>(), baseline, 1e-12);
-  const auto interval = cards::WilsonInterval(hits, races);
+  const auto interval = reports::WilsonInterval(hits, races);
   ASSERT_TRUE(interval.has_value());
   EXPECT_DOUBLE_EQ(figure["interval"][0].get<double>(), interval->low);
   EXPECT_DOUBLE_EQ(figure["interval"][1].get<double>(), interval->high);
@@ -95,7 +95,7 @@ void ExpectRate(const nlohmann::json& figure, long races, long hits, double base
 TEST(Backtest, EveryFigureOfTheSmallCard) {
   const CardDirectory dir;
   const auto before = dir.Files();
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.json = true;
   const auto run = Backtest(dir, SmallCard(), kSmallResults, options);
   ASSERT_EQ(run.status, 0) << run.err;
@@ -134,7 +134,7 @@ TEST(Backtest, EveryFigureOfTheSmallCard) {
 
 TEST(Backtest, NoPayOffsNoMoney) {
   const CardDirectory dir;
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.json = true;
   const auto run = Backtest(dir, SmallCard(), "race,first,second,third\nR1,1,2,3\nR2,2,1,3\n",
                            options);
@@ -214,7 +214,7 @@ namespace {
 
 TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
   const CardDirectory dir;
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.svg = dir.File("chart.svg").string();
   const auto drawn = Backtest(dir, SmallCard(), kSmallResults, options);
   ASSERT_EQ(drawn.status, 0) << drawn.err;

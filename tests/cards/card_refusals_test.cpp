@@ -63,8 +63,8 @@ void ExpectRefused(const Case& c) {
   const CardDirectory dir;
   dir.Write("card.csv", c.card);
   const auto before = dir.Files();
-  for (auto command : {cards::RunImport, cards::RunPredict}) {
-    cards::CommandOptions options;
+  for (auto command : {commands::RunImport, commands::RunPredict}) {
+    commands::CommandOptions options;
     options.card = dir.File("card.csv").string();
     const auto run = dir.Do(command, options);
     EXPECT_EQ(run.status, 1);
@@ -245,7 +245,7 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
 
 TEST(CardRefusals, PredictOfACardOfDogs) {
   const CardDirectory dir;
-  const auto run = dir.WithCard(cards::RunPredict, "name,starts\nREX,4\n");
+  const auto run = dir.WithCard(commands::RunPredict, "name,starts\nREX,4\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   std::string expected = dir.File("card.csv").string();
@@ -264,7 +264,7 @@ TEST(CardRefusals, TwentyAreShownThenTheNumberOfTheRest) {
   }
   // Five refusals on each of six lines: 30.
   const CardDirectory dir;
-  const auto run = dir.WithCard(cards::RunImport, CardOf({race}));
+  const auto run = dir.WithCard(commands::RunImport, CardOf({race}));
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < run.err.size();) {

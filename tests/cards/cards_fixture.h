@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "cards/commands.h"
+#include "commands/commands.h"
 #include "platform/cp437.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -55,14 +55,14 @@ class CardDirectory {
     return files;
   }
 
-  using Command = int (*)(const cards::CommandOptions&, platform::FileSystem&,
-                          const cards::CommandStreams&);
-  Run Do(Command command, cards::CommandOptions options) const {
+  using Command = int (*)(const commands::CommandOptions&, files::FileSystem&,
+                          const commands::CommandStreams&);
+  Run Do(Command command, commands::CommandOptions options) const {
     options.dir = dir_.path().string();
     options.cp437_of = platform::UnicodeToCp437;
     options.unicode_of = platform::Cp437ToUnicode;
     std::ostringstream out, err;
-    platform::PosixFileSystem file_system;
+    files::PosixFileSystem file_system;
     Run run;
     run.status = command(options, file_system, {out, err});
     run.out = out.str();
@@ -70,7 +70,7 @@ class CardDirectory {
     return run;
   }
   // The card written into the directory as card.csv and given to the command.
-  Run WithCard(Command command, const std::string& card, cards::CommandOptions options = {}) const {
+  Run WithCard(Command command, const std::string& card, commands::CommandOptions options = {}) const {
     Write("card.csv", card);
     options.card = File("card.csv").string();
     return Do(command, options);

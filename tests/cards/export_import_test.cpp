@@ -88,22 +88,22 @@ TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
   for (int n = 1; n <= kDogs; ++n) dogs.push_back(MakeDog(n));
   const CardDirectory from;
   LayOutDatabase(from, dogs);
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.output = from.File("dogs.csv").string();
-  const auto exported = from.Do(cards::RunExport, options);
+  const auto exported = from.Do(commands::RunExport, options);
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_EQ(exported.err, "");
 
   const CardDirectory to;
-  cards::CommandOptions import_options;
+  commands::CommandOptions import_options;
   import_options.card = options.output;
-  const auto imported = to.Do(cards::RunImport, import_options);
+  const auto imported = to.Do(commands::RunImport, import_options);
   ASSERT_EQ(imported.status, 0) << imported.err.substr(0, 2000);
   EXPECT_EQ(imported.out, "Read 0 races and 10000 dogs: 10000 new to the index, 0 already in it\n");
   EXPECT_EQ(to.Read("DOGINDEX.DAT").size(), kDogs * kDogIndexEntryBytes) << "no dupe entry";
 
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, to.File("").string());
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, to.File("").string());
   int same = 0;
   for (const DogEntry& dog : dogs) {
     const std::optional<DogEntry> loaded = LoadDog(files, dog.Name.view());
@@ -122,7 +122,7 @@ TEST(ExportImport, ADogNoBoxCouldHaveTypedIsReportedAndItsImportRefused) {
   dogs[1].Name = "CAF\x82";  // an e with an acute accent: no box takes it
   const CardDirectory from;
   LayOutDatabase(from, dogs);
-  const auto exported = from.Do(cards::RunExport, {});
+  const auto exported = from.Do(commands::RunExport, {});
   EXPECT_EQ(exported.status, 0);
   EXPECT_NE(exported.err.find("dog 'CAF\xC3\xA9' (record 1): column name holds a text no box "
                               "could have typed; its import would be refused or changed"),
@@ -132,7 +132,7 @@ TEST(ExportImport, ADogNoBoxCouldHaveTypedIsReportedAndItsImportRefused) {
 
   const CardDirectory to;
   const auto before = to.Files();
-  const auto imported = to.WithCard(cards::RunImport, exported.out);
+  const auto imported = to.WithCard(commands::RunImport, exported.out);
   EXPECT_EQ(imported.status, 1);
   EXPECT_NE(imported.err.find("column name: 'CAF\xC3\xA9': the box takes only the characters "
                               "from blank to z"),

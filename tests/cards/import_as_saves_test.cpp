@@ -36,8 +36,8 @@ void ExpectImportIsTheSaves(const Start& start, const std::string& card) {
     dir->Write("DOGINDEX.DAT", start.index);
   }
   {
-    platform::PosixFileSystem file_system;
-    platform::DataDirectory files(file_system, saved.File("").string());
+    files::PosixFileSystem file_system;
+    files::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
     cards::ReadCardText(card, report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
       SaveDogs(std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
@@ -45,7 +45,7 @@ void ExpectImportIsTheSaves(const Start& start, const std::string& card) {
     });
     ASSERT_TRUE(report.empty());
   }
-  const auto run = imported.WithCard(cards::RunImport, card);
+  const auto run = imported.WithCard(commands::RunImport, card);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(imported.Read("DOGINFO.DAT"), saved.Read("DOGINFO.DAT"));
   EXPECT_EQ(imported.Read("DOGINDEX.DAT"), saved.Read("DOGINDEX.DAT"));

@@ -58,8 +58,8 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
     dir->Write("DOGINDEX.DAT", kOldIndex);
   }
   {
-    platform::PosixFileSystem file_system;
-    platform::DataDirectory files(file_system, saved.File("").string());
+    files::PosixFileSystem file_system;
+    files::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
     cards::ReadCardText(card, report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
       SaveDogs(
@@ -68,7 +68,7 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
     });
     ASSERT_TRUE(report.empty());
   }
-  const auto run = imported.WithCard(cards::RunImport, card);
+  const auto run = imported.WithCard(commands::RunImport, card);
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "Read 1001 races and 9004 dogs: 9001 new to the index, 3 already in it\n");
   EXPECT_TRUE(imported.Read("DOGINFO.DAT") == saved.Read("DOGINFO.DAT"));
@@ -76,7 +76,7 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
 }
 
 // Fails the nth write, flush or rename of one file (the target's name for a rename) with EIO.
-class FailingFileSystem : public platform::PosixFileSystem {
+class FailingFileSystem : public files::PosixFileSystem {
  public:
   enum class Call { kNone, kWrite, kFSync, kRename };
   FailingFileSystem(Call call, std::string file, int nth)
@@ -151,7 +151,7 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
   const CardDirectory done;
   done.Write("DOGINFO.DAT", old);
   done.Write("DOGINDEX.DAT", kOldIndex);
-  ASSERT_EQ(done.WithCard(cards::RunImport, LongCard(fine)).status, 0);
+  ASSERT_EQ(done.WithCard(commands::RunImport, LongCard(fine)).status, 0);
   const std::string rewritten = done.Read("DOGINFO.DAT").substr(0, old.size());
   ASSERT_NE(rewritten, old);
 
@@ -163,13 +163,13 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
     dir.Write("card.csv", LongCard(c.last));
     auto expected = dir.Files();
     if (c.old_records_written) expected["DOGINFO.DAT"] = rewritten;
-    cards::CommandOptions options;
+    commands::CommandOptions options;
     options.card = dir.File("card.csv").string();
     options.dir = dir.File("").string();
     options.cp437_of = platform::UnicodeToCp437;
     FailingFileSystem file_system(c.call, c.file, c.nth);
     std::ostringstream out, err;
-    EXPECT_EQ(cards::RunImport(options, file_system, {out, err}), 1);
+    EXPECT_EQ(commands::RunImport(options, file_system, {out, err}), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_NE(err.str(), "");
     EXPECT_TRUE(dir.Files() == expected) << err.str();

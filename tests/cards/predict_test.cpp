@@ -17,7 +17,7 @@ using testing_support::SampleRace;
 TEST(Predict, PrintsTheSampleRaceAsPrintPicksSendsIt) {
   const CardDirectory dir;
   const auto before = dir.Files();
-  const auto run = dir.WithCard(cards::RunPredict, CardOf({SampleRace()}));
+  const auto run = dir.WithCard(commands::RunPredict, CardOf({SampleRace()}));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, testing_support::SamplePrintout());
@@ -29,9 +29,9 @@ TEST(Predict, PrintsTheSampleRaceAsPrintPicksSendsIt) {
 
 TEST(Predict, JsonGivesTheScreensFigures) {
   const CardDirectory dir;
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.json = true;
-  const auto run = dir.WithCard(cards::RunPredict, CardOf({SampleRace(), SampleRace()}), options);
+  const auto run = dir.WithCard(commands::RunPredict, CardOf({SampleRace(), SampleRace()}), options);
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json races = nlohmann::json::parse(run.out);
   ASSERT_EQ(races.size(), 2u);
@@ -65,10 +65,10 @@ TEST(ExampleCard, IsTheSampleRaceForPredictAndImport) {
       testing_support::FileBytes(std::string(SOURCE_TOP) + "/tests/cards/fixtures/example_card.csv");
   ASSERT_FALSE(card.empty());
   const CardDirectory dir;
-  const auto predicted = dir.WithCard(cards::RunPredict, card);
+  const auto predicted = dir.WithCard(commands::RunPredict, card);
   EXPECT_EQ(predicted.err, "");
   EXPECT_EQ(predicted.out, testing_support::SamplePrintout());
-  const auto imported = dir.WithCard(cards::RunImport, card);
+  const auto imported = dir.WithCard(commands::RunImport, card);
   EXPECT_EQ(imported.out, "Read 1 race and 3 dogs: 3 new to the index, 0 already in it\n");
   EXPECT_EQ(dir.Read("DOGINFO.DAT"),
             testing_support::SampleDogInfo(testing_support::SampleRaceValue()));

@@ -1,6 +1,6 @@
 // The import's progress bar on a clock the test holds: quiet for a second, then drawn, redrawn
 // only when what it shows changes, wiped at the end, and never drawn off a terminal.
-#include "cards/progress_bar.h"
+#include "commands/progress_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using cards::ProgressBar;
+using commands::ProgressBar;
 using namespace std::chrono_literals;
 
 struct HeldClock {

@@ -27,9 +27,9 @@
 #include "entry/run_state.h"
 #include "fields/edit_keys.h"
 #include "fields/objects.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/platform.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
@@ -674,7 +674,7 @@ const char* CallName(Call call) {
   return "";
 }
 
-class FaultyFileSystem : public platform::PosixFileSystem {
+class FaultyFileSystem : public files::PosixFileSystem {
  public:
   struct Logged {
     Call call;
@@ -750,7 +750,7 @@ struct FaultyPlatform {
   FaultyPlatform(platform::Console& console, const std::filesystem::path& dir)
       : files(file_system, dir.string()), machine{console, files}, scope(machine) {}
   FaultyFileSystem file_system;
-  platform::DataDirectory files;
+  files::DataDirectory files;
   platform::Platform machine;
   platform::PlatformScope scope;
 };

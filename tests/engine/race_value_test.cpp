@@ -15,7 +15,7 @@
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
 #include "handicap/printout.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
 #include "support/file_bytes.h"
@@ -30,8 +30,8 @@ using testing_support::FileBytes;
 class RaceValueTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files{file_system, dir.path().string()};
+  files::PosixFileSystem file_system;
+  files::DataDirectory files{file_system, dir.path().string()};
   Race race = testing_support::SampleRaceValue();
 
   void SetUp() override {

@@ -92,7 +92,7 @@ TEST_F(DistancePickTest, ARecordWithNoFilledEntryBeepsAndGivesFourBlanks) {
 
 TEST_F(DistancePickTest, AShortFileStopsTheListWithAReadError) {
   LayOut({{63, {" 800   36.27", "", "", "", "", ""}}}, 4991);
-  EXPECT_EQ(ErrorOf([this] { PickTrackDistance("LS", status_line); }), platform::kErrorDiskRead);
+  EXPECT_EQ(ErrorOf([this] { PickTrackDistance("LS", status_line); }), files::kErrorDiskRead);
 }
 
 TEST_F(DistancePickTest, ARecordWithNoDistanceOffersItsOneZeroEntry) {

@@ -9,7 +9,7 @@
 
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "support/race_fixture.h"
 #include "support/temp_dir.h"
 
@@ -112,8 +112,8 @@ TEST_F(FinalScoresTest, ARaceWithoutRatedRowsRatesEveryDogTheSame) {
   handicap_testing::LayOutRace(race, 5);
   // No dated row reads the track records: an empty directory, and no platform at all.
   testing_support::TempDir dir;
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, dir.path().string());
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, dir.path().string());
   const DogScoreTable scores =
       ComputeFinalScores(race, ComputeCategoryFigures(race, TrackRecords(files)).Dogs);
   for (int slot = 1; slot <= 5; ++slot) {

@@ -16,7 +16,7 @@
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
 #include "entry/run_state.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
 #include "support/entry_objects.h"
@@ -25,7 +25,7 @@
 
 namespace {
 
-class CountingFileSystem : public platform::PosixFileSystem {
+class CountingFileSystem : public files::PosixFileSystem {
  public:
   int opens = 0, lists = 0, sizes = 0, reads = 0, maps = 0;
   int writes = 0, index_writes = 0, flushes = 0, renames = 0;
@@ -145,7 +145,7 @@ class DogDatabaseCalls : public ::testing::Test {
   testing_support::TempDir dir;
   testing_support::HeadlessSession session{dir.path().string()};
   CountingFileSystem files;
-  platform::DataDirectory directory{files, dir.path().string()};
+  files::DataDirectory directory{files, dir.path().string()};
   platform::Platform machine{session.console, directory};
   platform::PlatformScope scope{machine};
 };

@@ -10,7 +10,7 @@
 
 #include "data_layout/data_layout.h"
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/frame_writer.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
@@ -51,8 +51,8 @@ TEST(TerminalOutput, TypingADigitIntoTheDateWritesAFewCellsNotTheScreen) {
   ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
   CountingBackend backend;
   platform::Console console(backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, dir.path().string());
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, dir.path().string());
   platform::Platform machine{console, files};
 
   // The sixth digit fills the box, which ends its edit: DATE loses its highlight and TM gets it.

@@ -1,4 +1,4 @@
-#include "platform/large_buffer.h"
+#include "files/large_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +12,15 @@ namespace {
 // and moved without a second release.
 TEST(LargeBuffer, IsZeroedWritableAndMovable) {
   for (const std::size_t bytes : {std::size_t{1000}, std::size_t{9 * 1024 * 1024 + 3}}) {
-    platform::LargeBuffer buffer(bytes);
+    files::LargeBuffer buffer(bytes);
     ASSERT_EQ(buffer.size(), bytes);
     EXPECT_TRUE(std::all_of(buffer.data(), buffer.data() + bytes, [](auto b) { return b == 0; }));
     buffer.data()[0] = 1;
     buffer.data()[bytes - 1] = 2;
-    platform::LargeBuffer moved(std::move(buffer));
+    files::LargeBuffer moved(std::move(buffer));
     EXPECT_EQ(buffer.data(), nullptr);
     EXPECT_EQ(moved.data()[bytes - 1], 2);
-    platform::LargeBuffer other(16);
+    files::LargeBuffer other(16);
     other = std::move(moved);
     EXPECT_EQ(other.data()[0], 1);
     EXPECT_EQ(other.size(), bytes);

@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "platform/data_directory_lock.h"
-#include "platform/file_replacement.h"
-#include "platform/file_system.h"
+#include "files/data_directory_lock.h"
+#include "files/file_replacement.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "support/temp_dir.h"
 #include "support/run_time_error.h"
 
 namespace {
 
-using platform::DataDirectory;
-using platform::PosixFileSystem;
-using platform::RecordFile;
-using platform::RuntimeError;
+using files::DataDirectory;
+using files::PosixFileSystem;
+using files::RecordFile;
+using files::RuntimeError;
 
 void WriteBytes(const std::filesystem::path& path, std::size_t size, char fill = 'x') {
   std::ofstream(path, std::ios::binary) << std::string(size, fill);
@@ -152,11 +152,11 @@ TEST(RecordFileDevice, AWriteToAFullDeviceIsDiskWriteError) {
 TEST(RuntimeErrors, NumbersAndTextsFollowTheOneTable) {
   struct Case {
     int errno_value;
-    platform::Operation operation;
+    files::Operation operation;
     int number;
     const char* text;
   };
-  using platform::Operation;
+  using files::Operation;
   const Case cases[] = {
       {ENOENT, Operation::kOpen, 2, "file not found"},
       {ENOTDIR, Operation::kOpen, 3, "path not found"},
@@ -175,8 +175,8 @@ TEST(RuntimeErrors, NumbersAndTextsFollowTheOneTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(platform::RuntimeErrorNumber(c.errno_value, c.operation), c.number);
-    EXPECT_STREQ(platform::RuntimeErrorText(c.number), c.text);
+    EXPECT_EQ(files::RuntimeErrorNumber(c.errno_value, c.operation), c.number);
+    EXPECT_STREQ(files::RuntimeErrorText(c.number), c.text);
   }
   EXPECT_STREQ(RuntimeError(101, "DOGINDEX.DAT").what(),
                "Runtime error 101: disk write error (DOGINDEX.DAT)");
@@ -285,7 +285,7 @@ TEST_F(RecordFileTest, AReplacementKeepsTheOldFilesModeAndLeavesNoTemporaryFileO
   {
     RecordFile old(files, "tkrec.dat", 78);
     old.Open(RecordFile::Access::kRead);
-    platform::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
+    files::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
     const std::vector<std::uint8_t> record(78, 'n');
     replacement.file().Write(0, record);
     replacement.PutInPlace(old);
@@ -298,7 +298,7 @@ TEST_F(RecordFileTest, AReplacementKeepsTheOldFilesModeAndLeavesNoTemporaryFileO
 
   // Given up before the rename: the old file as it was, no temporary file.
   {
-    platform::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
+    files::FileReplacement replacement(files, "tkrec.tmp", "tkrec.dat", 78);
     const std::vector<std::uint8_t> record(78, 'x');
     replacement.file().Write(0, record);
   }
@@ -364,12 +364,12 @@ TEST(DataDirectoryLockTest, OneHolderAtATimeAndTheNextOnceItIsGone) {
   PosixFileSystem fs;
   DataDirectory files(fs, dir.path().string());
   {
-    platform::DataDirectoryLock first(files);
+    files::DataDirectoryLock first(files);
     EXPECT_FALSE(first.refused());
-    platform::DataDirectoryLock second(files);  // another open of the file: another holder
+    files::DataDirectoryLock second(files);  // another open of the file: another holder
     EXPECT_TRUE(second.refused());
   }
-  platform::DataDirectoryLock again(files);
+  files::DataDirectoryLock again(files);
   EXPECT_FALSE(again.refused());
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "handicapper.lock"));
 }
@@ -380,13 +380,13 @@ TEST(DataDirectoryLockTest, AReadOnlyDirectoryRunsUnlockedAndALinkedLockFileIsAn
   DataDirectory files(refusing, dir.path().string());
   for (const int error : {EROFS, EACCES}) {
     refusing.open_errno = error;
-    platform::DataDirectoryLock lock(files);
+    files::DataDirectoryLock lock(files);
     EXPECT_FALSE(lock.refused());
   }
   refusing.open_errno = 0;
   fs::create_symlink(dir.path() / "elsewhere", dir.path() / "handicapper.lock");
   std::string name;
-  EXPECT_EQ(ErrorOf([&] { platform::DataDirectoryLock lock(files); }, &name), 3);  // ELOOP
+  EXPECT_EQ(ErrorOf([&] { files::DataDirectoryLock lock(files); }, &name), 3);  // ELOOP
   EXPECT_EQ(name, "handicapper.lock");
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
 }
@@ -398,7 +398,7 @@ TEST(RunWritingProgram, ARefusedRunChangesNothingRestoresTheTerminalAndSaysWhy) 
   PosixFileSystem fs;
   DataDirectory files(fs, dir.path().string());
   platform::Platform machine{console, files};
-  platform::DataDirectoryLock holder(files);
+  files::DataDirectoryLock holder(files);
   bool ran = false;
   ::testing::internal::CaptureStderr();
   const int status = platform::RunWritingProgram(machine, "recordbook", [&] {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/platform.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "platform/terminal_backend.h"
 
 namespace {
@@ -47,7 +47,7 @@ void DrawBox(platform::Console& console) {
 int Probe(platform::Console& console, std::string_view mode) {
   DrawBox(console);
   console.SetCursorShape(console.CursorStart() | 0x20, console.CursorEnd());
-  if (mode == "error") throw platform::RuntimeError(platform::kErrorDiskWrite, "TEST.DAT");
+  if (mode == "error") throw files::RuntimeError(files::kErrorDiskWrite, "TEST.DAT");
   if (mode == "crash") {
     console.Present();
     std::abort();
@@ -75,8 +75,8 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   std::unique_ptr<platform::Backend> backend = platform::MakeTerminalBackend();
   platform::Console console(*backend);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, ".");
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, ".");
   platform::Platform machine{console, files};
   return platform::RunProgram(machine, [&] { return Probe(console, mode); });
 }

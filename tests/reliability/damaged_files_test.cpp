@@ -22,7 +22,7 @@
 #include "entry/form_transfers.h"
 #include "entry/race_in_memory.h"
 #include "entry/race_info_screen.h"
-#include "platform/data_directory_lock.h"
+#include "files/data_directory_lock.h"
 #include "platform/key_decoder.h"
 #include "race/dog_entry_image.h"
 #include "recordbook/run_recordbook.h"
@@ -348,7 +348,7 @@ std::ostream& operator<<(std::ostream& out, const FileState& state) {
 std::map<std::string, FileState> Listing(const fs::path& directory) {
   std::map<std::string, FileState> files;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    if (entry.path().filename() == platform::kDataDirectoryLockName) continue;
+    if (entry.path().filename() == files::kDataDirectoryLockName) continue;
     files[entry.path().filename().string()] = StateOf(entry.path());
   }
   return files;

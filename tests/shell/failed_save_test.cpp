@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "shell/failed_save.h"
 
 namespace {
 
-using platform::RuntimeError;
+using files::RuntimeError;
 
 TEST(FailedSave, TheAlertNamesTheFileAndTheCause) {
   struct Case {
@@ -18,25 +18,25 @@ TEST(FailedSave, TheAlertNamesTheFileAndTheCause) {
     const char* line;
   };
   const Case cases[] = {
-      {RuntimeError::FromErrno(ENOSPC, platform::Operation::kWrite, "dogindex.tmp"),
+      {RuntimeError::FromErrno(ENOSPC, files::Operation::kWrite, "dogindex.tmp"),
        "DOGINDEX.TMP: disk full."},
-      {RuntimeError::FromErrno(EIO, platform::Operation::kFlush, "doginfo.dat"),
+      {RuntimeError::FromErrno(EIO, files::Operation::kFlush, "doginfo.dat"),
        "DOGINFO.DAT: write error."},
-      {RuntimeError::FromErrno(EACCES, platform::Operation::kOpen, "dogindex.tmp"),
+      {RuntimeError::FromErrno(EACCES, files::Operation::kOpen, "dogindex.tmp"),
        "DOGINDEX.TMP: access denied."},
-      {RuntimeError::FromErrno(EROFS, platform::Operation::kOpen, "dogindex.tmp"),
+      {RuntimeError::FromErrno(EROFS, files::Operation::kOpen, "dogindex.tmp"),
        "DOGINDEX.TMP: read-only disk."},
-      {RuntimeError::FromErrno(EIO, platform::Operation::kRead, "DOGINDEX.DAT"),
+      {RuntimeError::FromErrno(EIO, files::Operation::kRead, "DOGINDEX.DAT"),
        "DOGINDEX.DAT: read error."},
-      {RuntimeError(platform::kErrorDiskRead, "doginfo.dat"), "DOGINFO.DAT: damaged."},
-      {RuntimeError(platform::kErrorDiskWrite, "doginfo.dat"), "DOGINFO.DAT: write error."},
-      {RuntimeError::FromErrno(EIO, platform::Operation::kFlush, "."),
+      {RuntimeError(files::kErrorDiskRead, "doginfo.dat"), "DOGINFO.DAT: damaged."},
+      {RuntimeError(files::kErrorDiskWrite, "doginfo.dat"), "DOGINFO.DAT: write error."},
+      {RuntimeError::FromErrno(EIO, files::Operation::kFlush, "."),
        "DATA DIRECTORY: write error."},
-      {RuntimeError::FromErrno(EIO, platform::Operation::kFlush, "/home/user/races"),
+      {RuntimeError::FromErrno(EIO, files::Operation::kFlush, "/home/user/races"),
        "DATA DIRECTORY: write error."},
-      {RuntimeError::FromErrno(EIO, platform::Operation::kRename, "dogindex.tmp"),
+      {RuntimeError::FromErrno(EIO, files::Operation::kRename, "dogindex.tmp"),
        "DOGINDEX.TMP: disk error."},
-      {RuntimeError::FromErrno(ENOSPC, platform::Operation::kWrite, "a-much-longer-name.dat"),
+      {RuntimeError::FromErrno(ENOSPC, files::Operation::kWrite, "a-much-longer-name.dat"),
        "A-MUCH-LONGER-NAME.DAT: disk f"},
   };
   for (const Case& c : cases) {

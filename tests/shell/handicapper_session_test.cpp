@@ -9,7 +9,7 @@
 
 #include "entry/run_state.h"
 #include "platform/key_decoder.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "screen/image_store.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
@@ -242,7 +242,7 @@ TEST_F(HandicapperSession, AFailedSaveShowsItsAlertAndLeavesTheRaceUnsaved) {
   actions.SaveRaceDogs = [&] {
     ++save_calls;
     TheRunFlags.DataSaved = true;
-    if (failures_left-- > 0) throw platform::RuntimeError(101, "dogindex.tmp", ENOSPC);
+    if (failures_left-- > 0) throw files::RuntimeError(101, "dogindex.tmp", ENOSPC);
   };
   Choose(1);         // Enter Data
   Choose(3);         // Save Data: fails

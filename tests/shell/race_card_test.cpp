@@ -7,11 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "cards/commands.h"
+#include "commands/commands.h"
 #include "platform/cp437.h"
-#include "platform/data_directory_lock.h"
+#include "files/data_directory_lock.h"
 #include "platform/key_decoder.h"
-#include "shell/card_commands.h"
+#include "commands/card_commands.h"
 #include "shell/run_handicapper.h"
 #include "support/file_bytes.h"
 #include "support/handicapper_session.h"
@@ -89,16 +89,16 @@ struct CommandRun {
   std::string out, err;
 };
 
-CommandRun RunOnCard(decltype(&cards::RunPredict) command, const std::string& card,
+CommandRun RunOnCard(decltype(&commands::RunPredict) command, const std::string& card,
                           const DataDirectorySession& dir) {
   const std::filesystem::path path = dir.File("card.csv");
   std::ofstream(path, std::ios::binary) << card;
-  cards::CommandOptions options;
+  commands::CommandOptions options;
   options.card = path.string();
   options.dir = dir.dir.path().string();
   options.cp437_of = platform::UnicodeToCp437;
   options.unicode_of = platform::Cp437ToUnicode;
-  platform::PosixFileSystem file_system;
+  files::PosixFileSystem file_system;
   std::ostringstream out, err;
   const int status = command(options, file_system, {out, err});
   return {status, out.str(), err.str()};
@@ -132,12 +132,12 @@ TEST(RaceCard, GivesThePrintoutsAndTheDatabaseOfTypingEachRaceInTurn) {
   std::filesystem::copy_file(runs.front()->File("TKREC.DAT"), cards_dir.File("TKREC.DAT"),
                              std::filesystem::copy_options::overwrite_existing);
   const std::string card = testing_support::CardOf(races);
-  const CommandRun predicted = RunOnCard(cards::RunPredict, card, cards_dir);
+  const CommandRun predicted = RunOnCard(commands::RunPredict, card, cards_dir);
   EXPECT_EQ(predicted.err, "");
   EXPECT_EQ(predicted.status, 0);
   EXPECT_EQ(predicted.out, printed);
 
-  const CommandRun imported = RunOnCard(cards::RunImport, card, cards_dir);
+  const CommandRun imported = RunOnCard(commands::RunImport, card, cards_dir);
   EXPECT_EQ(imported.err, "");
   EXPECT_EQ(imported.status, 0);
   EXPECT_EQ(imported.out, "Read 3 races and 9 dogs: 8 new to the index, 1 already in it\n");
@@ -150,7 +150,7 @@ TEST(RaceCard, GivesThePrintoutsAndTheDatabaseOfTypingEachRaceInTurn) {
   DataDirectorySession after_first;
   CopyFiles(*runs.front(), after_first);
   const CommandRun rest = RunOnCard(
-      cards::RunImport, testing_support::CardOf({races[1], races[2]}), after_first);
+      commands::RunImport, testing_support::CardOf({races[1], races[2]}), after_first);
   EXPECT_EQ(rest.status, 0) << rest.err;
   for (const char* name : kDatabase) {
     EXPECT_EQ(FileBytes(after_first.File(name)), FileBytes(runs.back()->File(name))) << name;
@@ -196,9 +196,9 @@ TEST(CardCommandLine, ImportIsRefusedWhileAnotherProgramHoldsTheDirectory) {
   const std::string dir_path = dir.dir.path().string();
   const char* line[] = {"handicapper", "import", card.c_str(), "--dir", dir_path.c_str()};
   {
-    platform::PosixFileSystem file_system;
-    platform::DataDirectory files(file_system, dir_path);
-    const platform::DataDirectoryLock held(files);
+    files::PosixFileSystem file_system;
+    files::DataDirectory files(file_system, dir_path);
+    const files::DataDirectoryLock held(files);
     ASSERT_FALSE(held.refused());
     std::ostringstream out, err;
     EXPECT_EQ(RunCardCommand(5, line, out, err), 1);

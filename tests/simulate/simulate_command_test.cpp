@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cards/csv_reader.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "simulate_fixture.h"
 #include "support/temp_dir.h"
 #include "tracks/track_codes.h"
@@ -81,8 +81,8 @@ TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames
   const TempDir dir;
   const std::filesystem::path out = dir.path() / "out";
   ASSERT_EQ(Simulate(100, out).exit_status, 0);
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files(file_system, out.string());
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, out.string());
   const TrackRecords records(files);
   std::set<std::int16_t> tracks;
   for (const auto& row : RowsOf(FileBytes(out / "card.csv"))) {

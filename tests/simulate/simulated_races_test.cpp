@@ -12,7 +12,7 @@
 
 #include "cards/card_reader.h"
 #include "cards/csv_reader.h"
-#include "cards/wilson_interval.h"
+#include "reports/wilson_interval.h"
 #include "platform/cp437.h"
 #include "simulate_fixture.h"
 #include "support/temp_dir.h"
@@ -146,7 +146,7 @@ TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
     chance += 1.0 / static_cast<double>(dogs.size());
   }
   const double baseline = chance / kRaces;
-  const auto interval = cards::WilsonInterval(hits, kRaces);
+  const auto interval = reports::WilsonInterval(hits, kRaces);
   ASSERT_TRUE(interval);
   EXPECT_LT(interval->high, baseline) << hits << " of " << kRaces << " against " << baseline;
 }

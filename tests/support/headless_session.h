@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/file_system.h"
+#include "files/file_system.h"
 #include "platform/headless_backend.h"
 #include "platform/platform.h"
 
@@ -20,8 +20,8 @@ class HeadlessSession {
 
   platform::HeadlessBackend backend;
   platform::Console console{backend};
-  platform::PosixFileSystem file_system;
-  platform::DataDirectory files;
+  files::PosixFileSystem file_system;
+  files::DataDirectory files;
   platform::Platform machine{console, files};
 
   // The characters of row `row` (1..25) from column `from` to `to`, inclusive.

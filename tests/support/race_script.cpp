@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/number_text.h"
-#include "base/templates.h"
+#include "base/field_kinds.h"
 #include "platform/key_decoder.h"
 #include "race/dog_entry_image.h"
 #include "race/schema.h"

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 
 namespace testing_support {
 
@@ -12,7 +12,7 @@ namespace testing_support {
 inline int ErrorOf(const std::function<void()>& action, std::string* file = nullptr) {
   try {
     action();
-  } catch (const platform::RuntimeError& error) {
+  } catch (const files::RuntimeError& error) {
     if (file) *file = error.file_name();
     return error.number();
   }

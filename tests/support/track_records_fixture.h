@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/runtime_error.h"
+#include "files/runtime_error.h"
 #include "screen/console_calls.h"
 #include "screen/image_store.h"
 #include "screen/placement.h"

@@ -63,16 +63,16 @@ TEST_F(TrackRecordsTest, AnUnknownTrackUsesTheDefaultPaceWithoutTheFile) {
   EXPECT_DOUBLE_EQ(Tracks().RecordTime(0, 1650), 30.228);
   EXPECT_DOUBLE_EQ(Tracks().RecordTime(-1, 800), 800 * 0.01832);
   // A known track does read it.
-  EXPECT_EQ(ErrorOf([] { Tracks().RecordTime(1, 800); }), platform::kErrorFileNotFound);
+  EXPECT_EQ(ErrorOf([] { Tracks().RecordTime(1, 800); }), files::kErrorFileNotFound);
 }
 
 TEST_F(TrackRecordsTest, AShortFileStopsWithAReadErrorOnTheLastTrack) {
   LayOut({{63, {" 800   36.27", "", "", "", "", ""}}}, 4991);
   EXPECT_DOUBLE_EQ(Tracks().RecordTime(63, 800), 36.27);
   std::string file;
-  EXPECT_EQ(ErrorOf([] { Tracks().RecordTime(64, 800); }, &file), platform::kErrorDiskRead);
+  EXPECT_EQ(ErrorOf([] { Tracks().RecordTime(64, 800); }, &file), files::kErrorDiskRead);
   EXPECT_EQ(file, "tkrec.dat");
-  EXPECT_EQ(ErrorOf([] { Tracks().Read(64); }), platform::kErrorDiskRead);
+  EXPECT_EQ(ErrorOf([] { Tracks().Read(64); }), files::kErrorDiskRead);
 }
 
 // ---- Read and Write ----

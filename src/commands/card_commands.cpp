@@ -1,0 +1,111 @@
+#include "commands/card_commands.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "command_line/command_line.h"
+#include "platform/cp437.h"
+#include "files/data_directory_lock.h"
+#include "files/file_system.h"
+#include "files/runtime_error.h"
+#include "commands/simulate_command.h"
+
+namespace {
+
+constexpr int kRefused = 1;
+
+using Command = int (*)(const commands::CommandOptions&, files::FileSystem&,
+                        const commands::CommandStreams&);
+
+// A card subcommand: its command line, what runs it, and whether it writes the data directory
+// (and so holds the directory's lock).
+struct CardCommand {
+  Subcommand line;
+  Command run;
+  bool writes;
+};
+
+// The card subcommands, their arguments written into `o`. A new subcommand is one more row.
+std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
+  constexpr bool kRequired = true;
+  return {
+      {{"predict",
+        "The picks of every race of the card",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
+         {"--json", "One JSON array instead of the printouts", &o.json}}},
+       commands::RunPredict,
+       false},
+      {{"import",
+        "Store every race's dogs, as Save Data does",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired}}},
+       commands::RunImport,
+       true},
+      {{"export",
+        "The dog database as a card of dogs",
+        {{"OUT", "The file to write; - (the default) is standard output", &o.output}}},
+       commands::RunExport,
+       false},
+      {{"backtest",
+        "How the picks did on races whose results are known",
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
+         {"RESULTS", "The results file; - is standard input", &o.results, kRequired},
+         {"--json", "The figures as JSON instead of the table", &o.json},
+         {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"}}},
+       commands::RunBacktest,
+       false},
+      {{"simulate",
+        "Simulated races as a data directory, card, results",
+        {{"--races", "How many races to simulate", &o.races, kRequired, "N", 1,
+          commands::kMostRaces},
+         {"--seed", "The same seed gives the same files (default 1)", &o.seed, false, "S"},
+         {"--out", "The directory to write: new or empty", &o.out_dir, kRequired, "DIR"}},
+        /*takes_dir=*/false},
+       commands::RunSimulate,
+       false},
+  };
+}
+
+int RunLocked(const commands::CommandOptions& options, files::FileSystem& file_system,
+              const commands::CommandStreams& streams, Command command) {
+  files::DataDirectory files(file_system, options.dir);
+  try {
+    const files::DataDirectoryLock lock(files);
+    if (lock.refused()) {
+      streams.err << "handicapper: the data directory " << options.dir
+                  << " is in use by another program (" << files::kDataDirectoryLockName
+                  << ")\n";
+      return kRefused;
+    }
+    return command(options, file_system, streams);
+  } catch (const files::RuntimeError& error) {
+    streams.err << error.what() << '\n';
+    return kRefused;
+  }
+}
+
+}  // namespace
+
+int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& out,
+                              std::ostream& err, const RunScreens& screens) {
+  commands::CommandOptions options;
+  const std::vector<CardCommand> commands = CardCommands(options);
+  std::vector<Subcommand> lines;
+  for (const CardCommand& command : commands) lines.push_back(command.line);
+  const CommandLine line =
+      ParseCommandLine(ProgramName::kHandicapper, argc, argv, out, err, lines);
+  if (line.exit_status) return *line.exit_status;
+  if (!line.subcommand) return screens(line.directory);
+
+  options.dir = line.directory;
+  options.cp437_of = platform::UnicodeToCp437;
+  options.unicode_of = platform::Cp437ToUnicode;
+  options.progress = isatty(STDERR_FILENO) == 1;
+  files::PosixFileSystem file_system;
+  const commands::CommandStreams streams{out, err};
+  const CardCommand& command = commands[*line.subcommand];
+  if (command.writes) return RunLocked(options, file_system, streams, command.run);
+  return command.run(options, file_system, streams);
+}

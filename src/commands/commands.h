@@ -1,0 +1,44 @@
+// The card commands of handicapper, without the screens: each takes its options and returns
+// the exit status (0 done; 1 the input was refused or a file could not be read or written,
+// and nothing was changed). Refusals and errors go to `err`, results to `out`.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "cards/card_text.h"
+#include "files/file_system.h"
+
+namespace commands {
+
+struct CommandOptions {
+  std::string card;      // the card file; "-" is standard input
+  std::string output = "-";  // export's file; "-" is standard output
+  bool json = false;     // predict: one JSON array instead of the printouts
+  std::string dir = ".";  // the data directory
+  cards::Cp437Of cp437_of = nullptr;
+  cards::UnicodeOf unicode_of = nullptr;
+  bool progress = false;  // import may draw a progress bar on `err` (a terminal)
+  std::string results;    // backtest's results file; "-" is standard input
+  std::string svg;        // backtest's chart file; empty: none
+  std::uint64_t races = 0;   // simulate's races
+  std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
+  std::string out_dir;       // simulate's directory: new or empty
+};
+
+struct CommandStreams {
+  std::ostream& out;
+  std::ostream& err;
+};
+
+int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
+               const CommandStreams& streams);
+int RunImport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams);
+int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
+                const CommandStreams& streams);
+int RunExport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams);
+
+}  // namespace commands

@@ -1,0 +1,105 @@
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cards/box_value.h"
+#include "cards/card_columns.h"
+#include "cards/card_writer.h"
+#include "commands/commands.h"
+#include "dogdb/dog_database.h"
+#include "files/runtime_error.h"
+#include "race/dog_entry_image.h"
+
+namespace commands {
+namespace {
+
+using files::RecordFile;
+
+// Records read from DOGINFO.DAT at a time, in index order.
+constexpr std::size_t kIndexBlock = 4096;
+
+// The first text of the record that typing could not have given: its column, or empty.
+template <typename Record, std::size_t N>
+std::string_view Untypable(const std::array<Column<Record>, N>& schema, const Record& record) {
+  for (const Column<Record>& column : schema) {
+    if (column.card_name.empty()) continue;
+    const std::string_view text = column.get(record);
+    if (text == column.Blank()) continue;
+    const cards::BoxValue typed = TypeIntoBox(cards::BoxOf(column.kind, column.capacity), text);
+    if (!typed.accepted() || typed.text != text) return column.card_name;
+  }
+  return {};
+}
+
+std::string_view UntypableText(const DogEntry& dog) {
+  if (const std::string_view column = Untypable(kDogIdentitySchema, dog); !column.empty()) {
+    return column;
+  }
+  for (const PPLine& line : dog.PP) {
+    if (const std::string_view column = Untypable(kPPLineSchema, line); !column.empty()) {
+      return column;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+int RunExport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams) {
+  files::DataDirectory files(file_system, options.dir);
+  // The card is made whole first: a database that cannot be read leaves OUT as it was.
+  std::string card = cards::CardHeaderRow(/*race_columns=*/false) + "\r\n";
+  try {
+    RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
+    index.Open(RecordFile::Access::kRead);
+    RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
+    info.Open(RecordFile::Access::kRead);
+    const std::int64_t count = index.Count();
+    std::vector<std::uint8_t> entries;
+    std::array<std::uint8_t, kDogEntryBytes> image;
+    for (std::int64_t from = 0; from < count; from += kIndexBlock) {
+      const std::int64_t block = std::min<std::int64_t>(kIndexBlock, count - from);
+      entries.resize(static_cast<std::size_t>(block) * kDogIndexEntryBytes);
+      index.Read(from, entries);
+      for (std::int64_t i = 0; i < block; ++i) {
+        const DogIndexEntry entry = DecodeDogIndexEntry(
+            std::span<const std::uint8_t, kDogIndexEntryBytes>(
+                entries.data() + static_cast<std::size_t>(i) * kDogIndexEntryBytes,
+                kDogIndexEntryBytes));
+        if (entry.Name.view() == kDupeName) continue;
+        info.Read(entry.RecordNumber, image);
+        const DogEntry dog = DecodeDogEntry(image);
+        if (const std::string_view column = UntypableText(dog); !column.empty()) {
+          std::string name;
+          cards::PutValue(name, entry.Name.view(), options.unicode_of);
+          streams.err << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
+                      << "): column " << column
+                      << " holds a text no box could have typed; its import would be refused or "
+                         "changed\n";
+        }
+        cards::AppendDogRows(card, "", dog, options.unicode_of);
+      }
+    }
+  } catch (const files::RuntimeError& error) {
+    streams.err << error.what() << '\n';
+    return 1;
+  }
+  std::ofstream file;
+  std::ostream* to = &streams.out;
+  if (options.output != "-") {
+    file.open(options.output, std::ios::binary | std::ios::trunc);
+    to = &file;
+  }
+  *to << card;
+  to->flush();
+  if (!*to) {
+    streams.err << (options.output == "-" ? "standard output" : options.output)
+                << ": cannot be written\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace commands

@@ -1,0 +1,88 @@
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <span>
+#include <utility>
+
+#include "cards/card_reader.h"
+#include "commands/commands.h"
+#include "commands/progress_bar.h"
+#include "dogdb/batch_save.h"
+#include "files/runtime_error.h"
+
+namespace commands {
+namespace {
+
+// A batch's races made ready for their saves on its reading thread, and handed to the saves
+// in card order.
+class PreparedBatch : public cards::BatchWork {
+ public:
+  PreparedBatch(BatchSave& batch, const cards::RefusalReport& report)
+      : batch_(batch), report_(report), races_(std::make_unique<PreparedRaces>()) {}
+  void Race(const cards::CardRace& card) override {
+    batch_.Prepare(*races_, std::span<const DogEntry>(&card.race.Dogs[1],
+                                                      static_cast<std::size_t>(card.race.DogCount)));
+  }
+  void Deliver() override {
+    if (!report_.empty()) {
+      races_->Clear();  // refused: nothing will be written
+      return;
+    }
+    races_ = batch_.Add(std::move(races_));
+  }
+
+ private:
+  BatchSave& batch_;
+  const cards::RefusalReport& report_;
+  std::unique_ptr<PreparedRaces> races_;
+};
+
+}  // namespace
+
+int RunImport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams) {
+  files::DataDirectory files(file_system, options.dir);
+  cards::RefusalReport report(options.card);
+  try {
+    BatchSave batch(files);
+    if (!batch.IndexInOrder()) {
+      streams.err << options.dir
+                  << ": DOGINDEX.DAT is not in name order, so a save would miss dogs it holds; "
+                     "nothing was imported\n";
+      return 1;
+    }
+    // A card's dog takes a row of some 150 bytes or more.
+    constexpr std::uintmax_t kCardBytesADog = 150;
+    std::error_code unknown;
+    const std::uintmax_t card_bytes =
+        options.card == "-" ? 0 : std::filesystem::file_size(options.card, unknown);
+    if (!unknown) batch.Expect(static_cast<std::int64_t>(card_bytes / kCardBytesADog));
+    ProgressBar bar(streams.err, "Importing", options.progress);
+    cards::CardWork work;
+    work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
+    work.done = [&] { batch.Close(); };
+    const cards::CardSummary summary =
+        cards::ReadCard(options.card, report, options.cp437_of, work,
+                 [&](std::size_t read, std::size_t size) { bar.Update(read, size); });
+    // A race's run-time error stops the import as it would have stopped the saves.
+    batch.Settle();
+    if (!report.empty()) {
+      bar.Finish();
+      report.Write(streams.err);
+      return 1;
+    }
+    batch.Commit();
+    bar.Finish();
+    streams.out << "Read " << summary.races << (summary.races == 1 ? " race and " : " races and ")
+                << summary.dogs << (summary.dogs == 1 ? " dog: " : " dogs: ") << batch.new_names()
+                << " new to the index, " << batch.known_names() << " already in it\n";
+  } catch (const files::RuntimeError& error) {
+    streams.err << error.what() << '\n';
+    return 1;
+  }
+  streams.out.flush();
+  return 0;
+}
+
+}  // namespace commands

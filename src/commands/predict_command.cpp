@@ -1,0 +1,145 @@
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+#include "cards/card_reader.h"
+#include "commands/commands.h"
+#include "handicap/categories.h"
+#include "handicap/category_figures.h"
+#include "handicap/final_scores.h"
+#include "handicap/printout.h"
+#include "files/runtime_error.h"
+#include "race/schema.h"
+#include "tracks/track_records.h"
+
+namespace commands {
+namespace {
+
+using nlohmann::json;
+
+// A figure as the screens show it, as a JSON number: the value its two decimals write.
+double Shown(double value) { return std::stod(FigureText(value, 0)); }
+
+// The race header's texts by their card names, and the race's results.
+json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const DogScoreTable& scores,
+              const Ranking& ranking, const BetPicks& picks) {
+  const Race& race = card.race;
+  json object = json::object();
+  object["race"] = card.name;
+  for (const Column<RaceHeader>& column : kRaceHeaderSchema) {
+    if (!column.card_name.empty()) object[std::string(column.card_name)] = column.get(race.Header);
+  }
+  json dogs = json::array();
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    json dog = {{"post", race.Dogs[slot].Post.str()}, {"name", race.Dogs[slot].Name.str()}};
+    json figure = json::object();
+    json points = json::object();
+    for (const Category& category : kCategories) {
+      figure[std::string(category.label)] = Shown(figures.Dogs[slot].*category.figure);
+      points[std::string(category.label)] = Shown(scores[slot].*category.points);
+    }
+    dog["figures"] = figure;
+    dog["points"] = points;
+    dog["final_score"] = Shown(scores[slot].FinalScore);
+    dogs.push_back(dog);
+  }
+  object["dogs"] = dogs;
+  json places = json::array();
+  for (int place = 1; place <= race.DogCount; ++place) {
+    places.push_back({{"post", ranking[place].Post.str()},
+                      {"name", ranking[place].Name.str()},
+                      {"score", Shown(ranking[place].Score)}});
+  }
+  object["ranking"] = places;
+  object["picks"] = {{"quiniela_key", picks.QuinielaKey},
+                     {"perfecta_key", picks.PerfectaKey},
+                     {"quiniela_box", picks.QuinielaBox},
+                     {"perfecta_box", picks.PerfectaBox},
+                     {"trifecta_box", picks.TrifectaBox}};
+  object["lines_rated"] = figures.LinesRated;
+  return object;
+}
+
+// Rates races on one thread: it reads each track's record once, into its own memory.
+class RaceRating {
+ public:
+  RaceRating(files::FileSystem& file_system, const CommandOptions& options)
+      : files_(file_system, options.dir),
+        tracks_(files_, TrackRecords::Reading::kOnce),
+        json_(options.json) {}
+
+  void Rate(const cards::CardRace& card, std::string& out) const {
+    // A card of dogs has no race to rate.
+    if (!card.race_columns) return;
+    const Race& race = card.race;
+    const CategoryFigures figures = ComputeCategoryFigures(race, tracks_);
+    const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+    const Ranking ranking = RankDogs(race, scores);
+    const BetPicks picks = ChooseBets(race, ranking);
+    if (json_) {
+      // One element of the array, each followed by a comma that the end takes back.
+      out += RaceJson(card, figures, scores, ranking, picks).dump();
+      out += ',';
+    } else {
+      out += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
+    }
+  }
+
+ private:
+  files::DataDirectory files_;
+  TrackRecords tracks_;
+  bool json_;
+};
+
+// A batch's printouts, made on its reading thread, and added to the whole text in card order.
+// Predict writes no file: each batch reads what it needs of the data directory itself.
+class Printouts : public cards::BatchWork {
+ public:
+  Printouts(files::FileSystem& file_system, const CommandOptions& options, std::string& out)
+      : rating_(file_system, options), out_(out) {}
+  void Race(const cards::CardRace& race) override { rating_.Rate(race, text_); }
+  void Deliver() override {
+    out_.append(text_);
+    text_.clear();
+  }
+
+ private:
+  const RaceRating rating_;
+  std::string& out_;
+  std::string text_;
+};
+
+}  // namespace
+
+int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
+               const CommandStreams& streams) {
+  cards::RefusalReport report(options.card == "-" ? "-" : options.card);
+  std::string text;
+  try {
+    cards::CardWork work;
+    work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
+    const cards::CardSummary summary =
+        cards::ReadCard(options.card, report, options.cp437_of, work);
+    if (!summary.race_columns && summary.dogs > 0) {
+      report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
+    }
+  } catch (const files::RuntimeError& error) {
+    streams.err << error.what() << '\n';
+    return 1;
+  }
+  if (!report.empty()) {
+    report.Write(streams.err);
+    return 1;
+  }
+  if (options.json) {
+    if (!text.empty()) text.pop_back();
+    streams.out << '[' << text << "]\n";
+  } else {
+    streams.out << text;
+  }
+  streams.out.flush();
+  return streams.out ? 0 : 1;
+}
+
+}  // namespace commands

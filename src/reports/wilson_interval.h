@@ -1,0 +1,17 @@
+// How sure a hit rate is: the 95 % Wilson score interval, which stays inside [0, 1] and is
+// sound for few races and for rates near 0 or 1.
+#pragma once
+
+#include <optional>
+
+namespace reports {
+
+struct Interval {
+  double low = 0;
+  double high = 0;
+};
+
+// The interval of `hits` in `races`; none for no races.
+std::optional<Interval> WilsonInterval(long hits, long races);
+
+}  // namespace reports

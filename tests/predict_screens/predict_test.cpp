@@ -1,0 +1,270 @@
+// Predict on the headless console: the two result screens cell by cell, the waits for Enter,
+// and the printer offer with the printout's bytes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "fields/objects.h"
+#include "handicap/printout.h"
+#include "platform/heap_usage.h"
+#include "predict_screens/predict.h"
+#include "screen/console_calls.h"
+#include "screen/image_store.h"
+#include "support/frames.h"
+#include "support/handicapper_session.h"
+#include "support/race_fixture.h"
+
+namespace {
+
+using testing_support::CellAttr;
+using testing_support::CellsText;
+using testing_support::ScreenCells;
+
+constexpr int kEnter = 13;
+constexpr std::uint8_t kGreyOnBlue = 7 + 16 * 1;
+constexpr std::uint8_t kBlueOnGrey = 1 + 16 * 7;
+
+const std::string kHeader =
+    " Date: 03/15/93  Time: E  Race #: 12  Track: AP  Dist: 1650  Grade: A  ";
+
+// An 80-column row holding each text from its column, blanks elsewhere.
+std::string Composed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : pieces) row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+class PredictTest : public handicap_testing::RaceTest {
+ protected:
+  testing_support::DataDirectorySession data;
+  platform::HeadlessBackend& backend = data.session.backend;
+  RunFlags flags;
+
+  void SetUp() override {
+    StartToolkit();
+    InitImageStore();
+    TheStatusLine = std::make_unique<StatusLine>();
+    // The race header as the user typed it: DATE, TM, RACE #, TRACK, DIST, RECORD, GRADE,
+    // # DOGS.
+    race.Header = {"03/15/93", "E", "12", "AP", "1650", "30.50", "A", " 2"};
+    // Post 2 leads on wins, post 1 on places and shows: 700 against 690.
+    handicap_testing::LayOutRace(race, 2);
+    race.Dogs[1].Name = "ABCDEFGHIJKLMNOPQ";
+    handicap_testing::SetCounts(race, 1, "10", " 1", " 4", " 3");
+    race.Dogs[2].Name = "SPEED";
+    handicap_testing::SetCounts(race, 2, "10", " 5", " 2", " 1");
+  }
+  void TearDown() override {
+    TheStatusLine.reset();
+    FreeImageStore();
+  }
+
+  // The first recorded frame that shows `text` on `row`, or null.
+  const ScreenCells* FrameShowing(int row, const std::string& text) const {
+    for (const auto& frame : backend.Frames()) {
+      if (testing_support::RowShows(frame.cells, row, text)) return &frame.cells;
+    }
+    return nullptr;
+  }
+  std::string Row(int row) const { return data.session.Row(row); }
+
+  static std::string Printout() {
+    std::string lines[] = {
+        kHeader, " ", " ", " ", " Post      Dog           Score", " ", " ",
+        " 2   SPEED" + std::string(15, ' ') + " 700.00",
+        " 1   ABCDEFGHIJKLMNOPQ" + std::string(3, ' ') + " 690.00",
+        " ", " ", " ",
+        "Quiniela Key: No Bet", "Perfecta Key: No Bet", "Quiniela Box: 2 - 1",
+        "Perfecta Box: 2 - 1", "Trifecta Box: No Bet", " ", " ",
+    };
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+  }
+};
+
+// Every cell of rows 1..24 is light grey on blue except the caption on row 21.
+::testing::AssertionResult WindowColours(const ScreenCells& cells, std::string_view caption) {
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const bool in_caption =
+          row == 21 && column >= 50 && column < 50 + static_cast<int>(caption.size());
+      const std::uint8_t expected = in_caption ? kBlueOnGrey : kGreyOnBlue;
+      if (CellAttr(cells, column, row) != expected) {
+        return ::testing::AssertionFailure()
+               << "cell (" << column << ", " << row << ") is " << int(CellAttr(cells, column, row));
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(PredictTest, TwoScreensEachHeldUntilEnterThenNoOfferWithThePrinterOff) {
+  backend.printer_status = 0x00;
+  // Plain keys and extended keys (one with the scan code 13) are read and ignored.
+  backend.Type("x");
+  backend.Press(59);
+  backend.Press(kEnter);
+  backend.Key(kEnter);
+  backend.Type("y");
+  backend.Key(kEnter);
+
+  Predict(race, Tracks(), flags);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  ASSERT_EQ(backend.Frames().size(), 2u);  // nothing else was shown, no box
+  EXPECT_TRUE(backend.Tones().empty());
+  EXPECT_EQ(backend.Printed(), "");
+
+  const ScreenCells& figures = backend.Frames()[0].cells;
+  EXPECT_EQ(CellsText(figures, 1), Composed({{1, " Post"}, {12, "Dog"}, {29, "Avg"},
+                                             {36, "Best"}, {43, "Class"}, {50, "LenGn"},
+                                             {57, "Win %"}, {64, "Plc %"}, {71, "Shw %"}}));
+  EXPECT_EQ(CellsText(figures, 2), std::string(80, ' '));
+  // No rated rows: 99.99 after one blank, 0.00 after two.
+  EXPECT_EQ(CellsText(figures, 3),
+            Composed({{2, "1"}, {6, "ABCDEFGHIJKLMNOPQ"}, {28, " 99.99"}, {35, " 99.99"},
+                      {42, "  0.00"}, {49, "  0.00"}, {56, " 10.00"}, {63, " 40.00"},
+                      {70, " 30.00"}}));
+  EXPECT_EQ(CellsText(figures, 4),
+            Composed({{2, "2"}, {6, "SPEED"}, {28, " 99.99"}, {35, " 99.99"}, {42, "  0.00"},
+                      {49, "  0.00"}, {56, " 50.00"}, {63, " 20.00"}, {70, " 10.00"}}));
+  for (int row = 5; row <= 24; ++row) {
+    if (row == 21) continue;
+    EXPECT_EQ(CellsText(figures, row), std::string(80, ' ')) << row;
+  }
+  EXPECT_EQ(CellsText(figures, 21), Composed({{50, " ADJUSTED CATEGORY FIGURES "}}));
+  EXPECT_TRUE(WindowColours(figures, " ADJUSTED CATEGORY FIGURES "));
+
+  const ScreenCells& scores = backend.Frames()[1].cells;
+  EXPECT_EQ(CellsText(scores, 2), Composed({{1, kHeader}}));
+  EXPECT_EQ(CellsText(scores, 5), Composed({{2, "Post"}, {11, "Dog"}, {28, "Score"}}));
+  EXPECT_EQ(CellsText(scores, 7), Composed({{2, "2"}, {6, "SPEED"}, {28, " 700.00"}}));
+  EXPECT_EQ(CellsText(scores, 8),
+            Composed({{2, "1"}, {6, "ABCDEFGHIJKLMNOPQ"}, {28, " 690.00"}}));
+  EXPECT_EQ(CellsText(scores, 9), std::string(80, ' '));
+  EXPECT_EQ(CellsText(scores, 18), Composed({{2, "Quiniela Key: No Bet"}}));
+  EXPECT_EQ(CellsText(scores, 19), Composed({{2, "Perfecta Key: No Bet"}}));
+  EXPECT_EQ(CellsText(scores, 20), Composed({{2, "Quiniela Box: 2 - 1"}}));
+  EXPECT_EQ(CellsText(scores, 21),
+            Composed({{2, "Perfecta Box: 2 - 1"}, {50, " ADJUSTED FINAL SCORES "}}));
+  EXPECT_EQ(CellsText(scores, 22), Composed({{2, "Trifecta Box: No Bet"}}));
+  EXPECT_TRUE(WindowColours(scores, " ADJUSTED FINAL SCORES "));
+
+  // The continue line stays on row 25 through both screens; the cursor stays hidden.
+  for (const auto& frame : backend.Frames()) {
+    EXPECT_EQ(CellsText(frame.cells, 25),
+              Composed({{30, "Hit"}, {34, "ENTER"}, {40, "to continue..."}}));
+    EXPECT_EQ(CellAttr(frame.cells, 34, 25), 15 + 16 * 2);
+    EXPECT_EQ(CellAttr(frame.cells, 30, 25), 0 + 16 * 2);
+  }
+  EXPECT_FALSE(backend.LastFrameCursorVisible());
+}
+
+TEST_F(PredictTest, NineDogsFillRowsThreeToElevenAndLongNumbersTakeMoreRoom) {
+  handicap_testing::LayOutRace(race, 9);
+  DogFigureTable figures;
+  for (int slot = 1; slot <= 9; ++slot) {
+    figures[slot].AvgTime = 30 + slot / 100.0;
+    figures[slot].BestTime = 29.5;
+  }
+  figures[2].PositionGain = -1.5;
+  figures[9].WinPct = 9900;
+  figures[9].PlacePct = 96.875;
+
+  ShowCategoryFigures(race, figures);
+  for (int slot = 1; slot <= 9; ++slot) {
+    SCOPED_TRACE(slot);
+    const int row = slot + 2;
+    EXPECT_EQ(Row(row).substr(0, 40),
+              Composed({{2, std::to_string(slot)}, {6, handicap_testing::DogName(slot)},
+                        {28, FigureText(30 + slot / 100.0, 6)}, {35, " 29.50"}})
+                  .substr(0, 40));
+  }
+  EXPECT_EQ(data.session.Row(4, 49, 55), " -1.50 ");
+  EXPECT_EQ(data.session.Row(11, 56, 69), "9900.00 96.88 ");
+  EXPECT_EQ(Row(12), std::string(80, ' '));
+  EXPECT_FALSE(data.session.console.CursorVisible());
+}
+
+TEST_F(PredictTest, PrintsThePicksWithCrLfLineEnds) {
+  backend.Key(kEnter);
+  backend.Key(kEnter);
+  backend.Type("y");
+
+  Predict(race, Tracks(), flags);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  ASSERT_NE(FrameShowing(11, "Printer: Online"), nullptr);
+  EXPECT_NE(FrameShowing(12, "Has Paper: True"), nullptr);
+  EXPECT_NE(FrameShowing(15, "Print Picks?"), nullptr);
+  EXPECT_NE(FrameShowing(13, "Printing..."), nullptr);
+  EXPECT_EQ(backend.Printed(), Printout());
+}
+
+TEST_F(PredictTest, AnsweringNoPrintsNothing) {
+  backend.Key(kEnter);
+  backend.Key(kEnter);
+  backend.Type("n");
+
+  Predict(race, Tracks(), flags);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  EXPECT_NE(FrameShowing(15, "Print Picks?"), nullptr);
+  EXPECT_EQ(FrameShowing(13, "Printing..."), nullptr);
+  EXPECT_EQ(backend.Printed(), "");
+}
+
+TEST_F(PredictTest, NoOfferUnlessThePrinterIsReadyAndHasPaper) {
+  const struct {
+    const char* what;
+    std::uint8_t status;
+  } cases[] = {
+      {"off line", 0x80}, {"out of paper", 0xB0}, {"busy", 0x10}, {"in error", 0x98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    backend.printer_status = c.status;
+    backend.Key(kEnter);
+    backend.Key(kEnter);
+    const std::size_t frames_before = backend.Frames().size();
+
+    Predict(race, Tracks(), flags);  // a box would wait for a key the script does not have
+    EXPECT_EQ(backend.Frames().size(), frames_before + 2);
+    EXPECT_TRUE(backend.Tones().empty());
+    EXPECT_EQ(backend.Printed(), "");
+  }
+}
+
+TEST_F(PredictTest, AFailingPrinterStopsThePrintoutWithOneAlert) {
+  backend.printer_fails = true;
+  backend.Key(kEnter);
+  backend.Key(kEnter);
+  backend.Type("y");
+  backend.Type(" ");  // for the alert; a second alert would find no key
+
+  Predict(race, Tracks(), flags);
+  EXPECT_EQ(backend.KeysLeft(), 0u);
+  EXPECT_NE(FrameShowing(12, "Printer error."), nullptr);
+  EXPECT_NE(FrameShowing(13, "Printout stopped."), nullptr);
+  EXPECT_NE(FrameShowing(14, "ANY KEY to continue..."), nullptr);
+  EXPECT_EQ(backend.Printed(), "");
+}
+
+TEST_F(PredictTest, KeepsNoHeapMemoryAfterItReturns) {
+  handicap_testing::StoreTrackRecord(1, "1650", "31.00");
+  race.Dogs[1].PP[0] = handicap_testing::MakeRow({});
+  race.Dogs[2].PP[3] = handicap_testing::MakeRow({.track = "XX"});
+  backend.Key(kEnter);
+  backend.Key(kEnter);
+  backend.Type("y");
+
+  const std::int64_t before = platform::LiveHeapBytes();
+  Predict(race, Tracks(), flags);
+  EXPECT_EQ(platform::LiveHeapBytes(), before);
+  EXPECT_EQ(flags.PPLinesEvaluated, 2);
+}
+
+}  // namespace
