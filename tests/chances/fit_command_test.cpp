@@ -1,0 +1,174 @@
+// handicapper fit on simulated races, run in-process as the command line runs it: the model it
+// writes, the fitted points against the fixed weights out of sample, and what it refuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chances/card_table.h"
+#include "chances/model_file.h"
+#include "chances/model_fit.h"
+#include "commands/card_commands.h"
+#include "commands/commands.h"
+#include "commands/simulate_command.h"
+#include "files/file_system.h"
+#include "platform/cp437.h"
+#include "support/file_bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// The whole command line, as handicapper's main hands it over.
+CommandRun CommandLine(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "handicapper");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  std::ostringstream out, err;
+  CommandRun run;
+  run.status = RunHandicapperCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
+                                         [](const std::string&) { return 99; });
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// `races` simulated races in `out`, a directory of their own.
+void Simulate(const fs::path& out, std::uint64_t races, std::uint64_t seed) {
+  commands::CommandOptions options;
+  options.races = races;
+  options.seed = seed;
+  options.out_dir = out.string();
+  files::PosixFileSystem file_system;
+  std::ostringstream text, err;
+  ASSERT_EQ(commands::RunSimulate(options, file_system, {text, err}), 0) << err.str();
+}
+
+chances::FittedModel FitOn(const chances::CardTable& table, const char* features) {
+  chances::FitOptions options;
+  options.features = chances::ParseFeatureList(features);
+  return chances::FitModel(table.races, options);
+}
+
+// The share of races whose winner had the highest held-out strength (ties to the lower post).
+double TopPickRate(const chances::CardTable& table, const chances::FittedModel& fitted) {
+  long hits = 0;
+  for (std::size_t race = 0; race < table.races.races(); ++race) {
+    const std::size_t first = table.races.first_dog(race);
+    std::size_t top = 0;
+    for (std::size_t j = 1; j < table.races.dogs(race).size(); ++j) {
+      if (fitted.held_out[first + j] > fitted.held_out[first + top]) top = j;
+    }
+    hits += static_cast<int>(top) == table.races.finish(race).dogs[0];
+  }
+  return static_cast<double>(hits) / static_cast<double>(table.races.races());
+}
+
+// On 4000 simulated races, each scored by the fold's fit that did not see it: the seven points
+// with fitted weights against the final score of the fixed weights turned into chances by the
+// best single scale. (On 12,000 races the figures are 0.175-0.188 against 0.112-0.118,
+// and top picks winning 36.4-37.6 % against 30.3 %; the margins here are a third of the gaps.)
+TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
+  const testing_support::TempDir dir;
+  const fs::path sim = dir.path() / "sim";
+  Simulate(sim, 4000, 2026);
+  const std::string card = (sim / "card.csv").string(), results = (sim / "results.csv").string();
+  const std::string model_file = (dir.path() / "points.json").string();
+
+  const CommandRun fitted = CommandLine(
+      {"fit", card, results, "--features", "points", "--out", model_file, "--dir", sim.string()});
+  ASSERT_EQ(fitted.status, 0) << fitted.err;
+  EXPECT_EQ(fitted.err, "");
+  EXPECT_NE(fitted.out.find("Fitted on 4000 races with a result (0 without one left out), 7 "
+                            "features"),
+            std::string::npos)
+      << fitted.out;
+  EXPECT_NE(fitted.out.find("model            " + model_file), std::string::npos);
+  const chances::Model model = chances::ReadModelFile(model_file);
+
+  cards::RefusalReport card_report(card), results_report(results);
+  files::PosixFileSystem file_system;
+  const chances::CardTable table =
+      chances::ReadCardTable({card, results, sim.string(), platform::UnicodeToCp437}, file_system,
+                             card_report, results_report);
+  ASSERT_TRUE(card_report.empty() && results_report.empty());
+  const chances::FittedModel points = FitOn(table, "points");
+  const chances::FittedModel fixed = FitOn(table, "final_score");
+  // The command's model is the library's, to the bit.
+  EXPECT_EQ(chances::ModelJson(model), chances::ModelJson(points.model));
+
+  const double points_rate = TopPickRate(table, points), fixed_rate = TopPickRate(table, fixed);
+  std::printf(
+      "held out, 4000 races: pseudo-R2 %.4f fitted points, %.4f fixed weights; top pick "
+      "%.1f %% against %.1f %%\n",
+      points.model.pseudo_r2_cv, fixed.model.pseudo_r2_cv, 100 * points_rate, 100 * fixed_rate);
+  EXPECT_GT(points.model.pseudo_r2_cv, fixed.model.pseudo_r2_cv + 0.02);
+  EXPECT_GT(points_rate, fixed_rate + 0.02);
+  // Both are worth something, and the fixed weights' best scale rates a higher score stronger.
+  EXPECT_GT(fixed.model.pseudo_r2_cv, 0.05);
+  EXPECT_GT(fixed.model.first.coefficients[0], 0);
+}
+
+TEST(FitCommand, RefusalsNameTheCauseAndWriteNoModel) {
+  const testing_support::TempDir dir;
+  const fs::path sim = dir.path() / "sim";
+  Simulate(sim, 40, 3);
+  const std::string card = (sim / "card.csv").string(), results = (sim / "results.csv").string();
+  const std::string model = (dir.path() / "model.json").string();
+  std::ofstream((dir.path() / "wrong.csv").string())
+      << "race,first,second,third\nNO SUCH RACE,1,2,3\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--features", "speed"}, 2, "handicapper: fit: --features: no feature is called 'speed'"},
+      {{"--ridge", "-1"}, 2, "--ridge"},
+      {{"--ridge", "nan"}, 2, "takes a number such as 0.5, not nan"},
+      // Forty races are too few for twelve features.
+      {{}, 1, "handicapper: fit: no model: too few races for 12 features: 40 with a winner"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"fit", card,    results,     "--out",
+                                          model, "--dir", sim.string()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    SCOPED_TRACE(arguments.back());
+    const CommandRun run = CommandLine(arguments);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(model));
+  }
+  // One feature is few enough for forty races; --json prints what the file holds.
+  const CommandRun json = CommandLine({"fit", card, results, "--features", "final_score", "--json",
+                                       "--out", model, "--dir", sim.string()});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out, testing_support::FileBytes(model));
+  EXPECT_EQ(nlohmann::json::parse(json.out)["races"]["count"], 40);
+
+  const CommandRun wrong =
+      CommandLine({"fit", card, (dir.path() / "wrong.csv").string(), "--dir", sim.string()});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("wrong.csv:2: column race: 'NO SUCH RACE'"), std::string::npos)
+      << wrong.err;
+
+  const CommandRun help = CommandLine({"fit", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option :
+       {"CARD", "RESULTS", "--out", "--features", "--ridge", "--json", "--dir"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(CommandLine({"--help"}).out.find("fit"), std::string::npos);
+}
+
+}  // namespace
