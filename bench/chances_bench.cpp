@@ -72,9 +72,9 @@ chances::CardTable TableOf(const fs::path& dir) {
   files::PosixFileSystem file_system;
   const std::string card = (dir / "card.csv").string(), results = (dir / "results.csv").string();
   cards::RefusalReport card_report(card), results_report(results);
-  chances::CardTable table = chances::ReadCardTable(
-      {card, results, dir.string(), platform::UnicodeToCp437}, file_system, card_report,
-      results_report);
+  chances::CardTable table =
+      chances::ReadCardTable({card, results, dir.string(), platform::UnicodeToCp437}, file_system,
+                             card_report, results_report);
   Check(card_report.empty() && results_report.empty(), "reading " + dir.string());
   return table;
 }
@@ -112,25 +112,22 @@ void ParseRatio(const fs::path& dir) {
       cards::RefusalReport report("card.csv");
       double sum = 0;
       cards::CardWork work;
-      work.batch_work = [&] {
-        return std::make_unique<Rating>(file_system, dir.string(), sum);
-      };
+      work.batch_work = [&] { return std::make_unique<Rating>(file_system, dir.string(), sum); };
       cards::ReadCard((dir / "card.csv").string(), report, platform::UnicodeToCp437, work);
       Check(report.empty() && sum > 0, "parse");
     }));
-    fits.push_back(Seconds([&] {
-      pseudo_r2 = chances::FitModel(table.races, {}).model.pseudo_r2_cv;
-    }));
+    fits.push_back(
+        Seconds([&] { pseudo_r2 = chances::FitModel(table.races, {}).model.pseudo_r2_cv; }));
   }
   const double fit = Median(fits), parse = Median(parses);
   std::printf("ratio fit-vs-parse %zu %.2f\n", table.races.races(), fit / parse);
-  std::printf("  fit %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f), %u threads; "
-              "pseudo-R2 by cross-validation %.4f\n",
-              fit, *std::min_element(fits.begin(), fits.end()),
-              *std::max_element(fits.begin(), fits.end()), parse,
-              *std::min_element(parses.begin(), parses.end()),
-              *std::max_element(parses.begin(), parses.end()), cards::CardReading::CardThreads(),
-              pseudo_r2);
+  std::printf(
+      "  fit %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f), %u threads; "
+      "pseudo-R2 by cross-validation %.4f\n",
+      fit, *std::min_element(fits.begin(), fits.end()), *std::max_element(fits.begin(), fits.end()),
+      parse, *std::min_element(parses.begin(), parses.end()),
+      *std::max_element(parses.begin(), parses.end()), cards::CardReading::CardThreads(),
+      pseudo_r2);
 }
 
 struct Scored {

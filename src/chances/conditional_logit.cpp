@@ -43,13 +43,14 @@ void AddBlock(const RaceSet& races, std::size_t begin, std::size_t end, const do
               bool derivatives, Sums& sums, std::vector<double>& strength,
               std::vector<double>& mean) {
   const std::size_t width = races.width();
+  const double* const inputs = races.inputs(0);
   for (std::size_t race = begin; race < end; ++race) {
     const std::size_t first = races.first_dog(race);
     const std::size_t field = races.first_dog(race + 1) - first;
     if (strength.size() < field) strength.resize(field);
     double top = -HUGE_VAL;
     for (std::size_t j = 0; j < field; ++j) {
-      const double* x = races.inputs(first + j);
+      const double* x = inputs + (first + j) * width;
       double u = 0;
       for (std::size_t k = 0; k < width; ++k) u += b[k] * x[k];
       strength[j] = u;
@@ -66,7 +67,7 @@ void AddBlock(const RaceSet& races, std::size_t begin, std::size_t end, const do
     std::fill(mean.begin(), mean.end(), 0.0);
     for (std::size_t j = 0; j < field; ++j) {
       const double p = strength[j] / total;
-      const double* x = races.inputs(first + j);
+      const double* x = inputs + (first + j) * width;
       for (std::size_t a = 0; a < width; ++a) {
         const double weighted = p * x[a];
         mean[a] += weighted;
@@ -74,7 +75,7 @@ void AddBlock(const RaceSet& races, std::size_t begin, std::size_t end, const do
         for (std::size_t c = a; c < width; ++c) row[c] -= weighted * x[c];
       }
     }
-    const double* x = races.inputs(first + races.chosen(race));
+    const double* x = inputs + (first + races.chosen(race)) * width;
     for (std::size_t a = 0; a < width; ++a) {
       sums.gradient[a] += x[a] - mean[a];
       double* row = sums.hessian.data() + a * width;
@@ -268,6 +269,10 @@ LogitFit FitConditionalLogit(const RaceSet& races, const LogitOptions& options,
   const std::size_t width = races.width();
   if (races.races() == 0) throw FitError("there is no race to fit on");
   const std::vector<double> spreads = CheckedSpreads(races, options);
+  if (!start.empty() && start.size() != width) {
+    throw std::invalid_argument("a start of " + std::to_string(start.size()) +
+                                " coefficients for " + std::to_string(width) + " inputs");
+  }
   std::vector<double> b(width, 0.0);
   if (!start.empty()) std::copy(start.begin(), start.end(), b.begin());
 

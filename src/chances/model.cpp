@@ -5,6 +5,10 @@
 
 namespace chances {
 
+double PublicPseudoR2(const Model& model) {
+  return 1 - model.public_log_likelihood / model.second->even_log_likelihood;
+}
+
 std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogFeatures> dogs) {
   std::vector<double> strengths(dogs.size(), 0.0);
   for (std::size_t d = 0; d < dogs.size(); ++d) {

@@ -50,6 +50,9 @@ struct Model {
   std::vector<std::string> races;  // the names of the races fitted on, in card order
 };
 
+// The public's own pseudo-R-squared on the second stage's races, against chances of 1 / n.
+double PublicPseudoR2(const Model& model);
+
 // Each dog's log-strength by the first stage.
 std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogFeatures> dogs);
 // The log-strengths the model gives: the first stage's, combined with the public's chances by

@@ -166,7 +166,7 @@ std::string ModelJson(const Model& model) {
     Json second = {{"inputs", kSecondStageInputs}, {"races", model.second->races}};
     AddStage(second, *model.second);
     second["public_log_likelihood"] = model.public_log_likelihood;
-    second["pseudo_r2_public"] = 1 - model.second->log_likelihood / model.public_log_likelihood;
+    second["pseudo_r2_public"] = PublicPseudoR2(model);
     json["second_stage"] = second;
   }
   json["discounts"] = {
@@ -241,8 +241,7 @@ Model ModelFromJson(const std::string& text) {
     if (model.public_log_likelihood >= 0) {
       R::Fail("second_stage.public_log_likelihood", "must be below 0");
     }
-    R::Derived(second, "second_stage", "pseudo_r2_public",
-               1 - model.second->log_likelihood / model.public_log_likelihood);
+    R::Derived(second, "second_stage", "pseudo_r2_public", PublicPseudoR2(model));
   }
 
   const Json& discounts = json["discounts"];

@@ -22,6 +22,13 @@ std::string Fixed(double value, int decimals, bool sign = false) {
   return text;
 }
 
+// A number as short as it is exact: 0, 0.5, 1e-05.
+std::string Real(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -31,10 +38,10 @@ std::string Padded(std::string text, std::size_t width) {
 std::string Summary(const chances::Model& model, const chances::CardTable& table,
                     const std::string& model_out) {
   std::ostringstream out;
-  out << "Fitted on " << model.races.size() << " races with a result (" << table.without_result
-      << " without one left out), " << model.features.size()
-      << (model.features.size() == 1 ? " feature" : " features") << ", ridge "
-      << Fixed(model.ridge, 2) << "\n\n";
+  out << model.races.size() << " races fitted (" << table.without_result
+      << " without a result left out), " << model.features.size()
+      << (model.features.size() == 1 ? " feature" : " features") << ", ridge " << Real(model.ridge)
+      << "\n\n";
   out << "feature        coefficient  std. error        mean      spread\n";
   for (std::size_t k = 0; k < model.features.size(); ++k) {
     const chances::FeatureScale& scale = model.features[k];
@@ -53,9 +60,9 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
     out << "second stage     on " << second.races << " races: strength "
         << Fixed(second.coefficients[0], 3) << " (" << Fixed(second.standard_errors[0], 3)
         << "), public " << Fixed(second.coefficients[1], 3) << " ("
-        << Fixed(second.standard_errors[1], 3) << "); pseudo-R2 " << Fixed(second.pseudo_r2(), 4)
-        << ", the public's "
-        << Fixed(1 - model.public_log_likelihood / second.even_log_likelihood, 4) << '\n';
+        << Fixed(second.standard_errors[1], 3) << ")\n";
+    out << "                 pseudo-R2 " << Fixed(second.pseudo_r2(), 4) << ", the public's "
+        << Fixed(chances::PublicPseudoR2(model), 4) << '\n';
   } else {
     out << "second stage     none: the card gives no odds of today\n";
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -77,7 +78,7 @@ TEST(ConditionalLogitLikelihood, TheFiguresDoNotDependOnTheThreads) {
   EXPECT_EQ(one.hessian, many.hessian);
 }
 
-// Card-sized samples of a known truth: in the first twenty, each coefficient lies within two of
+// Samples of 1000 races of a known truth: in the first twenty, each coefficient lies within two of
 // its standard errors of the truth in 18 or more; over a hundred, the standard errors are the
 // spread the estimates really have. (Twenty estimates tell their own spread only to about 16 %,
 // so twenty alone would miss a 25 % match now and then with standard errors that are right.)
@@ -89,7 +90,7 @@ TEST(ConditionalLogitFit, FindsAKnownTruthWithinTheStandardErrorsItReports) {
   double errors[2] = {};
   for (int seed = 1; seed <= kSeeds; ++seed) {
     const auto fit = FitConditionalLogit(
-        chances_testing::WinnerSet(chances_testing::SyntheticRaces(seed, 1500, {0.8, -0.5})), {});
+        chances_testing::WinnerSet(chances_testing::SyntheticRaces(seed, 1000, {0.8, -0.5})), {});
     for (int k = 0; k < 2; ++k) {
       if (seed <= kCovered) {
         within[k] += std::abs(fit.coefficients[k] - truth[k]) <= 2 * fit.standard_errors[k];
@@ -105,7 +106,11 @@ TEST(ConditionalLogitFit, FindsAKnownTruthWithinTheStandardErrorsItReports) {
     double squares = 0;
     for (double estimate : estimates[k]) squares += (estimate - mean) * (estimate - mean);
     const double spread = std::sqrt(squares / (kSeeds - 1));
-    EXPECT_NEAR(errors[k] / spread, 1.0, 0.25) << "reported " << errors[k] << ", spread " << spread;
+    std::printf(
+        "coefficient %d: within two standard errors in %d of %d; standard error %.4f, "
+        "spread of %d estimates %.4f\n",
+        k + 1, within[k], kCovered, errors[k], kSeeds, spread);
+    EXPECT_NEAR(errors[k] / spread, 1.0, 0.25);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "files/file_system.h"
 #include "platform/cp437.h"
 #include "support/file_bytes.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -75,14 +76,17 @@ double TopPickRate(const chances::CardTable& table, const chances::FittedModel& 
   return static_cast<double>(hits) / static_cast<double>(table.races.races());
 }
 
-// On 4000 simulated races, each scored by the fold's fit that did not see it: the seven points
-// with fitted weights against the final score of the fixed weights turned into chances by the
-// best single scale. (On 12,000 races the figures are 0.175-0.188 against 0.112-0.118,
-// and top picks winning 36.4-37.6 % against 30.3 %; the margins here are a third of the gaps.)
+// On simulated races, each scored by the fold's fit that did not see it: the seven points with
+// fitted weights against the final score of the fixed weights turned into chances by the best
+// single scale. (On 12,000 races the figures are about 0.18-0.19 against 0.11-0.12, and top
+// picks winning 36-38 % against 30-31 %; the margins here are a third of the gaps, some four
+// standard errors of the differences on 3000 races.) The sanitizer build runs the same on a few
+// races for its memory checks alone.
 TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
+  const long races = testing_support::kSanitized ? 300 : 3000;
   const testing_support::TempDir dir;
   const fs::path sim = dir.path() / "sim";
-  Simulate(sim, 4000, 2026);
+  Simulate(sim, static_cast<std::uint64_t>(races), 2026);
   const std::string card = (sim / "card.csv").string(), results = (sim / "results.csv").string();
   const std::string model_file = (dir.path() / "points.json").string();
 
@@ -90,8 +94,8 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
       {"fit", card, results, "--features", "points", "--out", model_file, "--dir", sim.string()});
   ASSERT_EQ(fitted.status, 0) << fitted.err;
   EXPECT_EQ(fitted.err, "");
-  EXPECT_NE(fitted.out.find("Fitted on 4000 races with a result (0 without one left out), 7 "
-                            "features"),
+  EXPECT_NE(fitted.out.find(std::to_string(races) +
+                            " races fitted (0 without a result left out), 7 features"),
             std::string::npos)
       << fitted.out;
   EXPECT_NE(fitted.out.find("model            " + model_file), std::string::npos);
@@ -110,9 +114,11 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
 
   const double points_rate = TopPickRate(table, points), fixed_rate = TopPickRate(table, fixed);
   std::printf(
-      "held out, 4000 races: pseudo-R2 %.4f fitted points, %.4f fixed weights; top pick "
+      "held out, %ld races: pseudo-R2 %.4f fitted points, %.4f fixed weights; top pick "
       "%.1f %% against %.1f %%\n",
-      points.model.pseudo_r2_cv, fixed.model.pseudo_r2_cv, 100 * points_rate, 100 * fixed_rate);
+      races, points.model.pseudo_r2_cv, fixed.model.pseudo_r2_cv, 100 * points_rate,
+      100 * fixed_rate);
+  if (testing_support::kSanitized) return;
   EXPECT_GT(points.model.pseudo_r2_cv, fixed.model.pseudo_r2_cv + 0.02);
   EXPECT_GT(points_rate, fixed_rate + 0.02);
   // Both are worth something, and the fixed weights' best scale rates a higher score stronger.

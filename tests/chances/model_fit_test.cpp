@@ -23,7 +23,7 @@ constexpr std::array<double, 2> kTruth = {0.8, -0.5};
 const chances::Discounts kDiscounts = {0.8, 0.6};
 
 // The truth's two inputs as two features on scales of their own (as points and finishes are).
-DogFeatures FeaturesOf(const std::vector<double>& inputs) {
+DogFeatures FeaturesOf(const std::array<double, 2>& inputs) {
   DogFeatures dog{};
   dog[static_cast<std::size_t>(Feature::AvgPoints)] = 100 + 40 * inputs[0];
   dog[static_cast<std::size_t>(Feature::MeanFinish)] = 4.5 + 1.5 * inputs[1];

@@ -44,8 +44,8 @@ class Draws {
 };
 
 struct SyntheticRace {
-  std::vector<std::vector<double>> inputs;  // per dog
-  std::vector<double> log_strengths;        // the truth's
+  std::vector<std::array<double, 2>> inputs;  // per dog
+  std::vector<double> log_strengths;          // the truth's
   chances::Finish finish;
 };
 
@@ -91,9 +91,8 @@ inline std::vector<SyntheticRace> SyntheticRaces(std::uint64_t seed, int races,
 inline chances::RaceSet WinnerSet(const std::vector<SyntheticRace>& races) {
   chances::RaceSet set(2);
   for (const SyntheticRace& race : races) {
-    std::vector<double> inputs;
-    for (const auto& dog : race.inputs) inputs.insert(inputs.end(), dog.begin(), dog.end());
-    set.AddRace(inputs, static_cast<std::size_t>(race.finish.dogs[0]));
+    set.AddRace(std::span<const double>(race.inputs.front().data(), 2 * race.inputs.size()),
+                static_cast<std::size_t>(race.finish.dogs[0]));
   }
   return set;
 }
