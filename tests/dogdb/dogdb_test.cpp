@@ -938,10 +938,12 @@ TEST_F(LargeDatabaseTest, SaveFlushesBothFilesBeforeTheRenameAndTheDirectoryAfte
   FaultyPlatform faulty(session.console, dir.path());
   SaveRaceDogs();
   const auto& log = faulty.file_system.log;
+  // A call that is missing fails here, so it can never pass for one that comes last.
   const auto position = [&](Call call, const std::string& file) {
-    return std::find_if(log.begin(), log.end(),
-                        [&](const auto& l) { return l.call == call && l.file == file; }) -
-           log.begin();
+    const auto found = std::find_if(log.begin(), log.end(),
+                                    [&](const auto& l) { return l.call == call && l.file == file; });
+    EXPECT_NE(found, log.end()) << CallName(call) << " of " << file << " is missing";
+    return found - log.begin();
   };
   const auto last_write = [&](const std::string& file) {
     long last = -1;
