@@ -341,8 +341,17 @@ TEST_F(HandicapperSession, TheExitShowsTheMemoryStatisticsWithEverythingFreed) {
   EXPECT_EQ(run.session.Row(1), std::string(80, ' '));  // cleared at the very end
 }
 
-TEST_F(HandicapperSession, PPLinesEvaluatedAboveFiftyFourShowsAsZero) {
-  actions.Predict = [] { TheRunFlags.PPLinesEvaluated = 55; };
+// Nine dogs of six lines make 54 at most: a count outside 0 to 54 is shown as 0.
+struct LinesEvaluated {
+  int counted, shown;
+};
+
+class PPLinesEvaluated : public HandicapperSession,
+                         public ::testing::WithParamInterface<LinesEvaluated> {};
+
+TEST_P(PPLinesEvaluated, AboveFiftyFourOrBelowZeroShowsAsZero) {
+  const int counted = GetParam().counted;
+  actions.Predict = [counted] { TheRunFlags.PPLinesEvaluated = counted; };
   Choose(1);
   Choose(2);
   Choose(5);
@@ -350,7 +359,11 @@ TEST_F(HandicapperSession, PPLinesEvaluatedAboveFiftyFourShowsAsZero) {
   keys().Type("n");
   Enter();
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Statistic("Total PP lines eval = "), 0);
+  EXPECT_EQ(Statistic("Total PP lines eval = "), GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(HandicapperSession, PPLinesEvaluated,
+                         ::testing::Values(LinesEvaluated{54, 54}, LinesEvaluated{55, 0},
+                                           LinesEvaluated{-1, 0}));
 
 }  // namespace
