@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "entry/run_state.h"
@@ -345,6 +346,7 @@ TEST_F(HandicapperSession, TheExitShowsTheMemoryStatisticsWithEverythingFreed) {
 struct LinesEvaluated {
   int counted, shown;
 };
+void PrintTo(const LinesEvaluated& lines, std::ostream* out) { *out << lines.counted << " lines"; }
 
 class PPLinesEvaluated : public HandicapperSession,
                          public ::testing::WithParamInterface<LinesEvaluated> {};
