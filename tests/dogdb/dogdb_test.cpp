@@ -36,6 +36,7 @@
 #include "screen/placement.h"
 #include "support/entry_objects.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 #include "support/run_time_error.h"
 
@@ -164,11 +165,9 @@ class EntryFormsTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::HeadlessSession session{dir.path().string()};
+  testing_support::StartedToolkit toolkit;
 
   void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-    InitImageStore();
     for (int item = 1; item <= 8; ++item) {
       const RaceBox& box = kRaceBoxes[item - 1];
       RaceFields[item] = std::make_unique<Field>(1, 1, box.width, 1, box.blank, box.kind);
@@ -185,7 +184,6 @@ class EntryFormsTest : public ::testing::Test {
 
   void TearDown() override {
     testing_support::DestroyEntryObjects();
-    FreeImageStore();
     TheRace.Header = RaceHeader{};
     TheRace.Dogs = DogSlots{};
     TheRace.DogCount = 0;

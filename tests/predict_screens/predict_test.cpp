@@ -17,6 +17,7 @@
 #include "screen/image_store.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
+#include "support/started_toolkit.h"
 #include "support/race_fixture.h"
 
 namespace {
@@ -43,11 +44,10 @@ class PredictTest : public handicap_testing::RaceTest {
  protected:
   testing_support::DataDirectorySession data;
   platform::HeadlessBackend& backend = data.session.backend;
+  testing_support::StartedToolkit toolkit{{.clear_screen = false}};
   RunFlags flags;
 
   void SetUp() override {
-    StartToolkit();
-    InitImageStore();
     TheStatusLine = std::make_unique<StatusLine>();
     // The race header as the user typed it: DATE, TM, RACE #, TRACK, DIST, RECORD, GRADE,
     // # DOGS.
@@ -59,10 +59,7 @@ class PredictTest : public handicap_testing::RaceTest {
     race.Dogs[2].Name = "SPEED";
     handicap_testing::SetCounts(race, 2, "10", " 5", " 2", " 1");
   }
-  void TearDown() override {
-    TheStatusLine.reset();
-    FreeImageStore();
-  }
+  void TearDown() override { TheStatusLine.reset(); }
 
   // The first recorded frame that shows `text` on `row`, or null.
   const ScreenCells* FrameShowing(int row, const std::string& text) const {
