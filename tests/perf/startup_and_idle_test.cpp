@@ -70,6 +70,7 @@ double Median(std::vector<double> values) {
 // in turn with it: the ratio says what handicapper's own start-up costs on whatever machine runs
 // the test, however busy.
 TEST(Startup, TheMenuIsOnTheTerminalWithinAFewTimesATrivialProgramsStart) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer build starts slowly";
   testing_support::TempDir data;
   ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
   const PtyRun::Setup handicapper{HANDICAPPER_PATH, {}, data.path().string()};
@@ -87,7 +88,6 @@ TEST(Startup, TheMenuIsOnTheTerminalWithinAFewTimesATrivialProgramsStart) {
   std::printf("start-up to the menu: %.1f ms, to a trivial program's box: %.1f ms (medians of 7), "
               "ratio %.2f\n",
               Median(menu), Median(box), ratio);
-  if (kSanitized) GTEST_SKIP() << "a sanitizer build starts slowly; ratio " << ratio;
   EXPECT_LT(ratio, kStartupRatio);
 }
 

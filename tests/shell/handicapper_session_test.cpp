@@ -364,7 +364,7 @@ TEST_F(HandicapperSession, TheExitShowsTheMemoryStatisticsWithEverythingFreed) {
 struct LinesEvaluated {
   int counted, shown;
 };
-void PrintTo(const LinesEvaluated& lines, std::ostream* out) { *out << lines.counted << " lines"; }
+void PrintTo(const LinesEvaluated& lines, std::ostream* out) { *out << lines.counted; }
 
 class PPLinesEvaluated : public HandicapperSession,
                          public ::testing::WithParamInterface<LinesEvaluated> {};
