@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "refusal.h"
 #include "synthetic_races.h"
 
 namespace {
@@ -164,12 +165,8 @@ TEST(ConditionalLogitFit, RefusesInputsThatCannotGiveAModel) {
     }
     chances::LogitOptions options;
     options.names = {"a", "b", "c"};
-    try {
-      FitConditionalLogit(races, options);
-      ADD_FAILURE() << "fitted";
-    } catch (const FitError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    chances_testing::ExpectRefusal<FitError>([&] { FitConditionalLogit(races, options); },
+                                             c.message);
   }
 }
 

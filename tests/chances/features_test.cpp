@@ -9,6 +9,7 @@
 
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
+#include "refusal.h"
 #include "support/handicapper_session.h"
 #include "support/race_fixture.h"
 
@@ -100,12 +101,8 @@ TEST(FeatureList, NamesAndGroupsInTheOrderGiven) {
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.list);
-    try {
-      chances::ParseFeatureList(w.list);
-      ADD_FAILURE() << "taken";
-    } catch (const std::invalid_argument& error) {
-      EXPECT_NE(std::string(error.what()).find(w.message), std::string::npos) << error.what();
-    }
+    chances_testing::ExpectRefusal<std::invalid_argument>(
+        [&] { chances::ParseFeatureList(w.list); }, w.message);
   }
 }
 

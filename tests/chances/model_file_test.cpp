@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files/runtime_error.h"
+#include "refusal.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
 
@@ -133,12 +134,8 @@ TEST(ModelFile, AFileThatIsNotAModelIsRefusedByTheFieldAtFault) {
     SCOPED_TRACE(c.what);
     ordered_json json = ordered_json::parse(good);
     c.change(json);
-    try {
-      chances::ModelFromJson(json.dump());
-      ADD_FAILURE() << "read";
-    } catch (const chances::ModelFileError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    chances_testing::ExpectRefusal<chances::ModelFileError>(
+        [&] { chances::ModelFromJson(json.dump()); }, c.message);
   }
   EXPECT_THROW(chances::ModelFromJson(good.substr(0, good.size() / 2)), chances::ModelFileError);
 }
@@ -181,12 +178,9 @@ TEST(ModelFile, TheFileIsReplacedWholeOrNotAtAll) {
   // Read back from the file, and a file that is not there named.
   chances::WriteReplacing(file_system, path, chances::ModelJson(SampleModel(false)));
   ExpectSameModel(chances::ReadModelFile(path), SampleModel(false));
-  try {
-    chances::ReadModelFile((dir.path() / "none.json").string());
-    ADD_FAILURE() << "read";
-  } catch (const chances::ModelFileError& error) {
-    EXPECT_NE(std::string(error.what()).find("none.json: cannot be read"), std::string::npos);
-  }
+  chances_testing::ExpectRefusal<chances::ModelFileError>(
+      [&] { chances::ReadModelFile((dir.path() / "none.json").string()); },
+      "none.json: cannot be read");
 }
 
 }  // namespace

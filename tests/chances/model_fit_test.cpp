@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "refusal.h"
 #include "synthetic_races.h"
 
 namespace {
@@ -207,12 +208,7 @@ TEST(ModelFitRefusal, EachCauseIsNamed) {
     }
     chances::FitOptions options;
     options.features = c.features;
-    try {
-      chances::FitModel(table, options);
-      ADD_FAILURE() << "fitted";
-    } catch (const FitError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
-    }
+    chances_testing::ExpectRefusal<FitError>([&] { chances::FitModel(table, options); }, c.message);
   }
 }
 
