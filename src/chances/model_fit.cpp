@@ -41,9 +41,10 @@ std::vector<FeatureScale> ScalesOver(const RaceTable& table, const std::vector<s
   for (Feature feature : features) {
     const auto k = static_cast<std::size_t>(feature);
     double sum = 0, squares = 0;
-    long dogs = 0;
+    std::size_t dogs = 0;
     for (std::size_t race : races) {
-      for (const DogFeatures& dog : table.dogs(race)) sum += dog[k], ++dogs;
+      dogs += table.dogs(race).size();
+      for (const DogFeatures& dog : table.dogs(race)) sum += dog[k];
     }
     const double mean = sum / static_cast<double>(dogs);
     for (std::size_t race : races) {

@@ -157,7 +157,10 @@ TEST(ConditionalLogitFit, RefusesInputsThatCannotGiveAModel) {
       double most = -1e9;
       for (int j = 0; j < 6; ++j) {
         const double a = draws.Normal(), b = draws.Normal();
-        if (b > most) most = b, best = static_cast<std::size_t>(j);
+        if (b > most) {
+          most = b;
+          best = static_cast<std::size_t>(j);
+        }
         inputs.insert(inputs.end(), {a, b, c.third(a, b, race, j)});
       }
       races.AddRace(inputs,
