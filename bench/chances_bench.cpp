@@ -185,9 +185,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const char* tmp = std::getenv("TMPDIR");
   const fs::path temporary =
-      fs::path(tmp != nullptr ? tmp : "/tmp") / ("chances_bench." + std::to_string(::getpid()));
+      fs::temp_directory_path() / ("chances_bench." + std::to_string(::getpid()));
   fs::create_directories(temporary);
   ParseRatio(Simulated(temporary / "speed", commands::kMostRaces, 1));
   if (!speed_only) FittedAgainstFixed(temporary);
