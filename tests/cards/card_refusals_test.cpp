@@ -229,7 +229,7 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"an unknown column", "race,nmae\nR1,X\n", "F:1: unknown column 'nmae'\n"},
       {"a column twice", "name,Name\nX,Y\n", "F:1: column 'Name' is given twice\n"},
       {"a row longer than the header", header + "R1," + std::string(40, ',') + "\n",
-       "F:2: the row has 42 values; the header names 38 columns\n"},
+       "F:2: 42 values where the header has 38\n"},
       {"an empty file", "", "F: the file is empty: a card begins with a row naming its columns\n"},
       {"a 10 MB value", header + "R1,\"" + std::string(10 << 20, 'A') + "\"\n",
        "F:2: a value is longer than 65536 bytes\n"},
