@@ -225,7 +225,7 @@ TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
   const auto failed = Backtest(dir, SmallCard(), kSmallResults, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "") << "no report when its chart could not be written";
-  EXPECT_EQ(failed.err, options.svg + ": cannot be written\n");
+  EXPECT_EQ(failed.err, "handicapper: " + options.svg + ": cannot be written\n");
 }
 
 }  // namespace
