@@ -26,6 +26,13 @@ std::string Program(const std::string& name) {
 
 enum class Stream { kOut, kErr };
 
+// The command line as it would be typed.
+std::string LineOf(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string line = program;
+  for (const std::string& argument : arguments) line += " " + argument;
+  return line;
+}
+
 TEST(CommandLine, EachOptionOfEachProgram) {
   const std::string version = std::string(" ") + ProgramVersion() + "\n";
   struct Case {
@@ -70,9 +77,7 @@ TEST(CommandLine, EachOptionOfEachProgram) {
   };
   testing_support::TempDir where;
   for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& a : c.arguments) line += " " + a;
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
     const auto run = RunCaptured(Program(c.program), c.arguments, {}, where.path().string());
     EXPECT_EQ(run.exit_status, c.status);
     const std::string& text = c.stream == Stream::kOut ? run.out : run.err;
@@ -131,6 +136,13 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
 
 std::string ExampleCard() { return std::string(SOURCE_TOP) + "/tests/cards/fixtures/example_card.csv"; }
 
+// A command line that fails with one line on standard error, "PROGRAM: " and `error`.
+struct ErrorCase {
+  const char* program;
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
 // A data directory laid out by mkdata.
 std::string LaidOut(const std::filesystem::path& path) {
   EXPECT_EQ(RunCaptured(Program("mkdata"), {path.string()}).exit_status, 0);
@@ -145,12 +157,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsOneLineAndStatus1) {
   std::ofstream(results) << "race,first,second,third\nSO 5,1,2,3\n";
   const std::string simulated = (where.path() / "simulated").string();
   const std::string standard_output = "standard output: cannot be written\n";
-  struct Case {
-    const char* program;
-    std::vector<std::string> arguments;
-    std::string error;  // after "PROGRAM: "
-  };
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"handicapper", {"--help"}, standard_output},
       {"handicapper", {"-V"}, standard_output},
       {"handicapper", {"predict", "--help"}, standard_output},
@@ -165,10 +172,8 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsOneLineAndStatus1) {
       {"mkdata", {"--version"}, standard_output},
       {"mkdata", {(where.path() / "more").string()}, standard_output},
   };
-  for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& a : c.arguments) line += " " + a;
-    SCOPED_TRACE(line);
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
     const auto run = testing_support::RunCapturedOn(std::nullopt, Program(c.program), c.arguments,
                                                     {}, "", "/dev/full");
     EXPECT_EQ(run.exit_status, 1);
@@ -186,15 +191,10 @@ TEST(CommandLine, WhatIsMissingIsNamedWithWhereItWasLookedFor) {
   const std::string data = LaidOut(where.path() / "data");
   std::filesystem::remove(std::filesystem::path(data) / "TKREC.DAT");
   const std::string no_card = (where.path() / "nofile.csv").string();
-  struct Case {
-    const char* program;
-    std::vector<std::string> arguments;
-    std::string error;  // after "PROGRAM: "
-  };
   const std::string not_there =
       "the data directory " + missing + " does not exist; lay one out with: mkdata " + missing + "\n";
   const std::string not_a_directory = "the data directory " + file + " is not a directory\n";
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"handicapper", {"--dir", missing}, not_there},
       {"handicapper", {"--dir", file}, not_a_directory},
       {"recordbook", {"--dir", missing}, not_there},
@@ -206,10 +206,8 @@ TEST(CommandLine, WhatIsMissingIsNamedWithWhereItWasLookedFor) {
       {"handicapper", {"predict", no_card, "--dir", data},
        no_card + ": cannot open: No such file or directory\n"},
   };
-  for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& a : c.arguments) line += " " + a;
-    SCOPED_TRACE(line);
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
     const auto run = RunCaptured(Program(c.program), c.arguments);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, "");
