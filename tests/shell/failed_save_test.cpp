@@ -8,11 +8,9 @@
 
 #include "entry/run_state.h"
 #include "files/runtime_error.h"
-#include "screen/console_calls.h"
-#include "screen/placement.h"
-#include "screen/image_store.h"
 #include "shell/failed_save.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 
 namespace {
 
@@ -114,13 +112,13 @@ TEST(FailedSave, EveryCauseIsShownWholeInsideTheAlert) {
     for (const Cause& cause : causes) {
       SCOPED_TRACE(std::string(file.name) + ": " + cause.text);
       testing_support::HeadlessSession session;
-      StartToolkit();
-      NormalScreen();
-      InitImageStore();
-      session.backend.Type(" ");
-      EXPECT_FALSE(SaveOrAlert([&] { throw RuntimeError(cause.number, file.name, cause.system_error); }));
-      FreeImageStore();
-      const std::vector<std::string> rows = AlertWindow(session);
+      std::vector<std::string> rows;
+      {
+        const testing_support::StartedToolkit toolkit;
+        session.backend.Type(" ");
+        EXPECT_FALSE(SaveOrAlert([&] { throw RuntimeError(cause.number, file.name, cause.system_error); }));
+        rows = AlertWindow(session);
+      }
       EXPECT_EQ(rows[0], "\xC9" + std::string(29, '\xCD') + "\xBB");
       EXPECT_EQ(rows[4], "\xC8" + std::string(29, '\xCD') + "\xBC");
       std::string text;
