@@ -8,6 +8,7 @@
 #include "chances/model_file.h"
 #include "chances/model_fit.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "files/runtime_error.h"
 
 namespace commands {
@@ -83,7 +84,8 @@ int RunFit(const CommandOptions& options, files::FileSystem& file_system,
     try {
       fit.features = chances::ParseFeatureList(options.features);
     } catch (const std::invalid_argument& error) {
-      streams.err << "handicapper: fit: --features: " << error.what() << '\n';
+      streams.err << kProgram << ": --features: " << error.what() << "\nTry '" << kProgram
+                  << " fit --help'.\n";
       return kWrongCommandLine;
     }
   }
@@ -94,7 +96,7 @@ int RunFit(const CommandOptions& options, files::FileSystem& file_system,
     table = chances::ReadCardTable({options.card, options.results, options.dir, options.cp437_of},
                                    file_system, card_report, results_report);
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return kRefused;
   }
   if (!card_report.empty() || !results_report.empty()) {
@@ -106,7 +108,7 @@ int RunFit(const CommandOptions& options, files::FileSystem& file_system,
   try {
     fitted = chances::FitModel(table.races, fit);
   } catch (const chances::FitError& error) {
-    streams.err << "handicapper: fit: no model: " << error.what() << '\n';
+    streams.err << kProgram << ": fit: no model: " << error.what() << '\n';
     return kRefused;
   }
   const std::string json = chances::ModelJson(fitted.model);
@@ -114,7 +116,7 @@ int RunFit(const CommandOptions& options, files::FileSystem& file_system,
     try {
       chances::WriteReplacing(file_system, options.model_out, json);
     } catch (const files::RuntimeError& error) {
-      streams.err << error.what() << '\n';
+      streams.err << kProgram << ": " << error.what() << '\n';
       return kRefused;
     }
   }

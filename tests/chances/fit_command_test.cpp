@@ -139,7 +139,7 @@ TEST(FitCommand, RefusalsNameTheCauseAndWriteNoModel) {
     int status;
     const char* message;
   } cases[] = {
-      {{"--features", "speed"}, 2, "handicapper: fit: --features: no feature is called 'speed'"},
+      {{"--features", "speed"}, 2, "handicapper: --features: no feature is called 'speed'"},
       {{"--ridge", "-1"}, 2, "--ridge"},
       {{"--ridge", "nan"}, 2, "takes a number such as 0.5, not nan"},
       // Forty races are too few for twelve features.
