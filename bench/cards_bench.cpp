@@ -34,7 +34,7 @@
 #include "cards/csv_reader.h"
 #include "dogdb/batch_save.h"
 #include "dogdb/dog_database.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
 
@@ -145,8 +145,8 @@ commands::CommandOptions Options(const fs::path& card, const fs::path& dir) {
   commands::CommandOptions options;
   options.card = card.string();
   options.dir = dir.string();
-  options.cp437_of = platform::UnicodeToCp437;
-  options.unicode_of = platform::Cp437ToUnicode;
+  options.cp437_of = UnicodeToCp437;
+  options.unicode_of = Cp437ToUnicode;
   return options;
 }
 
@@ -293,7 +293,7 @@ void PredictRow(const commands::CommandOptions& options, const fs::path& card_pa
 std::vector<std::vector<DogEntry>> CardRaces(const fs::path& card) {
   std::vector<std::vector<DogEntry>> races;
   cards::RefusalReport report(card.string());
-  cards::ReadCard(card.string(), report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
+  cards::ReadCard(card.string(), report, UnicodeToCp437, [&](const cards::CardRace& c) {
     races.emplace_back(&c.race.Dogs[1], &c.race.Dogs[1] + c.race.DogCount);
   });
   Check(report.empty(), "reading the card");
@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
   if (phases) {
     const double reading = Measure([] {}, [&] {
       cards::RefusalReport report(card_path.string());
-      cards::ReadCard(card_path.string(), report, platform::UnicodeToCp437,
+      cards::ReadCard(card_path.string(), report, UnicodeToCp437,
                       [](const cards::CardRace&) {});
     });
     std::printf("  reading the card alone, as import reads it: %.3f s\n", reading);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
+#include "platform/ascii_glyphs.h"
 
 namespace platform {
 namespace {

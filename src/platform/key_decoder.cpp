@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace platform {
 namespace {
@@ -377,40 +378,20 @@ std::size_t DecodeEscape(std::string_view s, bool settle, bool overlong, KeyFami
   return 1;
 }
 
-// Decodes `s`, which starts with a byte 0x80-0xFF, as UTF-8. Returns the bytes used, or 0 to
-// wait for more.
+// Decodes `s`, which starts with a byte 0x80-0xFF, as UTF-8: a character becomes its code page
+// 437 byte, or nothing where it has none. Returns the bytes used, or 0 to wait for more.
 std::size_t DecodeUtf8(std::string_view s, bool settle, std::vector<int>& codes) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t c = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the next continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 1;  // a continuation byte or a byte that never starts a character: dropped
+  const Utf8Character read = FirstUtf8Character(s);
+  switch (read.kind) {
+    case Utf8Character::Kind::kCharacter:
+      if (const int byte = UnicodeToCp437(read.character); byte > 0) codes.push_back(byte);
+      return read.length;
+    case Utf8Character::Kind::kInvalid:
+      return read.length;  // dropped; decoding goes on at the byte that broke it off
+    case Utf8Character::Kind::kIncomplete:
+      return settle ? read.length : 0;  // cut short: wait, or drop it once settled
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return settle ? i : 0;  // cut short: wait, or drop it once settled
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < low || b > high) return i;  // not UTF-8: drop what came, restart at this byte
-    c = (c << 6) | (b & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  const int byte = UnicodeToCp437(c);
-  if (byte > 0) codes.push_back(byte);
-  return length;
+  return read.length;
 }
 
 // Decodes the key at the start of `s`. Returns the bytes used, or 0 to wait for more.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/terminal_model.h"
 
 namespace {
@@ -50,7 +50,7 @@ void ExpectShows(const terminal_model::Terminal& terminal, const Screen& screen)
     for (int column = 1; column <= kScreenColumns; ++column) {
       const int offset = ((row - 1) * kScreenColumns + (column - 1)) * 2;
       const auto character = screen.cells[offset];
-      ASSERT_EQ(terminal.Glyph(column, row), platform::Cp437ToUnicode(character))
+      ASSERT_EQ(terminal.Glyph(column, row), Cp437ToUnicode(character))
           << "column " << column << " row " << row << " byte " << int{character};
       ASSERT_EQ(terminal.Attribute(column, row), screen.cells[offset + 1])
           << "column " << column << " row " << row;

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace terminal_model {
 
@@ -37,7 +38,7 @@ class Terminal {
   std::string RowText(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column) {
-      platform::AppendUtf8(text, Glyph(column, row));
+      AppendUtf8(text, Glyph(column, row));
     }
     return text;
   }
