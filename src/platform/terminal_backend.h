@@ -31,6 +31,7 @@ class TerminalBackend : public Backend {
     // TERM=linux: bright colours as bold, the console's keys, F8 and F10 for Ctrl+F8 and
     // Ctrl+F10 where a screen needs those.
     bool linux_console = false;
+    bool rxvt = false;        // TERM=rxvt*: its own Shift+F8 and Shift+F10
     bool utf8 = true;         // else line drawing through the terminal's own set, no UTF-8
     bool monochrome = false;  // NO_COLOR
     int escape_timeout_ms = KeyDecoder::kDefaultEscapeTimeoutMs;
@@ -118,12 +119,19 @@ class TerminalBackend : public Backend {
       head_ = (head_ + 1) % codes_.size();
       --size_;
     }
-    // Keys beyond the room are dropped (a paste of thousands of keys).
+    // Keys beyond the room are dropped, each key whole: an extended key's two codes and a
+    // paste's unit go in together or not at all, so a read never pairs codes of two keys.
     void Append(const std::vector<int>& codes) {
-      for (int code : codes) {
-        if (size_ == codes_.size()) return;
-        codes_[(head_ + size_) % codes_.size()] = code;
-        ++size_;
+      for (std::size_t at = 0; at < codes.size();) {
+        const std::size_t length = codes[at] == 0            ? 2
+                                   : codes[at] == kPasteCode ? 2 + static_cast<std::size_t>(codes[at + 1])
+                                                             : 1;
+        if (codes_.size() - size_ < length) return;
+        for (std::size_t i = 0; i < length; ++i) {
+          codes_[(head_ + size_) % codes_.size()] = codes[at + i];
+          ++size_;
+        }
+        at += length;
       }
     }
 
