@@ -26,8 +26,10 @@ struct Key {
   static constexpr Key Paste(std::string_view bytes) { return {kPasteCode, false, bytes}; }
 
   // The ordinary key of this code (an extended key or a paste never is one).
-  constexpr bool Is(int ordinary_code) const { return !extended && code == ordinary_code; }
   constexpr bool IsPaste() const { return code == kPasteCode && !extended; }
+  constexpr bool Is(int ordinary_code) const {
+    return !extended && !IsPaste() && code == ordinary_code;
+  }
   bool operator==(const Key&) const = default;
 };
 
