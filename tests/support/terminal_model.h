@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -29,6 +30,13 @@ struct Modes {
   bool operator==(const Modes&) const = default;
 };
 
+inline std::ostream& operator<<(std::ostream& out, const Modes& m) {
+  return out << "{alternate screen " << m.alternate_screen << ", cursor visible "
+             << m.cursor_visible << ", autowrap " << m.autowrap << ", Alt as ESC "
+             << m.meta_sends_escape << ", bracketed paste " << m.bracketed_paste
+             << ", cursor shape " << m.cursor_shape << ", blinking " << m.cursor_blinks << "}";
+}
+
 struct Cell {
   char32_t glyph = U' ';
   int attribute = 0x07;  // as a PC attribute: blink, background, bright, foreground
@@ -41,9 +49,12 @@ class Terminal {
   explicit Terminal(int columns = 80, int rows = 25)
       : columns_(columns), rows_(rows), main_(Blank()), alternate_(Blank()) {}
 
-  // A terminal that ignores the save and restore of private modes (CSI ? Pm s, CSI ? Pm r), as
-  // tmux and the Linux console do.
-  void IgnoreModeSaves() { saves_modes_ = false; }
+  // A terminal like tmux: it ignores the save and restore of private modes (CSI ? Pm s,
+  // CSI ? Pm r), and its cursor shape 0 is the user's own, not xterm's blinking block.
+  void PlayATerminalWithoutModeSaves() {
+    saves_modes_ = false;
+    shape_zero_blinks_ = false;
+  }
 
   void Feed(std::string_view bytes) {
     for (char c : bytes) FeedByte(static_cast<unsigned char>(c));
@@ -246,7 +257,7 @@ class Terminal {
       // (0 is a blinking block there, whatever the user's own cursor).
       if (body.size() == 2 && body[0] >= '0' && body[0] <= '6') {
         cursor_shape_ = body[0] - '0';
-        cursor_blinks_ = cursor_shape_ % 2 == 1 || cursor_shape_ == 0;
+        cursor_blinks_ = cursor_shape_ % 2 == 1 || (cursor_shape_ == 0 && shape_zero_blinks_);
       } else {
         unknown_.push_back(sequence);
       }
@@ -443,6 +454,7 @@ class Terminal {
   int cursor_shape_ = 0;
   bool cursor_blinks_ = false;
   bool saves_modes_ = true;
+  bool shape_zero_blinks_ = true;
   std::map<int, bool> saved_modes_;
   int foreground_ = 7, background_ = 0;  // ANSI colour numbers
   bool bright_ = false, bold_ = false, blink_ = false, reverse_ = false, underline_ = false;
