@@ -482,6 +482,19 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, KeyFamily 
 
 }  // namespace
 
+std::vector<std::string> KeyTableSequences(KeyFamily family) {
+  std::vector<std::string> sequences;
+  if (family != KeyFamily::kCommon) {
+    for (const FamilyRow& entry : kFamilyRows) {
+      if (entry.family == family) sequences.emplace_back(entry.row.bytes);
+    }
+    return sequences;
+  }
+  for (const TableEntry& entry : Table()) sequences.push_back(entry.bytes);
+  for (const ControlRow& row : kControlRows) sequences.emplace_back(1, static_cast<char>(row.byte));
+  return sequences;
+}
+
 KeyDecoder::KeyDecoder(int escape_timeout_ms, KeyFamily family)
     : escape_timeout_ms_(escape_timeout_ms), family_(family) {
   Table();
