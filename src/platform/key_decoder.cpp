@@ -249,8 +249,8 @@ constexpr FamilyRow kFamilyRows[] = {
 
 // Keys any keyboard can type, for the past-performance pages' own where a keyboard cannot send
 // those (xterm's VT220 keyboard sends Shift+F7 as plain F7, the Linux console has no Ctrl+F8):
-// Ctrl+D (done) is Ctrl+F10, Ctrl+N (a new line) Shift+F7, Ctrl+Y (away with the line) Ctrl+F8.
-// Those control characters mean nothing in a box.
+// Ctrl+D (done) is Ctrl+F10, Ctrl+N (a new line) Shift+F7 and Ctrl+Y Ctrl+F8 (delete the
+// line). Those control characters mean nothing in a box.
 struct ControlRow {
   unsigned char byte;
   Key key;
@@ -537,7 +537,8 @@ std::size_t KeyDecoder::TakePaste(bool settle, std::vector<int>& codes) {
   const Utf8Character read = FirstUtf8Character(s);
   if (read.kind == Utf8Character::Kind::kIncomplete && !settle) return 0;
   // A character the code page lacks, and bytes that are not UTF-8, are a character no box takes.
-  const int byte = read.kind == Utf8Character::Kind::kCharacter ? UnicodeToCp437(read.character) : 0;
+  const int byte =
+      read.kind == Utf8Character::Kind::kCharacter ? UnicodeToCp437(read.character) : 0;
   AddToPaste(byte > 0 ? byte : 0);
   return read.length;
 }

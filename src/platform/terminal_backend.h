@@ -119,19 +119,12 @@ class TerminalBackend : public Backend {
       head_ = (head_ + 1) % codes_.size();
       --size_;
     }
-    // Keys beyond the room are dropped, each key whole: an extended key's two codes and a
-    // paste's unit go in together or not at all, so a read never pairs codes of two keys.
+    // Keys beyond the room are dropped (a paste of thousands of keys).
     void Append(const std::vector<int>& codes) {
-      for (std::size_t at = 0; at < codes.size();) {
-        const std::size_t length = codes[at] == 0            ? 2
-                                   : codes[at] == kPasteCode ? 2 + static_cast<std::size_t>(codes[at + 1])
-                                                             : 1;
-        if (codes_.size() - size_ < length) return;
-        for (std::size_t i = 0; i < length; ++i) {
-          codes_[(head_ + size_) % codes_.size()] = codes[at + i];
-          ++size_;
-        }
-        at += length;
+      for (int code : codes) {
+        if (size_ == codes_.size()) return;
+        codes_[(head_ + size_) % codes_.size()] = code;
+        ++size_;
       }
     }
 
