@@ -201,6 +201,20 @@ std::string PostsSwapped() {
   return card;
 }
 
+// The sample race's card with a line column: `numbers` are its values on lines 2 to 7.
+std::string NumberedLines(const std::vector<std::string>& numbers) {
+  std::string card = CardOf({SampleRace()});
+  std::string numbered;
+  std::size_t row = 0;
+  for (std::size_t at = 0; at < card.size();) {
+    const std::size_t end = card.find('\n', at);
+    numbered += card.substr(at, end - at) + ',' + (row == 0 ? "line" : numbers.at(row - 1)) + '\n';
+    ++row;
+    at = end + 1;
+  }
+  return numbered;
+}
+
 std::string SevenLines() {
   TypedRace race = SampleRace();
   while (race.dogs[0].lines.size() < 7) race.dogs[0].lines.push_back(race.dogs[0].lines[0]);
@@ -215,6 +229,14 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
        "F:4: column post: '3': the posts of a race go 1, 2, ... in order: this dog's is 2\n"
        "F:6: column post: '2': the posts of a race go 1, 2, ... in order: this dog's is 3\n"},
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
+      // A dog has six lines: a seventh would be written past them.
+      {"line 7", NumberedLines({"1", "7", "1", "2", "1", "2"}),
+       "F:3: column line: '7': a line is 1 to 6\n"},
+      {"line 0 and line 10", NumberedLines({"1", "0", "1", "2", "1", "10"}),
+       "F:3: column line: '0': a line is 1 to 6\n"
+       "F:7: column line: '10': a line is 1 to 6\n"},
+      {"a line twice", NumberedLines({"1", "2", "1", "1", "1", "2"}),
+       "F:5: column line: '1': the dog has this line already, on line 4\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},
       {"a dog's rows that disagree, the first with a control character",
