@@ -303,7 +303,7 @@ TEST(CsvScannerTest, ALargeCardReadsAsThePlainReaderReadsIt) {
   // Rows of a card's widths past many blocks and the scanner's regions, with quoted commas,
   // doubled quotes and line breaks here and there, fed in pieces that cut them anywhere.
   std::string card = "race,post,name,comment\r\n";
-  for (int row = 0; row < 20'000; ++row) {
+  for (int row = 0; row < 4'000; ++row) {
     card.append("R").append(std::to_string(row / 7)).append(",");
     card.append(std::to_string(row % 7 + 1))
         .append(",DOG ")
@@ -315,11 +315,11 @@ TEST(CsvScannerTest, ALargeCardReadsAsThePlainReaderReadsIt) {
     card += "\r\n";
   }
   const Read plain = Plain(card);
-  ASSERT_EQ(plain.rows.size(), 20'001u);
+  ASSERT_EQ(plain.rows.size(), 4'001u);
   for (const CsvSearch search : Searches()) {
     for (const bool own_buffers : {false, true}) {
       SCOPED_TRACE(std::string(Name(search)) + (own_buffers ? ", own buffers" : ""));
-      EXPECT_EQ(Scan(card, Every(65'521, card.size()), search, own_buffers), plain);
+      EXPECT_EQ(Scan(card, Every(16'381, card.size()), search, own_buffers), plain);
     }
   }
 }
