@@ -14,15 +14,12 @@
 
 #include "cards/csv_reader.h"
 #include "cards/csv_scanner.h"
+#include "csv_rows.h"
 #include "fuzz_support.h"
 
 namespace {
 
-struct Row {
-  long line;
-  std::vector<std::string> values;
-  bool operator==(const Row&) const = default;
-};
+using Row = cards::CsvRow;
 
 // What a reading gave, and what it said after each piece.
 struct Read {
@@ -45,13 +42,6 @@ struct Setting {
   std::size_t stop_after = 0;  // rows; 0: the sink never stops the reading
 };
 
-cards::CsvSink Collect(Read& read, std::size_t stop_after) {
-  return [&read, stop_after](const cards::CsvRecord& record) {
-    read.rows.push_back({record.line, {record.values.begin(), record.values.end()}});
-    return stop_after == 0 || read.rows.size() < stop_after;
-  };
-}
-
 // `pieces(at)`: the bytes of the piece from `at`, held until the reading is done.
 template <typename Reader, typename Pieces>
 Read ReadWith(Reader& reader, Read& read, std::size_t size, std::size_t piece, Pieces pieces) {
@@ -66,7 +56,8 @@ Read ReadWith(Reader& reader, Read& read, std::size_t size, std::size_t piece, P
 
 Read Plain(const std::string& input, const Setting& setting) {
   Read read;
-  cards::CsvParser parser(Collect(read, setting.stop_after), setting.limits, setting.mid_file);
+  cards::CsvParser parser(cards::CollectRows(read.rows, setting.stop_after), setting.limits,
+                          setting.mid_file);
   return ReadWith(parser, read, input.size(), setting.piece, [&](std::size_t at) {
     return std::string_view(input).substr(at, setting.piece);
   });
@@ -76,8 +67,8 @@ Read Scanned(const std::string& input, const Setting& setting, cards::CsvSearch 
              bool own_buffers) {
   Read read;
   std::deque<std::string> buffers;
-  cards::CsvScanner scanner(Collect(read, setting.stop_after), setting.limits, setting.mid_file,
-                            search);
+  cards::CsvScanner scanner(cards::CollectRows(read.rows, setting.stop_after), setting.limits,
+                            setting.mid_file, search);
   return ReadWith(scanner, read, input.size(), setting.piece, [&](std::size_t at) {
     const std::string_view piece = std::string_view(input).substr(at, setting.piece);
     if (!own_buffers) return piece;

@@ -10,44 +10,15 @@
 
 #include "cards/csv_delimiters.h"
 #include "cards/csv_reader.h"
+#include "csv_rows.h"
 
 namespace cards {
-
-void PrintTo(const CsvProblem& problem, std::ostream* out);
-
 namespace {
 
-struct Row {
-  long line;
-  std::vector<std::string> values;
-  bool operator==(const Row&) const = default;
-};
+using Row = CsvRow;
+using Read = CsvReading;
 
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << "line " << row.line << ":";
-  for (const std::string& value : row.values) *out << " [" << value << "]";
-}
-
-struct Read {
-  std::vector<Row> rows;
-  std::optional<CsvProblem> problem;
-  bool operator==(const Read&) const = default;
-};
-
-void PrintTo(const Read& read, std::ostream* out) {
-  for (const Row& row : read.rows) {
-    PrintTo(row, out);
-    *out << "\n";
-  }
-  if (read.problem) *out << "line " << read.problem->line << ": " << read.problem->message;
-}
-
-CsvSink Collect(std::vector<Row>& rows) {
-  return [&rows](const CsvRecord& record) {
-    rows.push_back({record.line, {record.values.begin(), record.values.end()}});
-    return true;
-  };
-}
+CsvSink Collect(std::vector<Row>& rows) { return CollectRows(rows); }
 
 std::vector<CsvSearch> Searches() {
   std::vector<CsvSearch> searches;
