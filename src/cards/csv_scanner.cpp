@@ -55,6 +55,7 @@ struct CsvScanner::State {
   std::vector<std::unique_ptr<char[]>> text_blocks;
   char* text_free = nullptr;
   std::size_t text_left = 0;
+  std::size_t next_text_block = kFirstTextBlock;
   std::vector<std::uint32_t> offsets = std::vector<std::uint32_t>(kRegionBytes);
 
   [[gnu::cold]] void Stop(long at_line, std::string message) {
@@ -77,7 +78,9 @@ struct CsvScanner::State {
   }
   // Past this, whatever follows, the value is refused as too long. A closing quote not yet
   // known to be one counts as a byte of the value.
-  bool PastLimit(std::size_t bytes) const { return bytes > limits.max_value_bytes + 1; }
+  bool PastLimit(std::size_t bytes) const {
+    return bytes > 0 && bytes - 1 > limits.max_value_bytes;
+  }
   // A problem found inside the value in progress, judged after its length.
   void Refuse(std::size_t bytes, void (State::*problem)()) {
     if (PastLimit(bytes)) return TooLong();
@@ -87,9 +90,8 @@ struct CsvScanner::State {
   std::string_view Keep(std::string_view bytes) {
     if (bytes.empty()) return {};
     if (text_left < bytes.size()) {
-      const std::size_t last = text_blocks.empty() ? kFirstTextBlock / 2 : text_left;
-      const std::size_t size = std::max(
-          bytes.size(), std::min(2 * std::max(last, kFirstTextBlock / 2), kLargestTextBlock));
+      const std::size_t size = std::max(bytes.size(), next_text_block);
+      next_text_block = std::min(2 * next_text_block, kLargestTextBlock);
       text_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
       text_free = text_blocks.back().get();
       text_left = size;
@@ -297,7 +299,7 @@ bool CsvScanner::Feed(std::string_view bytes) {
   if (!s.past_mark) {
     const std::size_t before = s.held_size;
     const std::size_t take = std::min(bytes.size(), s.held.size() - before);
-    std::memcpy(s.held.data() + before, bytes.data(), take);
+    if (take > 0) std::memcpy(s.held.data() + before, bytes.data(), take);
     s.held_size += take;
     const std::string_view held(s.held.data(), s.held_size);
     if (s.held_size < kByteOrderMark.size() && kByteOrderMark.starts_with(held)) return true;
