@@ -44,23 +44,22 @@ struct Setting {
 
 // `pieces(at)`: the bytes of the piece from `at`, held until the reading is done.
 template <typename Reader, typename Pieces>
-Read ReadWith(Reader& reader, Read& read, std::size_t size, std::size_t piece, Pieces pieces) {
+void ReadWith(Reader& reader, Read& read, std::size_t size, std::size_t piece, Pieces pieces) {
   for (std::size_t at = 0; at < size; at += piece) {
     const bool going_on = reader.Feed(pieces(at));
     read.after_pieces.push_back({going_on, reader.BetweenRecords(), going_on ? reader.Line() : 0});
     if (!going_on) break;
   }
   read.problem = reader.Finish();
-  return read;
 }
 
 Read Plain(const std::string& input, const Setting& setting) {
   Read read;
   cards::CsvParser parser(cards::CollectRows(read.rows, setting.stop_after), setting.limits,
                           setting.mid_file);
-  return ReadWith(parser, read, input.size(), setting.piece, [&](std::size_t at) {
-    return std::string_view(input).substr(at, setting.piece);
-  });
+  ReadWith(parser, read, input.size(), setting.piece,
+           [&](std::size_t at) { return std::string_view(input).substr(at, setting.piece); });
+  return read;
 }
 
 Read Scanned(const std::string& input, const Setting& setting, cards::CsvSearch search,
@@ -69,11 +68,12 @@ Read Scanned(const std::string& input, const Setting& setting, cards::CsvSearch 
   std::deque<std::string> buffers;
   cards::CsvScanner scanner(cards::CollectRows(read.rows, setting.stop_after), setting.limits,
                             setting.mid_file, search);
-  return ReadWith(scanner, read, input.size(), setting.piece, [&](std::size_t at) {
+  ReadWith(scanner, read, input.size(), setting.piece, [&](std::size_t at) {
     const std::string_view piece = std::string_view(input).substr(at, setting.piece);
     if (!own_buffers) return piece;
     return std::string_view(buffers.emplace_back(piece));
   });
+  return read;
 }
 
 }  // namespace

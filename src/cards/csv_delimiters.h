@@ -22,12 +22,9 @@ bool Supported(CsvSearch search);
 CsvSearch BestCsvSearch();
 std::string_view Name(CsvSearch search);
 
-// At most this many bytes are searched in one call.
-inline constexpr std::size_t kMostCsvSearchBytes = 1u << 20;
-
-// The offsets from the start of `bytes` of its commas, quotes, CRs, LFs and NULs, in order,
-// written to `offsets` (which has room for one per byte); returns how many. `search` must be
-// Supported.
+// The offsets from the start of `bytes` (under 4 GiB) of its commas, quotes, CRs, LFs and NULs,
+// in order, written to `offsets` (which has room for one per byte); returns how many. `search`
+// must be Supported.
 std::size_t FindCsvDelimiters(CsvSearch search, std::string_view bytes, std::uint32_t* offsets);
 
 }  // namespace cards
