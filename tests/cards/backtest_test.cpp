@@ -201,12 +201,12 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"R9,1,2,3", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
-      {"R1,1,2,4", "results.csv:2: column third: '4': race R1 has no such post\n"},
-      {"R1,1,2,1", "results.csv:2: column third: '1': the post finishes first already\n"},
+      {"R9,1,2,3,", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
+      {"R1,1,2,4,", "results.csv:2: column third: '4': race R1 has no such post\n"},
+      {"R1,1,2,1,", "results.csv:2: column third: '1': the post finishes first already\n"},
       {"R1,1,2,3,-4.20", "results.csv:2: column win: '-4.20': a pay-off cannot be negative\n"},
       {"R1,1,2,3,lots", "results.csv:2: column win: 'lots': a pay-off is a number, as 12.40\n"},
-      {"R1,1,,3", "results.csv:2: column second: '': a result gives the post of each of three "
+      {"R1,1,,3,", "results.csv:2: column second: '': a result gives the post of each of three "
                   "places\n"},
   };
   const CardDirectory dir;
@@ -247,7 +247,7 @@ TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
   const auto failed = Backtest(dir, SmallCard(), kSmallResults, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "") << "no report when its chart could not be written";
-  EXPECT_EQ(failed.err, options.svg + ": cannot be written\n");
+  EXPECT_EQ(failed.err, "handicapper: " + options.svg + ": cannot be written\n");
 }
 
 }  // namespace
