@@ -111,7 +111,7 @@ struct Peaks {
   std::size_t import = 0;
 };
 
-// The rows on the processors `cores`: the ratios, and the median peaks of the runs.
+// The ratios on the processors `cores`, and the median peaks of the runs.
 Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t& cores,
                const std::string& where, bool predict_only) {
   Check(sched_setaffinity(0, sizeof cores, &cores) == 0, "keeping to the processors");
