@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "cards/card_reader.h"
 #include "chances/card_table.h"
 #include "chances/model_fit.h"
@@ -29,7 +30,6 @@
 #include "files/file_system.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
-#include "platform/cp437.h"
 #include "tracks/track_records.h"
 
 namespace {
@@ -72,9 +72,8 @@ chances::CardTable TableOf(const fs::path& dir) {
   files::PosixFileSystem file_system;
   const std::string card = (dir / "card.csv").string(), results = (dir / "results.csv").string();
   cards::RefusalReport card_report(card), results_report(results);
-  chances::CardTable table =
-      chances::ReadCardTable({card, results, dir.string(), platform::UnicodeToCp437}, file_system,
-                             card_report, results_report);
+  chances::CardTable table = chances::ReadCardTable({card, results, dir.string(), UnicodeToCp437},
+                                                    file_system, card_report, results_report);
   Check(card_report.empty() && results_report.empty(), "reading " + dir.string());
   return table;
 }
@@ -113,7 +112,7 @@ void ParseRatio(const fs::path& dir) {
       double sum = 0;
       cards::CardWork work;
       work.batch_work = [&] { return std::make_unique<Rating>(file_system, dir.string(), sum); };
-      cards::ReadCard((dir / "card.csv").string(), report, platform::UnicodeToCp437, work);
+      cards::ReadCard((dir / "card.csv").string(), report, UnicodeToCp437, work);
       Check(report.empty() && sum > 0, "parse");
     }));
     fits.push_back(

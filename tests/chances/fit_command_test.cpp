@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "chances/card_table.h"
 #include "chances/model_file.h"
 #include "chances/model_fit.h"
@@ -17,7 +18,6 @@
 #include "commands/commands.h"
 #include "commands/simulate_command.h"
 #include "files/file_system.h"
-#include "platform/cp437.h"
 #include "support/file_bytes.h"
 #include "support/sanitized.h"
 #include "support/temp_dir.h"
@@ -103,9 +103,8 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
 
   cards::RefusalReport card_report(card), results_report(results);
   files::PosixFileSystem file_system;
-  const chances::CardTable table =
-      chances::ReadCardTable({card, results, sim.string(), platform::UnicodeToCp437}, file_system,
-                             card_report, results_report);
+  const chances::CardTable table = chances::ReadCardTable(
+      {card, results, sim.string(), UnicodeToCp437}, file_system, card_report, results_report);
   ASSERT_TRUE(card_report.empty() && results_report.empty());
   const chances::FittedModel points = FitOn(table, "points");
   const chances::FittedModel fixed = FitOn(table, "final_score");
