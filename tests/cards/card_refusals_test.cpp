@@ -201,6 +201,19 @@ std::string PostsSwapped() {
   return card;
 }
 
+// The sample race with an odds column, its value on each of the six rows as given.
+std::string WithOdds(const std::vector<std::string>& odds) {
+  const std::string card = CardOf({SampleRace()});
+  std::string out;
+  std::size_t row = 0;
+  for (std::size_t at = 0; at < card.size(); ++row) {
+    const std::size_t end = card.find('\n', at);
+    out += card.substr(at, end - at) + (row == 0 ? ",odds" : "," + odds.at(row - 1)) + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string SevenLines() {
   TypedRace race = SampleRace();
   while (race.dogs[0].lines.size() < 7) race.dogs[0].lines.push_back(race.dogs[0].lines[0]);
@@ -211,9 +224,26 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
   const std::string header = testing_support::kTypedCardHeader;
   const Case cases[] = {
       {"ten dogs", TenDogs(), "F:2: # DOGS must be 2 to 9. *****\n"},
+      // Post 2 may be left out; post 2 after post 3 may not.
       {"posts out of order", PostsSwapped(),
-       "F:4: column post: '3': the posts of a race go 1, 2, ... in order: this dog's is 2\n"
-       "F:6: column post: '2': the posts of a race go 1, 2, ... in order: this dog's is 3\n"},
+       "F:6: column post: '2': the posts of a race rise: this dog's comes after post 3\n"},
+      {"a post that is not 1 to 9",
+       LineWith(LineWith(LineWith(SampleLineWith(2, ",1,ALPHA", ",0,ALPHA"), 3, ",1,ALPHA",
+                                  ",0,ALPHA"),
+                         6, ",3,CHARLIE", ",x,CHARLIE"),
+                7, ",3,CHARLIE", ",x,CHARLIE"),
+       "F:2: column post: '0': a post is 1 to 9\n"
+       "F:6: column post: 'x': a post is 1 to 9\n"},
+      // Written like a line's odds: "3" is typed into 000.00 as 0.03.
+      {"today's odds below 0.05", WithOdds({"0.04", "0.04", "3", "3", "0.05", "0.05"}),
+       "F:2: column odds: '0.04': today's odds are 0.05 to 999.99\n"
+       "F:4: column odds: '3': today's odds are 0.05 to 999.99\n"},
+      {"today's odds of more digits than 000.00", WithOdds({"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
+       "F:4: column odds: '1000.00': more digits than 000.00 holds\n"},
+      {"today's odds that are not a number", WithOdds({"3-1", "3-1", "", "", "", ""}),
+       "F:2: column odds: '3-1': not a number for 000.00\n"},
+      {"today's odds that differ between a dog's rows", WithOdds({"3.50", "3.5", "", "", "", ""}),
+       "F:3: column odds: '3.5': differs from '3.50' on line 2, where the dog begins\n"},
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},
