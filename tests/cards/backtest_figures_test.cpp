@@ -69,6 +69,7 @@ struct Counted {
 Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
   std::vector<int> order(static_cast<std::size_t>(dogs));
   std::iota(order.begin(), order.end(), 1);
+  const std::vector<cards::Ticket> tickets = TicketsOf(bet, key, box, order);
   Counted counted;
   do {
     const int first = order[0];
@@ -80,6 +81,7 @@ Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
     bool hit = false;
     switch (bet) {
       case Bet::TopPick:
+      case Bet::Favourite:
         hit = first == key;
         break;
       case Bet::QuinielaKey:
@@ -96,7 +98,15 @@ Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
     }
     counted.hits += hit;
     ++counted.orders;
-    EXPECT_EQ(Hits(bet, key, box, {first, second, third}), hit);
+    cards::Finish finish;
+    for (std::size_t place = 0; place < 3; ++place) {
+      if (place < order.size()) finish[place] = {{order[place], 0}, 1};
+    }
+    const std::vector<cards::Ticket> winning = cards::WinningTickets(finish, PoolOf(bet));
+    const bool ticket_wins = std::any_of(tickets.begin(), tickets.end(), [&](const auto& ticket) {
+      return std::find(winning.begin(), winning.end(), ticket) != winning.end();
+    });
+    EXPECT_EQ(ticket_wins, hit);
   } while (std::next_permutation(order.begin(), order.end()));
   return counted;
 }
@@ -110,14 +120,17 @@ TEST(BetsTest, TheBaselineIsTheShareOfFinishOrdersTheTicketsHit) {
       if (post <= dogs && static_cast<int>(box.size()) < boxed) box.push_back(post);
     }
     const int key = std::min(3, dogs);
+    std::vector<int> runners(static_cast<std::size_t>(dogs));
+    std::iota(runners.begin(), runners.end(), 1);
     for (const Bet bet : kBets) {
       if (bet == Bet::TrifectaBox && dogs < 3) continue;  // "No Bet": no third place to hit
       SCOPED_TRACE(std::string(BetName(bet)) + ", " + std::to_string(dogs) + " dogs");
+      const long tickets = static_cast<long>(TicketsOf(bet, key, box, runners).size());
+      EXPECT_EQ(tickets, Tickets(bet, dogs, boxed));
       const Counted counted = CountOrders(bet, dogs, key, box);
       // Compared as fractions: hits / orders = tickets / possible tickets.
-      EXPECT_EQ(counted.hits * PossibleTickets(bet, dogs),
-                Tickets(bet, dogs, boxed) * counted.orders);
-      EXPECT_DOUBLE_EQ(RandomHitChance(bet, dogs, boxed),
+      EXPECT_EQ(counted.hits * PossibleTickets(bet, dogs), tickets * counted.orders);
+      EXPECT_DOUBLE_EQ(RandomHitChance(bet, dogs, tickets),
                        static_cast<double>(counted.hits) / static_cast<double>(counted.orders));
     }
   }
