@@ -1,6 +1,7 @@
 #include "reports/backtest.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace reports {
 namespace {
@@ -137,7 +138,14 @@ void Backtest::Add(const RaceAdvice& advice, const cards::RaceResult& result) {
 }
 
 const BacktestFigures& Backtest::Finish() {
-  for (Tally& tally : figures_.bets) tally.roi_interval = RoiInterval(tally.money);
+  // Each bet's resamples on a thread of its own: the draws of each come from the same seed
+  // whatever the threads, so the intervals do not depend on them.
+  std::vector<std::thread> threads;
+  for (Tally& tally : figures_.bets) {
+    if (tally.money.empty()) continue;
+    threads.emplace_back([&tally] { tally.roi_interval = RoiInterval(tally.money); });
+  }
+  for (std::thread& thread : threads) thread.join();
   return figures_;
 }
 

@@ -31,7 +31,8 @@ TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
   const Page pages[] = {
       {"handicapper",
        {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "TERM", "LANG", "TERM=linux",
-        "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "simulate --races N"}},
+        "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "simulate --races N",
+        "--stake-impact", "score_exact"}},
       {"recordbook", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
       {"mkdata", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
   };
