@@ -28,6 +28,9 @@ struct CardRace {
   SlotArray<std::int32_t> odds{};
 };
 
+// A dog's post in a race of the card as a number, 1 to 9 (0 for a blank one).
+inline int PostNumber(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
+
 // Called for each race of the card that passed every check, in card order; the race is valid
 // during the call only.
 using CardRaceSink = std::function<void(const CardRace&)>;

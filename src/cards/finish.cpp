@@ -53,10 +53,6 @@ Ticket TicketOf(Payoff pool, std::span<const int> posts) {
   return ticket;
 }
 
-bool Names(const Ticket& ticket, int post) {
-  return post != 0 && std::find(ticket.posts.begin(), ticket.posts.end(), post) != ticket.posts.end();
-}
-
 std::vector<Ticket> WinningTickets(const Finish& finish, Payoff pool) {
   std::vector<int> order;
   std::vector<std::vector<int>> orders;
@@ -65,7 +61,9 @@ std::vector<Ticket> WinningTickets(const Finish& finish, Payoff pool) {
   for (const std::vector<int>& each : orders) {
     if (static_cast<int>(each.size()) < PostsOf(pool)) continue;
     const Ticket ticket = TicketOf(pool, each);
-    if (std::find(tickets.begin(), tickets.end(), ticket) == tickets.end()) tickets.push_back(ticket);
+    if (std::find(tickets.begin(), tickets.end(), ticket) == tickets.end()) {
+      tickets.push_back(ticket);
+    }
   }
   return tickets;
 }

@@ -24,15 +24,15 @@ struct Ticket {
 };
 // The ticket of the pool on the first posts of `posts`, which holds at least PostsOf(pool).
 Ticket TicketOf(Payoff pool, std::span<const int> posts);
-// Whether the ticket names the post.
-bool Names(const Ticket& ticket, int post);
 
 // One place of the finish: a post, two in a dead heat, or none where a dead heat before it took
 // the place.
 struct Place {
   std::array<int, 2> posts{};
   int count = 0;
-  std::span<const int> Posts() const { return std::span(posts).first(static_cast<std::size_t>(count)); }
+  std::span<const int> Posts() const {
+    return std::span(posts).first(static_cast<std::size_t>(count));
+  }
 };
 using Finish = std::array<Place, 3>;
 

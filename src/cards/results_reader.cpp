@@ -89,11 +89,13 @@ class RowCheck {
 
  private:
   void Refuse(std::size_t column, std::string message) {
-    report_.Add({row_.row, std::string(kResultColumns[column]), row_.values[column],
-                 std::move(message)});
+    report_.Add(
+        {row_.row, std::string(kResultColumns[column]), row_.values[column], std::move(message)});
   }
 
-  bool InRace(int post) const { return std::find(posts_.begin(), posts_.end(), post) != posts_.end(); }
+  bool InRace(int post) const {
+    return std::find(posts_.begin(), posts_.end(), post) != posts_.end();
+  }
   bool Scratch(int post) const {
     return std::find(result_.scratched.begin(), result_.scratched.end(), post) !=
            result_.scratched.end();
@@ -162,8 +164,8 @@ class RowCheck {
           for (std::size_t earlier = 0; earlier <= place; ++earlier) {
             const std::span<const int> there = result_.finish[earlier].Posts();
             if (std::find(there.begin(), there.end(), post) != there.end()) {
-              refusal = Joined({"the post finishes ", kResultColumns[kFirstPlace + earlier],
-                                " already"});
+              refusal =
+                  Joined({"the post finishes ", kResultColumns[kFirstPlace + earlier], " already"});
             }
           }
         }
@@ -278,8 +280,9 @@ class RowsReader {
     }
     const auto [at, added] = rows.try_emplace(row.values[kRace], row);
     if (!added) {
-      report_.Add({record.line, "race", row.values[kRace],
-                   Joined({"the race has a result already, on line ", std::to_string(at->second.row)})});
+      report_.Add(
+          {record.line, "race", row.values[kRace],
+           Joined({"the race has a result already, on line ", std::to_string(at->second.row)})});
     }
   }
 

@@ -23,9 +23,9 @@ namespace cards {
 // The columns of a results file: the race, its first three places, the pay-offs, the posts
 // scratched, and the pools' sizes.
 inline constexpr std::array<std::string_view, 13> kResultColumns = {
-    "race",     "first",    "second",   "third",         "win",
-    "quiniela", "perfecta", "trifecta", "scratched",     "win_pool",
-    "quiniela_pool", "perfecta_pool", "trifecta_pool"};
+    "race",     "first",     "second",   "third",         "win",           "quiniela",
+    "perfecta", "trifecta",  "scratched", "win_pool",     "quiniela_pool", "perfecta_pool",
+    "trifecta_pool"};
 
 // A pay-off above this is refused: no pool pays a million for two.
 inline constexpr double kGreatestPayoff = 1000000;

@@ -22,15 +22,13 @@ struct PredictedRace {
   cards::RaceResult result;
 };
 
-int PostNumber(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
-
 // The race as if the card had left out the dogs scratched after it was written.
 Race WithoutScratched(const Race& race, const std::vector<int>& scratched) {
   if (scratched.empty()) return race;
   Race runners = race;
   std::int16_t kept = 0;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const int post = PostNumber(race.Dogs[slot].Post);
+    const int post = cards::PostNumber(race.Dogs[slot].Post);
     if (std::find(scratched.begin(), scratched.end(), post) != scratched.end()) continue;
     runners.Dogs[++kept] = race.Dogs[slot];
   }
@@ -49,16 +47,16 @@ reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
   const BetPicks picks = ChooseBets(race, ranking);
   reports::RaceAdvice advice;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const int post = PostNumber(race.Dogs[slot].Post);
+    const int post = cards::PostNumber(race.Dogs[slot].Post);
     advice.posts.push_back(post);
     // The card's odds by the dog's slot there.
     std::int32_t odds = 0;
     for (int at = 1; at <= card.race.DogCount; ++at) {
-      if (PostNumber(card.race.Dogs[at].Post) == post) odds = card.odds[at];
+      if (cards::PostNumber(card.race.Dogs[at].Post) == post) odds = card.odds[at];
     }
     advice.odds.push_back(odds);
   }
-  advice.top = PostNumber(ranking[1].Post);
+  advice.top = cards::PostNumber(ranking[1].Post);
   advice.margin = ranking[1].Score - ranking[2].Score;
   advice.keyed = picks.QuinielaKey != kNoBet;
   if (picks.QuinielaBox != kNoBet) advice.box = reports::PickedPosts(picks.QuinielaBox);
@@ -92,8 +90,8 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   std::set<std::string> card_races;
   long skipped = 0;
   try {
-    const cards::CardSummary summary =
-        cards::ReadCard(options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
+    const cards::CardSummary summary = cards::ReadCard(
+        options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
           if (!card_report.empty() || !card.race_columns) return;
           card_races.insert(card.name);
           const auto row = rows.find(card.name);
@@ -103,7 +101,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
           }
           std::vector<int> posts;
           for (int slot = 1; slot <= card.race.DogCount; ++slot) {
-            posts.push_back(PostNumber(card.race.Dogs[slot].Post));
+            posts.push_back(cards::PostNumber(card.race.Dogs[slot].Post));
           }
           std::optional<cards::RaceResult> result =
               cards::CheckResult(card.name, row->second, posts, results_report);

@@ -44,8 +44,6 @@ std::string KeyOf(std::string_view label) {
   return key;
 }
 
-int PostOf(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
-
 // A header text as JSON: the numbers (race number, distance, record) as numbers.
 json HeaderValue(const Column<RaceHeader>& column, const RaceHeader& header) {
   const std::string_view text = column.get(header);
@@ -89,7 +87,8 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
   }
   json dogs = json::array();
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    json dog = {{"post", PostOf(race.Dogs[slot].Post)}, {"name", race.Dogs[slot].Name.str()}};
+    json dog = {{"post", cards::PostNumber(race.Dogs[slot].Post)},
+                {"name", race.Dogs[slot].Name.str()}};
     if (card.odds[slot] > 0) dog["odds"] = card.odds[slot] / 100.0;
     json figure = json::object();
     json points = json::object();
@@ -106,7 +105,7 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
   object["dogs"] = dogs;
   json places = json::array();
   for (int place = 1; place <= race.DogCount; ++place) {
-    places.push_back({{"post", PostOf(ranking[place].Post)},
+    places.push_back({{"post", cards::PostNumber(ranking[place].Post)},
                       {"name", ranking[place].Name.str()},
                       {"score", Shown(ranking[place].Score)}});
   }

@@ -94,7 +94,8 @@ void Backtest::Add(const RaceAdvice& advice, const cards::RaceResult& result) {
   const long race = ++figures_.races;
   std::vector<int> runners;
   for (const int post : advice.posts) {
-    if (std::find(result.scratched.begin(), result.scratched.end(), post) == result.scratched.end()) {
+    if (std::find(result.scratched.begin(), result.scratched.end(), post) ==
+        result.scratched.end()) {
       runners.push_back(post);
     }
   }

@@ -36,8 +36,8 @@ struct Tally {
   long money_races = 0;   // of them, those with the pay-off given
   double cost = 0;
   double returned = 0;
-  std::vector<RaceMoney> money;           // each money race, in order
-  std::optional<Interval> roi_interval;   // by the race bootstrap, once the figures are done
+  std::vector<RaceMoney> money;          // each money race, in order
+  std::optional<Interval> roi_interval;  // by the race bootstrap, once the figures are done
 
   std::optional<double> HitRate() const;
   std::optional<Interval> HitInterval() const { return WilsonInterval(hits, races); }
@@ -53,7 +53,7 @@ struct BacktestFigures {
   long skipped = 0;  // card races without one
   std::array<Tally, std::size(kBets)> bets;
   std::array<Tally, kMarginBands.size()> margins;  // the top pick's, by margin
-  long without_odds = 0;  // races left out of the favourite's: a runner without odds
+  long without_odds = 0;      // races left out of the favourite's: a runner without odds
   bool stake_impact = false;  // the pay-offs worked out with the user's tickets in the pools
 };
 

@@ -1,10 +1,9 @@
 #include "reports/backtest_report.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "cards/joined.h"
 
@@ -55,8 +54,7 @@ std::string ShownBet(Bet bet) {
 // One row of the rates: races, hits, rate, interval and baseline.
 std::string RateColumns(const Tally& tally) {
   return Joined({Padded(std::to_string(tally.races), 6), Padded(std::to_string(tally.hits), 6),
-                 Padded(Percent(tally.HitRate()), 9),
-                 Padded(IntervalText(tally.HitInterval()), 18),
+                 Padded(Percent(tally.HitRate()), 9), Padded(IntervalText(tally.HitInterval()), 18),
                  Padded(Percent(tally.Baseline()), 10)});
 }
 

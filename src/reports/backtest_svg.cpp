@@ -80,10 +80,10 @@ std::string Legend(double top, const std::vector<LegendEntry>& entries) {
   const double width = LegendWidth(entries);
   const double x = kWidth - 8 - width;
   const double y = top + kPlotTop;
-  std::string svg = Joined({"<rect class=\"legend\" x=\"", Num(x), "\" y=\"", Num(y), "\" width=\"",
-                            Num(width), "\" height=\"",
-                            Num(8 + 16 * static_cast<double>(entries.size())),
-                            "\" fill=\"white\" stroke=\"#999999\"/>\n"});
+  std::string svg =
+      Joined({"<rect class=\"legend\" x=\"", Num(x), "\" y=\"", Num(y), "\" width=\"", Num(width),
+              "\" height=\"", Num(8 + 16 * static_cast<double>(entries.size())),
+              "\" fill=\"white\" stroke=\"#999999\"/>\n"});
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const LegendEntry& entry = entries[i];
     const double row = y + 16 * static_cast<double>(i + 1);
@@ -144,8 +144,8 @@ std::string Frame(const Plot& plot, const std::string& title,
   for (const auto& [value, text] : x_ticks) {
     svg += Label(plot.X(value), plot.Bottom() + 16, text, " text-anchor=\"middle\"");
   }
-  svg += Label((plot.left + plot.right) / 2, plot.Bottom() + 34, x_title,
-               " text-anchor=\"middle\"");
+  svg +=
+      Label((plot.left + plot.right) / 2, plot.Bottom() + 34, x_title, " text-anchor=\"middle\"");
   const std::string y = Num(plot.top + (kPlotTop + kPlotBottom) / 2);
   svg += Joined({"<text x=\"", Num(kTitleX + 4), "\" y=\"", y,
                  "\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 ",
@@ -266,13 +266,15 @@ std::string ProfitPanel(const BacktestFigures& figures, double top) {
 }  // namespace
 
 std::string BacktestSvg(const BacktestFigures& figures) {
+  // The panels one under the other, each at the height of those above it.
   std::vector<std::string> panels;
-  if (AnyBand(figures)) panels.push_back(MarginPanel(figures, kPanelHeight * static_cast<double>(panels.size())));
-  if (AnyMoney(figures)) panels.push_back(ProfitPanel(figures, kPanelHeight * static_cast<double>(panels.size())));
+  const auto next_top = [&] { return kPanelHeight * static_cast<double>(panels.size()); };
+  if (AnyBand(figures)) panels.push_back(MarginPanel(figures, next_top()));
+  if (AnyMoney(figures)) panels.push_back(ProfitPanel(figures, next_top()));
   const double height = panels.empty() ? 60 : kPanelHeight * static_cast<double>(panels.size());
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += Joined({"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(kWidth),
-                 "\" height=\"", Num(height), "\" viewBox=\"0 0 ", Num(kWidth), " ", Num(height),
+  svg += Joined({"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(kWidth), "\" height=\"",
+                 Num(height), "\" viewBox=\"0 0 ", Num(kWidth), " ", Num(height),
                  "\" font-family=\"sans-serif\">\n"});
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
   if (panels.empty()) svg += Label(16, 36, "No race with a result to show");

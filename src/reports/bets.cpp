@@ -13,7 +13,8 @@ bool Runs(std::span<const int> runners, int post) {
   return std::find(runners.begin(), runners.end(), post) != runners.end();
 }
 
-void Add(std::vector<cards::Ticket>& tickets, cards::Payoff pool, std::initializer_list<int> posts) {
+void Add(std::vector<cards::Ticket>& tickets, cards::Payoff pool,
+         std::initializer_list<int> posts) {
   tickets.push_back(cards::TicketOf(pool, std::span(posts.begin(), posts.size())));
 }
 

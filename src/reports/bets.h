@@ -11,7 +11,15 @@
 
 namespace reports {
 
-enum class Bet { TopPick, QuinielaKey, PerfectaKey, QuinielaBox, PerfectaBox, TrifectaBox, Favourite };
+enum class Bet {
+  TopPick,
+  QuinielaKey,
+  PerfectaKey,
+  QuinielaBox,
+  PerfectaBox,
+  TrifectaBox,
+  Favourite
+};
 
 inline constexpr Bet kBets[] = {Bet::TopPick,     Bet::QuinielaKey, Bet::PerfectaKey,
                                 Bet::QuinielaBox, Bet::PerfectaBox, Bet::TrifectaBox,

@@ -2,8 +2,7 @@
 
 namespace reports {
 
-double PaidWithStake(double payoff, double user_on_ticket, const PoolMoney& pool,
-                     double take_out) {
+double PaidWithStake(double payoff, double user_on_ticket, const PoolMoney& pool, double take_out) {
   if (payoff <= 0 || pool.winning < 1) return 0;
   const double kept = 1 - take_out;
   const double shares = static_cast<double>(pool.winning);

@@ -62,7 +62,8 @@ struct Svg {
         xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context.get()),
         xmlXPathFreeObject);
     if (found && found->nodesetval) {
-      for (int i = 0; i < found->nodesetval->nodeNr; ++i) nodes.push_back(found->nodesetval->nodeTab[i]);
+      for (int i = 0; i < found->nodesetval->nodeNr; ++i)
+        nodes.push_back(found->nodesetval->nodeTab[i]);
     }
     return nodes;
   }
@@ -91,7 +92,9 @@ struct Svg {
 
 struct Box {
   double left, top, right, bottom;
-  bool Holds(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  bool Holds(double x, double y) const {
+    return x >= left && x <= right && y >= top && y <= bottom;
+  }
 };
 
 // Where a label's characters lie, each reckoned 0.6 of the font's size wide (wider than a
@@ -135,8 +138,8 @@ void ExpectLabelsInside(const Svg& svg) {
     const Box box = TextBox(text);
     EXPECT_TRUE(box.left >= view.left && box.right <= view.right && box.top >= view.top &&
                 box.bottom <= view.bottom)
-        << "'" << Svg::Content(text) << "' at " << box.left << "," << box.top << " to "
-        << box.right << "," << box.bottom;
+        << "'" << Svg::Content(text) << "' at " << box.left << "," << box.top << " to " << box.right
+        << "," << box.bottom;
   }
 }
 

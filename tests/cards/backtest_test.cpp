@@ -404,14 +404,14 @@ TEST(Backtest, AScratchedDogIsPredictedAsIfTheCardHadLeftItOut) {
   commands::CommandOptions options;
   options.json = true;
   const std::string header = "race,first,second,third,win,quiniela,perfecta,trifecta,scratched\n";
-  const auto scratched = Backtest(dir, SmallCard(),
-                                  header + "R1,3,2,,5.00,6.00,9.00,,1\nR2,4,2,5,8.00,9.00,20.00,70.00,3\n",
-                                  options);
+  const auto scratched =
+      Backtest(dir, SmallCard(),
+               header + "R1,3,2,,5.00,6.00,9.00,,1\nR2,4,2,5,8.00,9.00,20.00,70.00,3\n", options);
   ASSERT_EQ(scratched.status, 0) << scratched.err;
   const std::string card = LeftOut(LeftOut(SmallCard(), "R1", "1"), "R2", "3");
-  const auto left_out = Backtest(dir, card,
-                                 header + "R1,3,2,,5.00,6.00,9.00,,\nR2,4,2,5,8.00,9.00,20.00,70.00,\n",
-                                 options);
+  const auto left_out =
+      Backtest(dir, card, header + "R1,3,2,,5.00,6.00,9.00,,\nR2,4,2,5,8.00,9.00,20.00,70.00,\n",
+               options);
   ASSERT_EQ(left_out.status, 0) << left_out.err;
   EXPECT_EQ(scratched.out, left_out.out);
   // Without post 1, R1's two runners are rated again and one of them is the pick; the
@@ -445,8 +445,8 @@ TEST(Backtest, TheBoxNamesTheRealPosts) {
     EXPECT_EQ(r2["picks"][bet]["text"], "1 - 2 - 4 - 6");
   }
   // The box's tickets are of those posts: 4, 6 and 2 in turn hit its quiniela and trifecta.
-  const auto run = Backtest(dir, card, "race,first,second,third,quiniela,trifecta\nR2,4,6,2,9.00,60.00\n",
-                            options);
+  const auto run = Backtest(
+      dir, card, "race,first,second,third,quiniela,trifecta\nR2,4,6,2,9.00,60.00\n", options);
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json report = nlohmann::json::parse(run.out);
   EXPECT_EQ(report["bets"][3]["hits"], 1);
@@ -462,7 +462,8 @@ TEST(Backtest, TheStakesImpactOnThePoolsAndNoFigureThatIsNotANumber) {
       "perfecta_pool,trifecta_pool\n";
   // R1: the top pick wins 4.20 of a pool of 1000; W = 1640 / 4.20 and the two staked make it
   // 2 x 0.82 x 1002 / (W + 2) = 4.186955. R5: no pools, no money under the stake's impact.
-  const std::string results = header + "R1,1,2,3,4.20,6.00,10.00,,1000,,,\n" + "R5,2,3,1,8.00,,,,,,,\n";
+  const std::string results =
+      header + "R1,1,2,3,4.20,6.00,10.00,,1000,,,\n" + "R5,2,3,1,8.00,,,,,,,\n";
   commands::CommandOptions options;
   options.json = true;
   options.stake_impact = true;
@@ -480,8 +481,9 @@ TEST(Backtest, TheStakesImpactOnThePoolsAndNoFigureThatIsNotANumber) {
     text_options.stake_impact = true;
     return text_options;
   }());
-  EXPECT_NE(text.out.find("money, 2 a ticket, each bet's tickets added to its pools (take-out 18 %)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.out.find("money, 2 a ticket, each bet's tickets added to its pools (take-out 18 %)\n"),
+      std::string::npos)
       << text.out;
 
   // The largest pay-offs and pools taken, every bet and margin band with or without races: the

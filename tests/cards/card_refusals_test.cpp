@@ -238,7 +238,8 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"today's odds below 0.05", WithOdds({"0.04", "0.04", "3", "3", "0.05", "0.05"}),
        "F:2: column odds: '0.04': today's odds are 0.05 to 999.99\n"
        "F:4: column odds: '3': today's odds are 0.05 to 999.99\n"},
-      {"today's odds of more digits than 000.00", WithOdds({"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
+      {"today's odds of more digits than 000.00",
+       WithOdds({"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
        "F:4: column odds: '1000.00': more digits than 000.00 holds\n"},
       {"today's odds that are not a number", WithOdds({"3-1", "3-1", "", "", "", ""}),
        "F:2: column odds: '3-1': not a number for 000.00\n"},

@@ -116,10 +116,10 @@ TEST(Predict, EveryOutputNamesTheRealPosts) {
   const auto printed = dir.WithCard(commands::RunPredict, card);
   ASSERT_EQ(printed.status, 0) << printed.err;
   std::string expected = testing_support::SamplePrintout();
-  for (const auto& [from, to] : {std::pair(" 1   ALPHA", " 2   ALPHA"), std::pair(" 2   BRAVO", " 5   BRAVO"),
-                                 std::pair(" 3   CHARLIE", " 7   CHARLIE"),
-                                 std::pair("1 /ALL   ALL /1", "2 /ALL   ALL /2"),
-                                 std::pair("Key: 1 /ALL\r", "Key: 2 /ALL\r")}) {
+  for (const auto& [from, to] :
+       {std::pair(" 1   ALPHA", " 2   ALPHA"), std::pair(" 2   BRAVO", " 5   BRAVO"),
+        std::pair(" 3   CHARLIE", " 7   CHARLIE"), std::pair("1 /ALL   ALL /1", "2 /ALL   ALL /2"),
+        std::pair("Key: 1 /ALL\r", "Key: 2 /ALL\r")}) {
     const std::size_t at = expected.find(from);
     ASSERT_NE(at, std::string::npos) << from;
     expected.replace(at, std::string_view(from).size(), to);
