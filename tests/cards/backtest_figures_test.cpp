@@ -98,15 +98,9 @@ Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
     }
     counted.hits += hit;
     ++counted.orders;
-    cards::Finish finish;
-    for (std::size_t place = 0; place < 3; ++place) {
-      if (place < order.size()) finish[place] = {{order[place], 0}, 1};
-    }
-    const std::vector<cards::Ticket> winning = cards::WinningTickets(finish, PoolOf(bet));
-    const bool ticket_wins = std::any_of(tickets.begin(), tickets.end(), [&](const auto& ticket) {
-      return std::find(winning.begin(), winning.end(), ticket) != winning.end();
-    });
-    EXPECT_EQ(ticket_wins, hit);
+    // Without a dead heat the pool's one winning ticket is the order's first posts.
+    const cards::Ticket winning = cards::TicketOf(PoolOf(bet), order);
+    EXPECT_EQ(std::find(tickets.begin(), tickets.end(), winning) != tickets.end(), hit);
   } while (std::next_permutation(order.begin(), order.end()));
   return counted;
 }

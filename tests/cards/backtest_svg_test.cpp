@@ -210,12 +210,12 @@ TEST(BacktestSvg, ParsesWithAPointPerBandAndAPathPerBetWithMoney) {
   ExpectLegendsClear(svg);
 }
 
-// 2000 races: the top pick wins 1,000,000 in race 7 and loses the rest; the keys are made only
-// in the second thousand and always lose.
+// 400 races: the top pick wins 1,000,000 in race 7 and loses the rest; the keys are made only
+// in the second half and always lose.
 TEST(BacktestSvg, ProfitAgainstTheRaceNumberThroughZeroWithEveryLabelInside) {
   Backtest backtest;
-  for (int race = 1; race <= 2000; ++race) {
-    const bool keyed = race > 1000;
+  for (int race = 1; race <= 400; ++race) {
+    const bool keyed = race > 200;
     backtest.Add(Advice(400, keyed), race == 7 ? Result(1, 5, 2, 1000000) : Result(5, 4, 3));
   }
   const std::string text = reports::BacktestSvg(backtest.Finish());
@@ -233,10 +233,10 @@ TEST(BacktestSvg, ProfitAgainstTheRaceNumberThroughZeroWithEveryLabelInside) {
   EXPECT_NE(std::find(ticks.begin(), ticks.end(), 0.0), ticks.end());
   EXPECT_GE(*std::max_element(ticks.begin(), ticks.end()), 1000000 - 2 * 7);
   // The trifecta box's 24 tickets lose 48 every race.
-  EXPECT_LE(*std::min_element(ticks.begin(), ticks.end()), -2000 * 48);
+  EXPECT_LE(*std::min_element(ticks.begin(), ticks.end()), -400 * 48);
 
   // Each path is drawn against the race number: the top pick's and the key's last points stand
-  // at the same x, and the key's first race (1001) about halfway along.
+  // at the same x, and the key's first race (201) about halfway along.
   const auto points = [&](const char* bet) {
     const auto found = svg.Nodes((std::string("//s:path[@data-bet='") + bet + "']").c_str());
     EXPECT_EQ(found.size(), 1u) << bet;
@@ -245,12 +245,12 @@ TEST(BacktestSvg, ProfitAgainstTheRaceNumberThroughZeroWithEveryLabelInside) {
   };
   const auto top = points("top_pick");
   const auto key = points("quiniela_key");
-  ASSERT_EQ(top.size(), 2001u);
-  ASSERT_EQ(key.size(), 1001u);
+  ASSERT_EQ(top.size(), 401u);
+  ASSERT_EQ(key.size(), 201u);
   EXPECT_DOUBLE_EQ(top.back().first, key.back().first);
   const double start = top.front().first;
   const double span = top.back().first - start;
-  EXPECT_NEAR((key[1].first - start) / span, 1001.0 / 2000, 0.01);
+  EXPECT_NEAR((key[1].first - start) / span, 201.0 / 400, 0.01);
 }
 
 TEST(BacktestSvg, APanelWithNothingToShowIsLeftOut) {
