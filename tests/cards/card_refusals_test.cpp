@@ -201,14 +201,14 @@ std::string PostsSwapped() {
   return card;
 }
 
-// The sample race with an odds column, its value on each of the six rows as given.
-std::string WithOdds(const std::vector<std::string>& odds) {
+// The sample race's card with one more column, `name`: `values` are its values on lines 2 to 7.
+std::string WithColumn(const std::string& name, const std::vector<std::string>& values) {
   const std::string card = CardOf({SampleRace()});
   std::string out;
   std::size_t row = 0;
   for (std::size_t at = 0; at < card.size(); ++row) {
     const std::size_t end = card.find('\n', at);
-    out += card.substr(at, end - at) + (row == 0 ? ",odds" : "," + odds.at(row - 1)) + "\n";
+    out += card.substr(at, end - at) + ',' + (row == 0 ? name : values.at(row - 1)) + '\n';
     at = end + 1;
   }
   return out;
@@ -235,17 +235,27 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
        "F:2: column post: '0': a post is 1 to 9\n"
        "F:6: column post: 'x': a post is 1 to 9\n"},
       // Written like a line's odds: "3" is typed into 000.00 as 0.03.
-      {"today's odds below 0.05", WithOdds({"0.04", "0.04", "3", "3", "0.05", "0.05"}),
+      {"today's odds below 0.05",
+       WithColumn("odds", {"0.04", "0.04", "3", "3", "0.05", "0.05"}),
        "F:2: column odds: '0.04': today's odds are 0.05 to 999.99\n"
        "F:4: column odds: '3': today's odds are 0.05 to 999.99\n"},
       {"today's odds of more digits than 000.00",
-       WithOdds({"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
+       WithColumn("odds", {"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
        "F:4: column odds: '1000.00': more digits than 000.00 holds\n"},
-      {"today's odds that are not a number", WithOdds({"3-1", "3-1", "", "", "", ""}),
+      {"today's odds that are not a number", WithColumn("odds", {"3-1", "3-1", "", "", "", ""}),
        "F:2: column odds: '3-1': not a number for 000.00\n"},
-      {"today's odds that differ between a dog's rows", WithOdds({"3.50", "3.5", "", "", "", ""}),
+      {"today's odds that differ between a dog's rows",
+       WithColumn("odds", {"3.50", "3.5", "", "", "", ""}),
        "F:3: column odds: '3.5': differs from '3.50' on line 2, where the dog begins\n"},
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
+      // A dog has six lines: a seventh would be written past them.
+      {"line 7", WithColumn("line", {"1", "7", "1", "2", "1", "2"}),
+       "F:3: column line: '7': a line is 1 to 6\n"},
+      {"line 0 and line 10", WithColumn("line", {"1", "0", "1", "2", "1", "10"}),
+       "F:3: column line: '0': a line is 1 to 6\n"
+       "F:7: column line: '10': a line is 1 to 6\n"},
+      {"a line twice", WithColumn("line", {"1", "2", "1", "1", "1", "2"}),
+       "F:5: column line: '1': the dog has this line already, on line 4\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},
       {"a dog's rows that disagree, the first with a control character",
