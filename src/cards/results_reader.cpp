@@ -267,10 +267,8 @@ class RowsReader {
   void Refuse(long row, std::string message) { report_.Add({row, "", "", std::move(message)}); }
 
   void Row(const CsvRecord& record) {
-    if (record.values.size() > map_.width) {
-      Refuse(record.line,
-             Joined({"the row has ", std::to_string(record.values.size()),
-                     " values; the header names ", std::to_string(map_.width), " columns"}));
+    if (record.values.size() != map_.width) {
+      Refuse(record.line, RowWidthMessage(record.values.size(), map_.width));
       return;
     }
     ResultRow row;

@@ -308,12 +308,12 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
     std::string refusal;
   };
   const Case cases[] = {
-      {"R9,1,2,3", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
-      {"R1,1,2,4", "results.csv:2: column third: '4': race R1 has no such post\n"},
-      {"R1,1,2,1", "results.csv:2: column third: '1': the post finishes first already\n"},
+      {"R9,1,2,3,", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
+      {"R1,1,2,4,", "results.csv:2: column third: '4': race R1 has no such post\n"},
+      {"R1,1,2,1,", "results.csv:2: column third: '1': the post finishes first already\n"},
       {"R1,1,2,3,-4.20", "results.csv:2: column win: '-4.20': a pay-off cannot be negative\n"},
       {"R1,1,2,3,lots", "results.csv:2: column win: 'lots': a pay-off is a number, as 12.40\n"},
-      {"R1,1,,3", "results.csv:2: column second: '': a result gives the post of each of three "
+      {"R1,1,,3,", "results.csv:2: column second: '': a result gives the post of each of three "
                   "places\n"},
   };
   const CardDirectory dir;
@@ -350,9 +350,13 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
   constexpr const char* kFullHeader =
       "race,first,second,third,win,quiniela,perfecta,trifecta,scratched,win_pool,quiniela_pool,"
       "perfecta_pool,trifecta_pool\n";
+  // The row with the header's 13 values, those left out empty.
+  const auto full_row = [](std::string row) {
+    return row.append(12 - static_cast<std::size_t>(std::count(row.begin(), row.end(), ',')), ',');
+  };
   for (const Case& c : more) {
     SCOPED_TRACE(c.row);
-    const auto run = Backtest(dir, SmallCard(), kFullHeader + c.row + "\n");
+    const auto run = Backtest(dir, SmallCard(), kFullHeader + full_row(c.row) + "\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.substr(run.err.find("results.csv")), "results.csv:2: " + c.refusal);
@@ -362,7 +366,7 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
   for (const char* row : {"R1,1,2,3,1000000", "R3,1/2,,,3.00/4.00,2.40,5.00/6.00,",
                           "R1,1,2/3,,4.00,3.00/5.00,,,,1500"}) {
     SCOPED_TRACE(row);
-    const auto run = Backtest(dir, SmallCard(), kFullHeader + std::string(row) + "\n");
+    const auto run = Backtest(dir, SmallCard(), kFullHeader + full_row(row) + "\n");
     EXPECT_EQ(run.status, 0) << run.err;
   }
 
@@ -395,7 +399,7 @@ TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
   const auto failed = Backtest(dir, SmallCard(), kSmallResults, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "") << "no report when its chart could not be written";
-  EXPECT_EQ(failed.err, options.svg + ": cannot be written\n");
+  EXPECT_EQ(failed.err, "handicapper: " + options.svg + ": cannot be written\n");
 }
 
 }  // namespace

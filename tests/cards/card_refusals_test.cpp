@@ -48,8 +48,11 @@ struct Case {
 std::string Expand(const std::string& text, const std::string& file) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == 'F' && i + 1 < text.size() && text[i + 1] == ':' &&
-        (i == 0 || text[i - 1] == '\n')) {
+    // "F:" starts a line, or follows the program's name on a line about the whole file.
+    const std::string_view program = "handicapper: ";
+    const bool named_here = i == 0 || text[i - 1] == '\n' ||
+                            (i >= program.size() && text.compare(i - program.size(), program.size(), program) == 0);
+    if (text[i] == 'F' && i + 1 < text.size() && text[i + 1] == ':' && named_here) {
       out += file;
     } else {
       out += text[i];
@@ -270,8 +273,8 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"an unknown column", "race,nmae\nR1,X\n", "F:1: unknown column 'nmae'\n"},
       {"a column twice", "name,Name\nX,Y\n", "F:1: column 'Name' is given twice\n"},
       {"a row longer than the header", header + "R1," + std::string(40, ',') + "\n",
-       "F:2: the row has 42 values; the header names 38 columns\n"},
-      {"an empty file", "", "F: the file is empty: a card begins with a row naming its columns\n"},
+       "F:2: 42 values where the header has 38\n"},
+      {"an empty file", "", "handicapper: F: the file is empty: a card begins with a row naming its columns\n"},
       {"a 10 MB value", header + "R1,\"" + std::string(10 << 20, 'A') + "\"\n",
        "F:2: a value is longer than 65536 bytes\n"},
       {"a million columns", std::string(1000000, ',') + "\n",
@@ -289,7 +292,7 @@ TEST(CardRefusals, PredictOfACardOfDogs) {
   const auto run = dir.WithCard(commands::RunPredict, "name,starts\nREX,4\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  std::string expected = dir.File("card.csv").string();
+  std::string expected = "handicapper: " + dir.File("card.csv").string();
   expected += ": a card of dogs (no race column) has no race to predict\n";
   EXPECT_EQ(run.err, expected);
 }
