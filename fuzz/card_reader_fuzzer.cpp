@@ -15,7 +15,7 @@
 #include "cards/card_reader.h"
 #include "cards/card_text.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/entry_checks.h"
 #include "race/schema.h"
 
@@ -72,7 +72,7 @@ Read ReadInPieces(std::string_view input, std::size_t piece) {
   Read read;
   cards::RefusalReport report("f");
   bool race_columns = false;
-  cards::CardReader reader(report, platform::UnicodeToCp437, [&](const cards::CardRace& card) {
+  cards::CardReader reader(report, UnicodeToCp437, [&](const cards::CardRace& card) {
     read.races.push_back(Describe(card));
     CheckRace(card, race_columns);
   });
@@ -114,7 +114,7 @@ Read SharedOut(std::string_view input, std::size_t piece) {
   Read read;
   cards::RefusalReport report("f");
   read.summary = cards::ReadCardText(
-      input, report, platform::UnicodeToCp437,
+      input, report, UnicodeToCp437,
       [&](const cards::CardRace& card) { read.races.push_back(Describe(card)); },
       cards::CardReading{3, piece, piece % 5 + 1});
   std::ostringstream out;

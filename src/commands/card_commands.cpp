@@ -8,7 +8,7 @@
 #include "commands/commands.h"
 #include "commands/error_lines.h"
 #include "command_line/command_line.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "files/data_directory_lock.h"
 #include "files/file_system.h"
 #include "files/runtime_error.h"
@@ -107,8 +107,8 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   if (!line.subcommand) return screens(line.directory);
 
   options.dir = line.directory;
-  options.cp437_of = platform::UnicodeToCp437;
-  options.unicode_of = platform::Cp437ToUnicode;
+  options.cp437_of = UnicodeToCp437;
+  options.unicode_of = Cp437ToUnicode;
   options.progress = isatty(STDERR_FILENO) == 1;
   files::PosixFileSystem file_system;
   const commands::CommandStreams streams{out, err};

@@ -5,7 +5,7 @@
 
 #include "cards/card_writer.h"
 #include "cards/results_reader.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "simulate/box_texts.h"
 
 namespace simulate {
@@ -24,10 +24,10 @@ std::string CardHeader() { return cards::CardHeaderRow(/*race_columns=*/true) + 
 
 std::string CardRows(const SimulatedRace& race) {
   const std::string race_part =
-      cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
+      cards::RaceColumns(race.name, race.header, Cp437ToUnicode);
   std::string rows;
   for (const DogEntry& dog : race.dogs) {
-    cards::AppendDogRows(rows, race_part, dog, platform::Cp437ToUnicode);
+    cards::AppendDogRows(rows, race_part, dog, Cp437ToUnicode);
   }
   return rows;
 }

@@ -13,7 +13,7 @@
 #include "cards/card_reader.h"
 #include "cards/csv_reader.h"
 #include "reports/wilson_interval.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "simulate_fixture.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +110,7 @@ TEST_F(SimulatedRaces, TheCardIsAcceptedByTheCardReaderAndImportedWhole) {
   cards::RefusalReport report("card.csv");
   long dogs = 0;
   const cards::CardSummary summary = cards::ReadCard(
-      (data().out / "card.csv").string(), report, platform::UnicodeToCp437,
+      (data().out / "card.csv").string(), report, UnicodeToCp437,
       [&](const cards::CardRace& race) { dogs += race.race.DogCount; });
   EXPECT_TRUE(report.empty());
   EXPECT_EQ(summary.races, kRaces);
