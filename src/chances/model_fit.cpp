@@ -224,7 +224,8 @@ FittedModel FitModel(const RaceTable& table, const FitOptions& options) {
   }
   model.pseudo_r2_cv = 1 - held_out_value / held_out_even;
 
-  model.second = FitSecondStage(table, fitted.held_out, logit);
+  fitted.first_stage_held_out = fitted.held_out;
+  model.second = FitSecondStage(table, fitted.first_stage_held_out, logit);
   if (model.second) {
     model.public_log_likelihood = PublicLogLikelihood(table);
     const std::vector<double>& c = model.second->coefficients;

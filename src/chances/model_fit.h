@@ -28,9 +28,11 @@ struct FitOptions {
 
 struct FittedModel {
   Model model;
-  // Each dog of the table, in order: its log-strength by the fold's fit that left its race out
-  // (combined with the public's by the second stage where there is one); NaN for a race not
-  // fitted on (no winner, or a single dog).
+  // Each dog of the table, in order: its log-strength by the first stage of the fold's fit that
+  // left its race out; NaN for a race not fitted on (no winner, or a single dog).
+  std::vector<double> first_stage_held_out;
+  // The same combined with the public's chances by the second stage, where there is one and the
+  // race has them.
   std::vector<double> held_out;
 };
 

@@ -1,6 +1,7 @@
 #include "simulate/simulated_files.h"
 
 #include <cmath>
+#include <span>
 
 #include "cards/card_writer.h"
 #include "cards/results_reader.h"
@@ -33,7 +34,8 @@ std::string CardRows(const SimulatedRace& race) {
 
 std::string ResultsHeader() {
   std::string row;
-  for (const std::string_view name : cards::kResultColumns) {
+  // The race, its three places and the four pay-offs: the columns a result row here fills.
+  for (const std::string_view name : std::span(cards::kResultColumns).first(4 + cards::kPayoffs)) {
     if (!row.empty()) row += ',';
     row += name;
   }

@@ -2,6 +2,7 @@
 // writes, the fitted points against the fixed weights out of sample, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,12 @@
 #include "commands/card_commands.h"
 #include "commands/commands.h"
 #include "commands/simulate_command.h"
+#include "data_layout/data_layout.h"
 #include "files/file_system.h"
 #include "support/file_bytes.h"
 #include "support/sanitized.h"
 #include "support/temp_dir.h"
+#include "synthetic_races.h"
 
 namespace {
 
@@ -62,14 +65,16 @@ chances::FittedModel FitOn(const chances::CardTable& table, const char* features
   return chances::FitModel(table.races, options);
 }
 
-// The share of races whose winner had the highest held-out strength (ties to the lower post).
+// The share of races whose winner had the highest held-out strength of the first stage (ties to
+// the lower post): the card's own signals, without the public's odds.
 double TopPickRate(const chances::CardTable& table, const chances::FittedModel& fitted) {
   long hits = 0;
   for (std::size_t race = 0; race < table.races.races(); ++race) {
     const std::size_t first = table.races.first_dog(race);
     std::size_t top = 0;
     for (std::size_t j = 1; j < table.races.dogs(race).size(); ++j) {
-      if (fitted.held_out[first + j] > fitted.held_out[first + top]) top = j;
+      if (fitted.first_stage_held_out[first + j] > fitted.first_stage_held_out[first + top])
+        top = j;
     }
     hits += static_cast<int>(top) == table.races.finish(race).dogs[0];
   }
@@ -123,6 +128,59 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
   // Both are worth something, and the fixed weights' best scale rates a higher score stronger.
   EXPECT_GT(fixed.model.pseudo_r2_cv, 0.05);
   EXPECT_GT(fixed.model.first.coefficients[0], 0);
+}
+
+// A card with today's odds of every dog: the second stage weighs the first stage's strength
+// against the public's chance, and the summary and the model say so.
+TEST(FitCommand, TheCardsOddsGiveTheSecondStage) {
+  const testing_support::TempDir dir;
+  ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
+  // Written through streams: g++ 12 warns wrongly of a text added to a number's.
+  std::ostringstream card, results;
+  card << "race,date,time_code,race_number,track_code,distance,track_record,grade,post,name,"
+          "starts,wins,odds\n";
+  results << "race,first,second,third\n";
+  chances_testing::Draws draws(12);
+  constexpr int kRaces = 80, kField = 5;
+  for (int race = 1; race <= kRaces; ++race) {
+    std::vector<double> truth, guess;
+    std::vector<int> wins;
+    for (int j = 0; j < kField; ++j) {
+      wins.push_back(draws.Between(0, 5));
+      truth.push_back(0.3 * wins.back() + 0.7 * draws.Normal());
+      guess.push_back(truth.back() + 0.5 * draws.Normal());
+    }
+    const std::vector<double> public_chances = chances::ChancesOf(guess);
+    for (int j = 0; j < kField; ++j) {
+      char odds[16];
+      std::snprintf(odds, sizeof odds, "%.2f", std::min(999.99, 1 / public_chances[j] - 1));
+      card << 'R' << race << ",12/22/26,E," << race % 15 + 1 << ",SO,1650,30.00,A," << j + 1
+           << ",DOG " << race * 10 + j << ",10," << wins[j] << ',' << odds << '\n';
+    }
+    const chances::Finish finish = chances_testing::DrawFinish(draws, truth, {});
+    results << 'R' << race;
+    for (int dog : finish.dogs) results << ',' << dog + 1;
+    results << '\n';
+  }
+  std::ofstream(dir.path() / "card.csv") << card.str();
+  std::ofstream(dir.path() / "results.csv") << results.str();
+  const std::vector<std::string> fit = {"fit",
+                                        (dir.path() / "card.csv").string(),
+                                        (dir.path() / "results.csv").string(),
+                                        "--features",
+                                        "win_points",
+                                        "--dir",
+                                        dir.path().string()};
+  const CommandRun text = CommandLine(fit);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("second stage     on 80 races: strength "), std::string::npos)
+      << text.out;
+  std::vector<std::string> as_json = fit;
+  as_json.push_back("--json");
+  const nlohmann::json model = nlohmann::json::parse(CommandLine(as_json).out);
+  EXPECT_EQ(model["second_stage"]["races"], kRaces);
+  EXPECT_GT(model["second_stage"]["coefficients"][1].get<double>(), 0);  // the public knows
+  EXPECT_GT(model["second_stage"]["pseudo_r2_public"].get<double>(), 0);
 }
 
 TEST(FitCommand, RefusalsNameTheCauseAndWriteNoModel) {
