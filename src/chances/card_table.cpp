@@ -75,10 +75,7 @@ class FeatureBatch : public cards::BatchWork {
       ++without_result_;
       return;
     }
-    std::vector<int> posts;
-    for (int slot = 1; slot <= card.race.DogCount; ++slot) {
-      posts.push_back(cards::PostNumber(card.race.Dogs[slot].Post));
-    }
+    const std::vector<int> posts = cards::PostsOf(card.race);
     const std::optional<cards::RaceResult> result =
         cards::CheckResult(card.name, row->second, posts, report_);
     if (!result) return;

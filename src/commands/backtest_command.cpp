@@ -83,10 +83,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
             ++skipped;
             return;
           }
-          std::vector<int> posts;
-          for (int slot = 1; slot <= card.race.DogCount; ++slot) {
-            posts.push_back(cards::PostNumber(card.race.Dogs[slot].Post));
-          }
+          const std::vector<int> posts = cards::PostsOf(card.race);
           std::optional<cards::RaceResult> result =
               cards::CheckResult(card.name, row->second, posts, results_report);
           // The card reader refuses a race of one dog; the engine needs two.
