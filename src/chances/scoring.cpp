@@ -2,10 +2,39 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-#include <stdexcept>
+#include <vector>
 
 namespace chances {
+namespace {
+
+// SplitMix64: small, fast, and the same numbers from the same seed everywhere.
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : state_(seed) {}
+  // A number from 0 to n - 1, by multiplying rather than by a remainder.
+  std::size_t Below(std::size_t n) {
+    state_ += 0x9E3779B97F4A7C15ULL;
+    std::uint64_t z = state_;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return static_cast<std::size_t>((static_cast<unsigned __int128>(z) * n) >> 64);
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// The value at `share` of the sorted values, between the two nearest by a straight line.
+double Quantile(const std::vector<double>& sorted, double share) {
+  const double at = share * static_cast<double>(sorted.size() - 1);
+  const std::size_t below = static_cast<std::size_t>(std::floor(at));
+  const std::size_t above = std::min(below + 1, sorted.size() - 1);
+  const double part = at - static_cast<double>(below);
+  return sorted[below] + (sorted[above] - sorted[below]) * part;
+}
+
+}  // namespace
 
 void WinnerScore::Add(std::span<const double> chances, std::size_t winner) {
   ++races_;
@@ -44,38 +73,35 @@ std::array<CalibrationBin, Calibration::kBins> Calibration::Bins() const {
   return bins;
 }
 
-Interval BootstrapInterval(std::span<const double> terms, std::size_t width,
-                           const std::function<double(std::span<const double> sums)>& figure,
-                           int resamples, std::uint64_t seed, double level) {
+std::optional<Interval> BootstrapInterval(
+    std::span<const double> terms, std::size_t width,
+    const std::function<double(std::span<const double> sums)>& figure, std::uint64_t seed,
+    int resamples) {
   const std::size_t races = width == 0 ? 0 : terms.size() / width;
-  if (races == 0 || resamples < 1) throw std::invalid_argument("a bootstrap needs races");
-  // The engine's output is fixed by the standard; a draw below `races` is made here, without
-  // the library's distributions (which differ between libraries), and without bias.
-  std::mt19937_64 engine(seed);
-  const std::uint64_t n = races;
-  const std::uint64_t limit = UINT64_MAX - UINT64_MAX % n;
-  auto draw = [&] {
-    std::uint64_t x;
-    do x = engine();
-    while (x >= limit);
-    return static_cast<std::size_t>(x % n);
-  };
+  if (races == 0 || resamples < 1) return std::nullopt;
+  Draws draws(seed);
   std::vector<double> figures;
   figures.reserve(static_cast<std::size_t>(resamples));
   std::vector<double> sums(width);
   for (int resample = 0; resample < resamples; ++resample) {
     std::fill(sums.begin(), sums.end(), 0.0);
     for (std::size_t k = 0; k < races; ++k) {
-      const double* race = terms.data() + draw() * width;
+      const double* race = terms.data() + draws.Below(races) * width;
       for (std::size_t c = 0; c < width; ++c) sums[c] += race[c];
     }
-    figures.push_back(figure(sums));
+    const double value = figure(sums);
+    if (std::isfinite(value)) figures.push_back(value);
   }
+  if (figures.empty()) return std::nullopt;
   std::sort(figures.begin(), figures.end());
-  const double tail = (1 - level) / 2 * resamples;
-  const auto low = static_cast<std::size_t>(std::floor(tail));
-  const auto high = static_cast<std::size_t>(std::ceil(resamples - tail)) - 1;
-  return {figures[std::min(low, figures.size() - 1)], figures[std::min(high, figures.size() - 1)]};
+  return Interval{Quantile(figures, 0.025), Quantile(figures, 0.975)};
+}
+
+std::optional<Interval> RoiInterval(std::span<const double> money, std::uint64_t seed,
+                                    int resamples) {
+  return BootstrapInterval(
+      money, 2, [](std::span<const double> sums) { return (sums[1] - sums[0]) / sums[0]; }, seed,
+      resamples);
 }
 
 }  // namespace chances

@@ -1,11 +1,12 @@
 // How well chances did against what happened: the log-loss, the pseudo-R-squared against
 // chances of 1 / n or against another set of chances (the public's), the calibration table,
-// and a race bootstrap of any figure made of sums over races.
+// and a race bootstrap of any figure made of sums over races (the backtest's returns too).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -65,13 +66,24 @@ struct Interval {
   double high = 0;
 };
 
-// The middle `level` of a figure over `resamples` race bootstraps: each draws as many races as
-// there are, with replacement, and adds up their terms (`terms` holds `width` per race, race
-// after race); `figure` works the figure out from those sums. The seed fixes the draws, so the
-// same terms give the same interval.
-Interval BootstrapInterval(std::span<const double> terms, std::size_t width,
-                           const std::function<double(std::span<const double> sums)>& figure,
-                           int resamples = 2000, std::uint64_t seed = 20260101,
-                           double level = 0.95);
+// The races are drawn again 2,000 times, from a fixed seed, so the same figures always give the
+// same interval, on every machine.
+inline constexpr int kResamples = 2000;
+inline constexpr std::uint64_t kBootstrapSeed = 20250;
+
+// The middle 95 % of a figure over race bootstraps: each draws as many races as there are, with
+// replacement, and adds up their terms (`terms` holds `width` per race, race after race);
+// `figure` works the figure out from those sums. A resample whose figure is no number (a ratio
+// over nothing) is left out; none when there are no races or every resample is left out.
+std::optional<Interval> BootstrapInterval(
+    std::span<const double> terms, std::size_t width,
+    const std::function<double(std::span<const double> sums)>& figure,
+    std::uint64_t seed = kBootstrapSeed, int resamples = kResamples);
+
+// The interval of a return on investment, (return - cost) / cost, from each race's cost and
+// return (`money` holds the two, race after race).
+std::optional<Interval> RoiInterval(std::span<const double> money,
+                                    std::uint64_t seed = kBootstrapSeed,
+                                    int resamples = kResamples);
 
 }  // namespace chances

@@ -1,19 +1,19 @@
-// How sure a return on investment is: its 95 % interval by a race bootstrap. The races are drawn
-// again, with replacement, as many times as the resamples, and the middle 95 % of the returns
-// they give is the interval. The draws come from a fixed seed, so the same races always give the
-// same interval, on every machine.
+// How sure a return on investment is: its 95 % interval by the race bootstrap the chances are
+// judged by too. The races are drawn again, with replacement, as many times as the resamples,
+// and the middle 95 % of the returns they give is the interval.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "chances/scoring.h"
 #include "reports/wilson_interval.h"
 
 namespace reports {
 
-inline constexpr int kResamples = 2000;
-inline constexpr std::uint64_t kBootstrapSeed = 20250;
+using chances::kBootstrapSeed;
+using chances::kResamples;
 
 // The money one bet put into one race and what came back.
 struct RaceMoney {

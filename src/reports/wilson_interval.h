@@ -4,12 +4,11 @@
 
 #include <optional>
 
+#include "chances/scoring.h"
+
 namespace reports {
 
-struct Interval {
-  double low = 0;
-  double high = 0;
-};
+using chances::Interval;
 
 // The interval of `hits` in `races`; none for no races.
 std::optional<Interval> WilsonInterval(long hits, long races);

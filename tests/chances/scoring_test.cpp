@@ -55,13 +55,13 @@ TEST(Bootstrap, TheIntervalOfAMeanAndItsSeed) {
   std::vector<double> terms;
   for (int race = 0; race < 400; ++race) terms.push_back(race % 2 == 0 ? 1.0 : -1.0);
   const auto mean = [](std::span<const double> sums) { return sums[0] / 400; };
-  const chances::Interval interval = chances::BootstrapInterval(terms, 1, mean);
+  const chances::Interval interval = *chances::BootstrapInterval(terms, 1, mean);
   EXPECT_NEAR(interval.low, -0.098, 0.012);
   EXPECT_NEAR(interval.high, 0.098, 0.012);
-  const chances::Interval again = chances::BootstrapInterval(terms, 1, mean);
+  const chances::Interval again = *chances::BootstrapInterval(terms, 1, mean);
   EXPECT_EQ(interval.low, again.low);
   EXPECT_EQ(interval.high, again.high);
-  const chances::Interval other = chances::BootstrapInterval(terms, 1, mean, 2000, 7);
+  const chances::Interval other = *chances::BootstrapInterval(terms, 1, mean, 7);
   EXPECT_TRUE(other.low != interval.low || other.high != interval.high);
 
   // A ratio of two sums per race, as a return on investment is: the cost 2 a race, the return
@@ -69,8 +69,7 @@ TEST(Bootstrap, TheIntervalOfAMeanAndItsSeed) {
   std::vector<double> money;
   for (int race = 0; race < 400; ++race)
     money.insert(money.end(), {2.0, race % 4 == 0 ? 4.0 : 0.0});
-  const chances::Interval roi = chances::BootstrapInterval(
-      money, 2, [](std::span<const double> sums) { return (sums[1] - sums[0]) / sums[0]; });
+  const chances::Interval roi = *chances::RoiInterval(money);
   EXPECT_LT(roi.low, -0.5);
   EXPECT_GT(roi.high, -0.5);
 }
