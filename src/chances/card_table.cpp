@@ -6,44 +6,10 @@
 #include <set>
 #include <vector>
 
-#include "cards/card_reader.h"
-#include "cards/results_reader.h"
 #include "tracks/track_records.h"
 
 namespace chances {
 namespace {
-
-// Where a place of the result lies in the field of runners; a dead heat in it, or before it,
-// leaves it and the places after it unknown, as the fit takes one dog a place.
-Finish FinishOf(const cards::Finish& result, const Race& runners) {
-  Finish finish;
-  for (int place = 0; place < 3; ++place) {
-    if (result[place].count != 1) break;
-    for (int slot = 1; slot <= runners.DogCount; ++slot) {
-      if (cards::PostNumber(runners.Dogs[slot].Post) == result[place].posts[0]) {
-        finish.dogs[place] = slot - 1;
-      }
-    }
-    if (finish.dogs[place] == Finish::kUnknown) break;
-  }
-  return finish;
-}
-
-// The public's chance of each runner, 1 / (odds + 1) from the card's odds; NaN where the card
-// gives none.
-std::vector<double> PublicChancesOf(const cards::CardRace& card, const Race& runners) {
-  std::vector<double> chances;
-  for (int slot = 1; slot <= runners.DogCount; ++slot) {
-    double chance = std::numeric_limits<double>::quiet_NaN();
-    for (int at = 1; at <= card.race.DogCount; ++at) {
-      if (card.race.Dogs[at].Post == runners.Dogs[slot].Post && card.odds[at] > 0) {
-        chance = 1 / (card.odds[at] / 100.0 + 1);
-      }
-    }
-    chances.push_back(chance);
-  }
-  return chances;
-}
 
 // A batch's races checked against their results and rated on its reading thread (the dogs
 // scratched after the card was written left out first, as the race was run), against track
@@ -81,7 +47,7 @@ class FeatureBatch : public cards::BatchWork {
     if (!result) return;
     const ::Race runners = cards::WithoutScratched(card.race, result->scratched);
     batch_.Add(card.name, FeaturesOfRace(runners, tracks_), FinishOf(result->finish, runners),
-               PublicChancesOf(card, runners));
+               PublicChancesOf(OddsOf(card, runners)));
   }
   void Deliver() override {
     whole_.table.Append(batch_);
@@ -107,6 +73,56 @@ class FeatureBatch : public cards::BatchWork {
 };
 
 }  // namespace
+
+Finish FinishOf(const cards::Finish& result, const Race& runners) {
+  Finish finish;
+  for (int place = 0; place < 3; ++place) {
+    if (result[place].count != 1) break;
+    for (int slot = 1; slot <= runners.DogCount; ++slot) {
+      if (cards::PostNumber(runners.Dogs[slot].Post) == result[place].posts[0]) {
+        finish.dogs[place] = slot - 1;
+      }
+    }
+    if (finish.dogs[place] == Finish::kUnknown) break;
+  }
+  return finish;
+}
+
+std::vector<double> OddsOf(const cards::CardRace& card, const Race& runners) {
+  std::vector<double> odds;
+  for (int slot = 1; slot <= runners.DogCount; ++slot) {
+    double value = std::numeric_limits<double>::quiet_NaN();
+    for (int at = 1; at <= card.race.DogCount; ++at) {
+      if (card.race.Dogs[at].Post == runners.Dogs[slot].Post && card.odds[at] > 0) {
+        value = card.odds[at] / 100.0;
+      }
+    }
+    odds.push_back(value);
+  }
+  return odds;
+}
+
+std::vector<double> PublicChancesOf(std::span<const double> odds) {
+  std::vector<double> chances;
+  for (const double value : odds) chances.push_back(1 / (value + 1));
+  return chances;
+}
+
+std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& runners) {
+  const std::vector<double>& payoffs = result.payoffs[static_cast<std::size_t>(cards::Payoff::Win)];
+  if (payoffs.empty()) return {};
+  const std::vector<cards::Ticket> winning =
+      cards::WinningTickets(result.finish, cards::Payoff::Win);
+  std::vector<double> returns(static_cast<std::size_t>(runners.DogCount), 0.0);
+  for (std::size_t k = 0; k < winning.size() && k < payoffs.size(); ++k) {
+    for (int slot = 1; slot <= runners.DogCount; ++slot) {
+      if (cards::PostNumber(runners.Dogs[slot].Post) == winning[k].posts[0]) {
+        returns[slot - 1] = payoffs[k] / 2;
+      }
+    }
+  }
+  return returns;
+}
 
 CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
                         cards::RefusalReport& card_report, cards::RefusalReport& results_report) {

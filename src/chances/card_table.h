@@ -3,10 +3,14 @@
 // its first three.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
+#include "cards/card_reader.h"
 #include "cards/card_text.h"
 #include "cards/refusal_report.h"
+#include "cards/results_reader.h"
 #include "chances/race_table.h"
 #include "files/file_system.h"
 
@@ -29,5 +33,19 @@ struct CardFiles {
 // files::RuntimeError when a file cannot be read.
 CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
                         cards::RefusalReport& card_report, cards::RefusalReport& results_report);
+
+// The parts of a card race and its result that the chances need, for the dogs that ran
+// (`runners`: the card's race without the dogs scratched after it was written).
+
+// The first three as places in the field of runners; a dead heat in a place, or before it,
+// leaves it and the places after it unknown, as the fit takes one dog a place.
+Finish FinishOf(const cards::Finish& result, const Race& runners);
+// Today's odds to 1 of each runner by the card; NaN where it gives none.
+std::vector<double> OddsOf(const cards::CardRace& card, const Race& runners);
+// The public's chance of each dog at those odds, 1 / (odds + 1); NaN where there are none.
+std::vector<double> PublicChancesOf(std::span<const double> odds);
+// What a unit to win on each runner returned: its win pay-off over the 2 of a ticket, 0 when it
+// lost. Empty where the result gives no win pay-off.
+std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& runners);
 
 }  // namespace chances

@@ -7,8 +7,6 @@
 #include "base/field_kinds.h"
 #include "base/number_text.h"
 #include "handicap/categories.h"
-#include "handicap/category_figures.h"
-#include "handicap/final_scores.h"
 
 namespace chances {
 namespace {
@@ -157,7 +155,11 @@ std::string FeatureListText(const std::vector<Feature>& features) {
 
 std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks) {
   const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+  return FeaturesOfRace(race, tracks, ComputeFinalScores(race, figures.Dogs));
+}
+
+std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks,
+                                        const DogScoreTable& scores) {
   std::vector<DogFeatures> dogs(static_cast<std::size_t>(std::max<int>(race.DogCount, 0)));
   std::vector<LineSignals> signals;
   for (int slot = 1; slot <= race.DogCount; ++slot) {

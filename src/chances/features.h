@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "handicap/category_figures.h"
+#include "handicap/final_scores.h"
 #include "race/race.h"
 #include "tracks/track_records.h"
 
@@ -87,5 +89,8 @@ using DogFeatures = std::array<double, kFeatureCount>;
 
 // The features of the race's dogs 1..DogCount, in slot order.
 std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks);
+// The same from the race's final scores, where the rating has worked them out already.
+std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks,
+                                        const DogScoreTable& scores);
 
 }  // namespace chances

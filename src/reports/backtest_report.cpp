@@ -1,47 +1,15 @@
 #include "reports/backtest_report.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <nlohmann/json.hpp>
 
 #include "cards/joined.h"
+#include "reports/report_format.h"
 
 namespace reports {
 namespace {
 
 using cards::Joined;
-using json = nlohmann::ordered_json;
-
-// A figure as printf writes it; a figure that is not a number shows as "-".
-std::string Printed(const char* format, double value) {
-  if (!std::isfinite(value)) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string Percent(const std::optional<double>& rate) {
-  return rate ? Printed("%.1f %%", *rate * 100) : "-";
-}
-
-std::string IntervalText(const std::optional<Interval>& interval, const char* format = "%.1f") {
-  if (!interval) return "-";
-  return Joined({"[", Printed(format, interval->low * 100), ", ",
-                 Printed(format, interval->high * 100), "] %"});
-}
-
-// "1 race", "2 races".
-std::string Counted(long count, std::string_view thing) {
-  return Joined({std::to_string(count), " ", thing, count == 1 ? "" : "s"});
-}
-
-// A right-aligned figure too wide for its column still stands apart from the one before.
-std::string Padded(std::string text, std::size_t width, bool left = false) {
-  if (text.size() >= width) return left ? text : ' ' + text;
-  const std::string pad(width - text.size(), ' ');
-  return left ? text + pad : pad + text;
-}
+using json = ReportJson;
 
 constexpr std::size_t kNameWidth = 13;
 
@@ -118,21 +86,6 @@ std::string MarginsSection(const BacktestFigures& figures) {
                     RateColumns(figures.margins[band]), "\n"});
   }
   return text;
-}
-
-// A figure goes into the JSON only as a number: one that is not is left out, never null.
-void Put(json& object, const char* key, double value) {
-  if (std::isfinite(value)) object[key] = value;
-}
-
-void Put(json& object, const char* key, const std::optional<double>& value) {
-  if (value) Put(object, key, *value);
-}
-
-void Put(json& object, const char* key, const std::optional<Interval>& interval) {
-  if (interval && std::isfinite(interval->low) && std::isfinite(interval->high)) {
-    object[key] = json::array({interval->low, interval->high});
-  }
 }
 
 json RateJson(const Tally& tally) {
