@@ -6,6 +6,15 @@
 #include "chances/harville.h"
 
 namespace chances {
+namespace {
+
+// A race the value bets can be judged on: a dog with today's odds, and the win pay-off.
+bool Priced(const RaceMarket& market) {
+  return !market.returns.empty() &&
+         std::any_of(market.odds.begin(), market.odds.end(), [](double odds) { return odds > 0; });
+}
+
+}  // namespace
 
 ChanceScores ScoreChances(const RaceTable& table, std::span<const HeldOutRace> rated,
                           std::span<const RaceMarket> markets, const ValueOptions& options) {
@@ -18,7 +27,7 @@ ChanceScores ScoreChances(const RaceTable& table, std::span<const HeldOutRace> r
   std::vector<ValueRace> value;
   for (const HeldOutRace& race : rated) {
     const std::vector<double>& chances = race.win;
-    if (!markets.empty() && !markets[race.race].returns.empty()) {
+    if (!markets.empty() && Priced(markets[race.race])) {
       value.push_back({chances, markets[race.race].odds, markets[race.race].returns});
     }
     const Finish& finish = table.finish(race.race);

@@ -46,7 +46,8 @@ struct ChanceScores {
   CalibrationBins second{};       // of finishing second, by the discounts
   CalibrationBins second_harville{};  // by plain Harville's formula
 
-  std::optional<ValueFigures> value;  // where the results give the win pay-offs
+  // On the races with today's odds of a dog and the win pay-off; none where no race has both.
+  std::optional<ValueFigures> value;
 };
 
 // `markets` has one per race of the table, or is empty (no value bets).

@@ -89,10 +89,13 @@ std::vector<Order> LikeliestOrders(std::span<const double> win, int places, std:
       }
     }
   }
-  // Made in the dogs' order, so a stable sort keeps that order among equal chances.
-  std::stable_sort(orders.begin(), orders.end(),
-                   [](const Order& x, const Order& y) { return x.chance > y.chance; });
-  if (orders.size() > count) orders.resize(count);
+  // Only the first few are wanted: the likeliest first, equal chances in the dogs' order.
+  const std::size_t kept = std::min(count, orders.size());
+  std::partial_sort(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(kept),
+                    orders.end(), [](const Order& x, const Order& y) {
+                      return x.chance > y.chance || (x.chance == y.chance && x.dogs < y.dogs);
+                    });
+  orders.resize(kept);
   return orders;
 }
 

@@ -8,6 +8,13 @@
 
 namespace chances {
 
+// How much is staked unless told otherwise: a quarter of Kelly's stakes (an edge over-estimated
+// twofold makes the full stakes lose), of a bank of 100.
+struct StakeOptions {
+  double kelly = 0.25;  // the fraction of Kelly's stakes, 0 to 1
+  double bank = 100;
+};
+
 // The odds to 1 at which a bet on a dog of chance p neither wins nor loses in the long run.
 double FairOdds(double chance);
 // What a unit staked at `odds` to 1 returns beyond the stake on average: p x (odds + 1) - 1.

@@ -25,7 +25,10 @@ std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogF
 std::vector<double> ModelStrengths(const Model& model, std::span<const DogFeatures> dogs,
                                    std::span<const double> public_chances) {
   std::vector<double> strengths = FirstStageStrengths(model, dogs);
-  if (!model.second || public_chances.size() != dogs.size()) return strengths;
+  const bool every_dog = public_chances.size() == dogs.size() &&
+                         std::all_of(public_chances.begin(), public_chances.end(),
+                                     [](double chance) { return chance > 0; });
+  if (!model.second || !every_dog) return strengths;
   const std::vector<double>& c = model.second->coefficients;
   for (std::size_t d = 0; d < dogs.size(); ++d) {
     strengths[d] = c[0] * strengths[d] + c[1] * std::log(public_chances[d]);

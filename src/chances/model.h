@@ -56,7 +56,8 @@ double PublicPseudoR2(const Model& model);
 // Each dog's log-strength by the first stage.
 std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogFeatures> dogs);
 // The log-strengths the model gives: the first stage's, combined with the public's chances by
-// the second stage where the model has one and `public_chances` holds every dog's.
+// the second stage where the model has one and `public_chances` holds every dog's (a chance
+// that is not above 0, or NaN, is not known).
 std::vector<double> ModelStrengths(const Model& model, std::span<const DogFeatures> dogs,
                                    std::span<const double> public_chances = {});
 // Chances from log-strengths: each strength over the field's sum.

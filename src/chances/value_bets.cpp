@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chances/kelly.h"
 
 namespace chances {
 namespace {
@@ -54,7 +53,7 @@ std::optional<double> Staking::Roi() const {
 }
 
 ValueFigures ValueBets(std::span<const ValueRace> races, const ValueOptions& options) {
-  Staker flat(options.bank), kelly(options.bank);
+  Staker flat(options.stakes.bank), kelly(options.stakes.bank);
   std::vector<double> backed;
   for (const ValueRace& race : races) {
     // The odds of the dogs worth a bet; NaN for the others, which Kelly then leaves out.
@@ -64,7 +63,7 @@ ValueFigures ValueBets(std::span<const ValueRace> races, const ValueOptions& opt
       backed[j] = race.odds[j];
       flat.Bet(1, race.returns[j]);
     }
-    const std::vector<double> stakes = KellyStakes(race.chances, backed, options.kelly);
+    const std::vector<double> stakes = KellyStakes(race.chances, backed, options.stakes.kelly);
     const double bank = kelly.bank();
     for (std::size_t j = 0; j < stakes.size(); ++j) {
       if (stakes[j] > 0) kelly.Bet(stakes[j] * bank, race.returns[j]);

@@ -7,13 +7,12 @@
 #include <span>
 #include <vector>
 
+#include "chances/kelly.h"
 #include "chances/scoring.h"
 
 namespace chances {
 
-// What predict and the backtest stake unless told otherwise.
-inline constexpr double kDefaultKelly = 0.25;  // of Kelly's stakes
-inline constexpr double kDefaultBank = 100;
+// A dog is a value bet when its edge is above this, unless told otherwise.
 inline constexpr double kDefaultEdge = 0.05;
 
 // One race as the bets see it: the field's win chances, today's odds to 1 (NaN where not
@@ -26,11 +25,10 @@ struct ValueRace {
 
 struct ValueOptions {
   double edge = kDefaultEdge;  // a dog is backed when its edge is above this
-  double kelly = kDefaultKelly;
-  double bank = kDefaultBank;
+  StakeOptions stakes;         // Kelly's, and the bank both ways of staking start from
 };
 
-// One way of staking, over the races: a bank starts at ValueOptions::bank and takes each
+// One way of staking, over the races: a bank starts at the options' bank and takes each
 // race's bets and returns in turn.
 struct Staking {
   long bets = 0;

@@ -88,6 +88,7 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       }
     }
     if (argument.required) option->required();
+    if (argument.needs) option->needs(argument.needs);
     // A positional is named in the usage by its name alone.
     option->type_name(positional ? "" : argument.type_name);
   }

@@ -26,6 +26,8 @@ struct CommandArgument {
   // A number's range; outside it is a wrong line.
   std::uint64_t least = 0;
   std::uint64_t most = UINT64_MAX;
+  // An option this one means nothing without, e.g. "--model".
+  const char* needs = nullptr;
 };
 
 struct Subcommand {

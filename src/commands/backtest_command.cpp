@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "cards/card_reader.h"
-#include "commands/error_lines.h"
 #include "cards/results_reader.h"
+#include "chances/card_table.h"
+#include "chances/chance_scores.h"
+#include "chances/conditional_logit.h"
+#include "chances/held_out.h"
+#include "chances/model_file.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "files/runtime_error.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
@@ -23,10 +28,14 @@ struct PredictedRace {
   cards::RaceResult result;
 };
 
+// The races a model's chances are judged on, with what the market offered and paid on each.
+struct ChanceRaces {
+  chances::RaceTable table;
+  std::vector<chances::RaceMarket> markets;
+};
+
 reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
-                             const TrackRecords& tracks) {
-  const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+                             const DogScoreTable& scores) {
   const Ranking ranking = RankDogs(race, scores);
   const BetPicks picks = ChooseBets(race, ranking);
   reports::RaceAdvice advice;
@@ -73,6 +82,16 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   std::vector<PredictedRace> predicted;
   std::set<std::string> card_races;
   long skipped = 0;
+  std::optional<chances::Model> model;
+  ChanceRaces chance_races;
+  if (!options.model.empty()) {
+    try {
+      model = chances::ReadModelFile(options.model);
+    } catch (const chances::ModelFileError& error) {
+      streams.err << kProgram << ": " << error.what() << '\n';
+      return 1;
+    }
+  }
   try {
     const cards::CardSummary summary = cards::ReadCard(
         options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
@@ -89,7 +108,16 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
           // The card reader refuses a race of one dog; the engine needs two.
           if (!result || !results_report.empty() || card.race.DogCount < 2) return;
           const Race runners = cards::WithoutScratched(card.race, result->scratched);
-          predicted.push_back({AdviceOf(card, runners, tracks), std::move(*result)});
+          const CategoryFigures figures = ComputeCategoryFigures(runners, tracks);
+          const DogScoreTable scores = ComputeFinalScores(runners, figures.Dogs);
+          if (model) {
+            const std::vector<double> odds = chances::OddsOf(card, runners);
+            chance_races.table.Add(card.name, chances::FeaturesOfRace(runners, tracks, scores),
+                                   chances::FinishOf(result->finish, runners),
+                                   chances::PublicChancesOf(odds));
+            chance_races.markets.push_back({odds, chances::WinReturnsOf(*result, runners)});
+          }
+          predicted.push_back({AdviceOf(card, runners, scores), std::move(*result)});
         });
     if (!summary.race_columns && summary.dogs > 0) {
       card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});
@@ -112,7 +140,29 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   reports::Backtest backtest({.stake_impact = options.stake_impact});
   for (const PredictedRace& race : predicted) backtest.Add(race.advice, race.result);
   for (long i = 0; i < skipped; ++i) backtest.Skip();
-  const reports::BacktestFigures& figures = backtest.Finish();
+  reports::BacktestFigures figures = backtest.Finish();
+  if (model) {
+    std::vector<chances::HeldOutRace> rated;
+    try {
+      rated = options.folds > 0
+                  ? chances::WalkForward(chance_races.table, *model, static_cast<int>(options.folds))
+                  : chances::UnseenRaces(chance_races.table, *model);
+    } catch (const chances::FitError& error) {
+      streams.err << kProgram << ": backtest: " << error.what() << '\n';
+      return 1;
+    }
+    if (rated.empty()) {
+      streams.err << kProgram << ": backtest: " << options.model
+                  << " was fitted on every race with a result, so none is left to judge its "
+                     "chances on; give --folds K to fit on the races before each part instead\n";
+      return 1;
+    }
+    chances::ValueOptions value;
+    value.edge = options.edge;
+    figures.chances = {
+        chances::ScoreChances(chance_races.table, rated, chance_races.markets, value),
+        static_cast<int>(options.folds)};
+  }
   if (!options.svg.empty() && !WriteFile(options.svg, reports::BacktestSvg(figures), streams.err)) {
     return 1;
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cards/card_text.h"
+#include "chances/value_bets.h"
 #include "files/file_system.h"
 
 namespace commands {
@@ -29,6 +30,11 @@ struct CommandOptions {
   std::string model_out;     // fit's model file; empty: none written
   std::string features;      // fit's features, a comma-separated list; empty: the default ones
   double ridge = 0;          // fit's ridge penalty
+  std::string model;         // predict's and backtest's model file; empty: none
+  double kelly = chances::StakeOptions{}.kelly;  // predict: the fraction of Kelly's stakes
+  double bank = chances::StakeOptions{}.bank;    // predict: the bank staked from
+  std::uint64_t folds = 0;   // backtest: a walk-forward in this many parts; 0: none
+  double edge = chances::kDefaultEdge;  // backtest: the edge above which a dog is a value bet
 };
 
 struct CommandStreams {

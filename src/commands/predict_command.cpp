@@ -1,12 +1,17 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/number_text.h"
 #include "cards/card_reader.h"
+#include "chances/card_table.h"
+#include "chances/model_file.h"
+#include "chances/race_prediction.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
+#include "commands/prediction_block.h"
 #include "handicap/categories.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
@@ -77,7 +82,8 @@ json PicksJson(const BetPicks& picks) {
 
 // The race header's texts by their card names, and the race's results.
 json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const DogScoreTable& scores,
-              const Ranking& ranking, const BetPicks& picks) {
+              const Ranking& ranking, const BetPicks& picks,
+              const chances::RacePrediction* prediction) {
   const Race& race = card.race;
   json object = json::object();
   object["race"] = card.name;
@@ -101,6 +107,7 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
     dog["points"] = points;
     dog["final_score"] = Shown(scores[slot].FinalScore);
     dog["score_exact"] = scores[slot].FinalScore;
+    if (prediction) AddDogPrediction(dog, prediction->dogs[slot - 1]);
     dogs.push_back(dog);
   }
   object["dogs"] = dogs;
@@ -113,16 +120,21 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
   object["ranking"] = places;
   object["picks"] = PicksJson(picks);
   object["lines_rated"] = figures.LinesRated;
+  if (prediction) AddRacePrediction(object, race, *prediction);
   return object;
 }
 
-// Rates races on one thread: it reads each track's record once, into its own memory.
+// Rates races on one thread: it reads each track's record once, into its own memory. With a
+// model, each race's chances too.
 class RaceRating {
  public:
-  RaceRating(files::FileSystem& file_system, const CommandOptions& options)
+  RaceRating(files::FileSystem& file_system, const CommandOptions& options,
+             const chances::Model* model)
       : files_(file_system, options.dir),
         tracks_(files_, TrackRecords::Reading::kOnce),
-        json_(options.json) {}
+        json_(options.json),
+        model_(model),
+        stakes_{options.kelly, options.bank} {}
 
   void Rate(const cards::CardRace& card, std::string& out) const {
     // A card of dogs has no race to rate.
@@ -132,12 +144,19 @@ class RaceRating {
     const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
     const Ranking ranking = RankDogs(race, scores);
     const BetPicks picks = ChooseBets(race, ranking);
+    std::optional<chances::RacePrediction> prediction;
+    if (model_) {
+      prediction = chances::PredictRace(*model_, chances::FeaturesOfRace(race, tracks_, scores),
+                                        chances::OddsOf(card, race), stakes_);
+    }
     if (json_) {
       // One element of the array, each followed by a comma that the end takes back.
-      out += RaceJson(card, figures, scores, ranking, picks).dump();
+      out += RaceJson(card, figures, scores, ranking, picks, prediction ? &*prediction : nullptr)
+                 .dump();
       out += ',';
     } else {
       out += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
+      if (prediction) out += PredictionBlock(race, *prediction, stakes_);
     }
   }
 
@@ -145,14 +164,17 @@ class RaceRating {
   files::DataDirectory files_;
   TrackRecords tracks_;
   bool json_;
+  const chances::Model* model_;
+  chances::StakeOptions stakes_;
 };
 
 // A batch's printouts, made on its reading thread, and added to the whole text in card order.
 // Predict writes no file: each batch reads what it needs of the data directory itself.
 class Printouts : public cards::BatchWork {
  public:
-  Printouts(files::FileSystem& file_system, const CommandOptions& options, std::string& out)
-      : rating_(file_system, options), out_(out) {}
+  Printouts(files::FileSystem& file_system, const CommandOptions& options,
+            const chances::Model* model, std::string& out)
+      : rating_(file_system, options, model), out_(out) {}
   void Race(const cards::CardRace& race) override { rating_.Rate(race, text_); }
   void Deliver() override {
     out_.append(text_);
@@ -169,11 +191,27 @@ class Printouts : public cards::BatchWork {
 
 int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
                const CommandStreams& streams) {
+  std::optional<chances::Model> model;
+  if (!options.model.empty()) {
+    if (!(options.bank > 0)) {
+      streams.err << kProgram << ": --bank: must be above 0\nTry '" << kProgram
+                  << " predict --help'.\n";
+      return 2;
+    }
+    try {
+      model = chances::ReadModelFile(options.model);
+    } catch (const chances::ModelFileError& error) {
+      streams.err << kProgram << ": " << error.what() << '\n';
+      return 1;
+    }
+  }
   cards::RefusalReport report(options.card == "-" ? "-" : options.card);
   std::string text;
   try {
     cards::CardWork work;
-    work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
+    work.batch_work = [&] {
+      return std::make_unique<Printouts>(file_system, options, model ? &*model : nullptr, text);
+    };
     const cards::CardSummary summary =
         cards::ReadCard(options.card, report, options.cp437_of, work);
     if (!summary.race_columns && summary.dogs > 0) {

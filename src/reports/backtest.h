@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cards/results_reader.h"
+#include "chances/chance_scores.h"
 #include "reports/bets.h"
 #include "reports/race_bootstrap.h"
 #include "reports/stake_impact.h"
@@ -48,6 +49,12 @@ struct Tally {
 inline constexpr std::array<double, 4> kMarginBands = {0, 10, 25, 50};  // lower ends
 inline constexpr const char* kMarginBandNames[] = {"0-10", "10-25", "25-50", "50+"};
 
+// How the chances of a model did, where the backtest was given one.
+struct ChancesFigures {
+  chances::ChanceScores scores;
+  int parts = 0;  // the walk-forward's parts; 0: the races the model was not fitted on
+};
+
 struct BacktestFigures {
   long races = 0;    // races with a result
   long skipped = 0;  // card races without one
@@ -55,6 +62,7 @@ struct BacktestFigures {
   std::array<Tally, kMarginBands.size()> margins;  // the top pick's, by margin
   long without_odds = 0;      // races left out of the favourite's: a runner without odds
   bool stake_impact = false;  // the pay-offs worked out with the user's tickets in the pools
+  std::optional<ChancesFigures> chances;
 };
 
 // Whether the advice made the bet (the favourite's is made where the odds name one).

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cards/joined.h"
+#include "reports/chances_report.h"
 #include "reports/report_format.h"
 
 namespace reports {
@@ -112,6 +113,7 @@ std::string BacktestText(const BacktestFigures& figures) {
     text += part;
     first = false;
   }
+  if (figures.chances) text += Joined({"\n", ChancesText(*figures.chances)});
   return text;
 }
 
@@ -144,6 +146,7 @@ std::string BacktestJson(const BacktestFigures& figures) {
   }
   report["bets"] = bets;
   report["margins"] = margins;
+  if (figures.chances) report["chances"] = ChancesJson(*figures.chances);
   return report.dump() + '\n';
 }
 
