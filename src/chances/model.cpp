@@ -22,18 +22,37 @@ std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogF
   return strengths;
 }
 
-std::vector<double> ModelStrengths(const Model& model, std::span<const DogFeatures> dogs,
+std::vector<double> Bends(std::span<const double> log_strengths) {
+  double mean = 0;
+  for (double s : log_strengths) mean += s;
+  mean /= static_cast<double>(log_strengths.size());
+  std::vector<double> bends;
+  for (double s : log_strengths) bends.push_back((s - mean) * (s - mean));
+  return bends;
+}
+
+std::vector<double> LaterStrengths(const Model& model, std::span<const double> first_stage,
                                    std::span<const double> public_chances) {
-  std::vector<double> strengths = FirstStageStrengths(model, dogs);
-  const bool every_dog = public_chances.size() == dogs.size() &&
+  const std::vector<double> bends = Bends(first_stage);
+  const bool every_dog = public_chances.size() == first_stage.size() &&
                          std::all_of(public_chances.begin(), public_chances.end(),
                                      [](double chance) { return chance > 0; });
-  if (!model.second || !every_dog) return strengths;
-  const std::vector<double>& c = model.second->coefficients;
-  for (std::size_t d = 0; d < dogs.size(); ++d) {
-    strengths[d] = c[0] * strengths[d] + c[1] * std::log(public_chances[d]);
+  std::vector<double> strengths(first_stage.size());
+  for (std::size_t d = 0; d < strengths.size(); ++d) {
+    if (model.second && every_dog) {
+      const std::vector<double>& c = model.second->coefficients;
+      strengths[d] = c[0] * first_stage[d] + c[1] * std::log(public_chances[d]) + c[2] * bends[d];
+    } else {
+      const std::vector<double>& c = model.shape.coefficients;
+      strengths[d] = c[0] * first_stage[d] + c[1] * bends[d];
+    }
   }
   return strengths;
+}
+
+std::vector<double> ModelStrengths(const Model& model, std::span<const DogFeatures> dogs,
+                                   std::span<const double> public_chances) {
+  return LaterStrengths(model, FirstStageStrengths(model, dogs), public_chances);
 }
 
 std::vector<double> ChancesOf(std::span<const double> log_strengths) {

@@ -31,17 +31,25 @@ struct Stage {
   double pseudo_r2() const { return 1 - log_likelihood / even_log_likelihood; }
 };
 
-// The second stage's inputs, in its coefficients' order.
-inline constexpr const char* kSecondStageInputs[] = {"log_strength", "log_public_chance"};
+// The later stages' inputs, in their coefficients' order: the first stage's log-strength, the
+// public's log-chance, and the bend, the square of the log-strength's distance from its field's
+// mean. Races run by times do not give chances that are a straight power of a strength: the
+// favourite wins less often than that, and the outsider less often still. A bend below 0 takes
+// from both ends of the field, as they do.
+inline constexpr const char* kShapeInputs[] = {"log_strength", "bend"};
+inline constexpr const char* kSecondStageInputs[] = {"log_strength", "log_public_chance", "bend"};
 
 struct Model {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;
 
   std::vector<FeatureScale> features;
   double ridge = 0;
   Stage first;
   double pseudo_r2_cv = 0;  // the first stage's, each fold scored by a fit without it
   int folds = 5;
+  // The first stage's strength bent to the chances, fitted on strengths by fits that did not
+  // see the race: the chances where the public's are not known.
+  Stage shape;
   std::optional<Stage> second;
   // The public's own chances on the second stage's races: its log-likelihood.
   double public_log_likelihood = 0;
@@ -55,9 +63,14 @@ double PublicPseudoR2(const Model& model);
 
 // Each dog's log-strength by the first stage.
 std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogFeatures> dogs);
-// The log-strengths the model gives: the first stage's, combined with the public's chances by
-// the second stage where the model has one and `public_chances` holds every dog's (a chance
-// that is not above 0, or NaN, is not known).
+// Each dog's bend: the square of its log-strength's distance from the field's mean.
+std::vector<double> Bends(std::span<const double> log_strengths);
+// The log-strengths of the field by the later stages, from the first stage's: the second
+// stage's where the model has one and `public_chances` holds every dog's (a chance that is not
+// above 0, or NaN, is not known), else the shape's.
+std::vector<double> LaterStrengths(const Model& model, std::span<const double> first_stage,
+                                   std::span<const double> public_chances = {});
+// The log-strengths the model gives the field: the first stage's, through the later stages.
 std::vector<double> ModelStrengths(const Model& model, std::span<const DogFeatures> dogs,
                                    std::span<const double> public_chances = {});
 // Chances from log-strengths: each strength over the field's sum.

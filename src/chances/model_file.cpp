@@ -122,6 +122,16 @@ class Reader {
     return stage;
   }
 
+  // A stage's inputs, which must be `names` in that order.
+  template <std::size_t N>
+  static void Inputs(const Json& object, const std::string& where, const char* const (&names)[N]) {
+    if (object.at("inputs") != Json(names)) {
+      std::string list;
+      for (const char* name : names) list += std::string(list.empty() ? "" : ", ") + '"' + name + '"';
+      Fail(Join(where, "inputs"), "must be [" + list + "]");
+    }
+  }
+
   // A figure written for the reader, which must agree with the figures it comes from.
   static void Derived(const Json& object, const std::string& where, const char* name,
                       double value) {
@@ -162,6 +172,9 @@ std::string ModelJson(const Model& model) {
   json["pseudo_r2_cv"] = model.pseudo_r2_cv;
   json["folds"] = model.folds;
   json["races"] = {{"count", model.races.size()}, {"names", model.races}};
+  Json shape = {{"inputs", kShapeInputs}};
+  AddStage(shape, model.shape);
+  json["shape"] = shape;
   if (model.second) {
     Json second = {{"inputs", kSecondStageInputs}, {"races", model.second->races}};
     AddStage(second, *model.second);
@@ -187,7 +200,8 @@ Model ModelFromJson(const std::string& text) {
   R::CheckFields(
       json, "",
       {"version", "features", "ridge", "coefficients", "standard_errors", "log_likelihood",
-       "even_log_likelihood", "pseudo_r2", "pseudo_r2_cv", "folds", "races", "discounts"},
+       "even_log_likelihood", "pseudo_r2", "pseudo_r2_cv", "folds", "races", "shape",
+       "discounts"},
       {"second_stage"});
   if (!json["version"].is_number_integer() || json["version"].get<long>() != Model::kVersion) {
     R::Fail("version", "must be " + std::to_string(Model::kVersion) +
@@ -226,17 +240,22 @@ Model ModelFromJson(const std::string& text) {
   model.pseudo_r2_cv = R::AtMost(json, "", "pseudo_r2_cv", 1);
   model.folds = static_cast<int>(R::Count(json, "", "folds", 2));
 
+  const Json& shape = json["shape"];
+  R::CheckFields(shape, "shape",
+                 {"inputs", "coefficients", "standard_errors", "log_likelihood",
+                  "even_log_likelihood", "pseudo_r2"});
+  R::Inputs(shape, "shape", kShapeInputs);
+  model.shape = R::ReadStage(shape, "shape", std::size(kShapeInputs), count);
+
   if (json.contains("second_stage")) {
     const Json& second = json["second_stage"];
     R::CheckFields(
         second, "second_stage",
         {"inputs", "races", "coefficients", "standard_errors", "log_likelihood",
          "even_log_likelihood", "pseudo_r2", "public_log_likelihood", "pseudo_r2_public"});
-    if (second["inputs"] != Json(kSecondStageInputs)) {
-      R::Fail("second_stage.inputs", "must be [\"log_strength\", \"log_public_chance\"]");
-    }
-    model.second =
-        R::ReadStage(second, "second_stage", 2, R::Count(second, "second_stage", "races", 1));
+    R::Inputs(second, "second_stage", kSecondStageInputs);
+    model.second = R::ReadStage(second, "second_stage", std::size(kSecondStageInputs),
+                                R::Count(second, "second_stage", "races", 1));
     model.public_log_likelihood = R::AtMost(second, "second_stage", "public_log_likelihood", 0);
     if (model.public_log_likelihood >= 0) {
       R::Fail("second_stage.public_log_likelihood", "must be below 0");

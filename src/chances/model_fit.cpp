@@ -1,6 +1,8 @@
 #include "chances/model_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -93,32 +95,86 @@ const char* const kPlaceNames[] = {"winner", "second place", "third place"};
 
 }  // namespace
 
-std::optional<Stage> FitSecondStage(const RaceTable& table, std::span<const double> log_strengths,
-                                    const LogitOptions& options) {
-  RaceSet set(2);
+namespace {
+
+// The races of a later stage: each dog's first-stage log-strength by a fit that did not see
+// its race, with the public, its log-chance, and with the bend, its bend; and the winner. A race
+// without a held-out strength of every dog, or with the public without its chance of every
+// dog, is left out.
+RaceSet LaterStageRaces(const RaceTable& table, std::span<const double> log_strengths,
+                        bool with_public, bool with_bend) {
+  RaceSet set(1 + (with_public ? 1 : 0) + (with_bend ? 1 : 0));
   std::vector<double> inputs;
   for (std::size_t race = 0; race < table.races(); ++race) {
     const std::span<const double> chances = table.public_chances(race);
     const int winner = table.finish(race).dogs[0];
-    if (chances.empty() || winner == Finish::kUnknown || chances.size() < 2) continue;
+    const std::size_t field = table.dogs(race).size();
+    if (winner == Finish::kUnknown || field < 2 || (with_public && chances.empty())) continue;
+    const std::span<const double> strengths = log_strengths.subspan(table.first_dog(race), field);
+    if (!std::all_of(strengths.begin(), strengths.end(), [](double v) { return std::isfinite(v); }))
+      continue;
+    const std::vector<double> bends = Bends(strengths);
     inputs.clear();
-    bool finite = true;
-    for (std::size_t j = 0; j < chances.size(); ++j) {
-      const double strength = log_strengths[table.first_dog(race) + j];
-      finite = finite && std::isfinite(strength);
-      inputs.push_back(strength);
-      inputs.push_back(std::log(chances[j]));
+    for (std::size_t j = 0; j < field; ++j) {
+      inputs.push_back(strengths[j]);
+      if (with_public) inputs.push_back(std::log(chances[j]));
+      if (with_bend) inputs.push_back(bends[j]);
     }
-    if (finite) set.AddRace(inputs, static_cast<std::size_t>(winner));
+    set.AddRace(inputs, static_cast<std::size_t>(winner));
   }
-  if (static_cast<long>(set.races()) < kRacesPerCoefficient * 2) return std::nullopt;
-  LogitOptions second = options;
-  second.names.assign(std::begin(kSecondStageInputs), std::end(kSecondStageInputs));
+  return set;
+}
+
+// Whether a field has a third dog, without which the bend is the same for both dogs of each
+// race and cannot be fitted.
+bool AnyBend(const RaceTable& table) {
+  for (std::size_t race = 0; race < table.races(); ++race) {
+    if (table.dogs(race).size() >= 3) return true;
+  }
+  return false;
+}
+
+// A later stage fitted on the races; without the bend, its coefficient is 0.
+Stage FitLaterStage(const RaceTable& table, std::span<const double> log_strengths,
+                    bool with_public, std::span<const char* const> names,
+                    const LogitOptions& options, const char* stage) {
+  const bool with_bend = AnyBend(table);
+  const RaceSet set = LaterStageRaces(table, log_strengths, with_public, with_bend);
+  LogitOptions later = options;
+  later.names.assign(names.begin(), names.end() - (with_bend ? 0 : 1));
+  std::vector<double> start(set.width(), 0.0);
+  start[0] = 1;  // the first stage as it is
   try {
-    return StageOf(FitConditionalLogit(set, second), set.races());
+    Stage fitted = StageOf(FitConditionalLogit(set, later, start), set.races());
+    if (!with_bend) {
+      fitted.coefficients.push_back(0);
+      fitted.standard_errors.push_back(0);
+    }
+    return fitted;
   } catch (const FitError& error) {
-    throw FitError(std::string("the second stage: ") + error.what());
+    throw FitError(std::string(stage) + ": " + error.what());
   }
+}
+
+}  // namespace
+
+Stage FitShape(const RaceTable& table, std::span<const double> log_strengths,
+               const LogitOptions& options) {
+  return FitLaterStage(table, log_strengths, false, kShapeInputs, options, "the shape stage");
+}
+
+std::optional<Stage> FitSecondStage(const RaceTable& table, std::span<const double> log_strengths,
+                                    const LogitOptions& options) {
+  long races = 0;
+  for (std::size_t race = 0; race < table.races(); ++race) {
+    races += !table.public_chances(race).empty() &&
+             table.finish(race).dogs[0] != Finish::kUnknown && table.dogs(race).size() >= 2;
+  }
+  if (races < kRacesPerCoefficient * static_cast<long>(std::size(kSecondStageInputs))) {
+    return std::nullopt;
+  }
+  return FitLaterStage(table, log_strengths, true, kSecondStageInputs, options,
+                       "the second stage");
 }
 
 double PublicLogLikelihood(const RaceTable& table) {
@@ -225,17 +281,16 @@ FittedModel FitModel(const RaceTable& table, const FitOptions& options) {
   model.pseudo_r2_cv = 1 - held_out_value / held_out_even;
 
   fitted.first_stage_held_out = fitted.held_out;
+  model.shape = FitShape(table, fitted.first_stage_held_out, logit);
   model.second = FitSecondStage(table, fitted.first_stage_held_out, logit);
-  if (model.second) {
-    model.public_log_likelihood = PublicLogLikelihood(table);
-    const std::vector<double>& c = model.second->coefficients;
-    for (std::size_t race : used) {
-      const std::span<const double> chances = table.public_chances(race);
-      for (std::size_t j = 0; j < chances.size(); ++j) {
-        double& strength = fitted.held_out[table.first_dog(race) + j];
-        strength = c[0] * strength + c[1] * std::log(chances[j]);
-      }
-    }
+  if (model.second) model.public_log_likelihood = PublicLogLikelihood(table);
+  for (std::size_t race : used) {
+    const std::size_t first_dog = table.first_dog(race), field = table.dogs(race).size();
+    const std::vector<double> later = LaterStrengths(
+        model,
+        std::span<const double>(fitted.first_stage_held_out).subspan(first_dog, field),
+        table.public_chances(race));
+    std::copy(later.begin(), later.end(), fitted.held_out.begin() + first_dog);
   }
   model.discounts = FitDiscounts(table, fitted.held_out, logit, model.discount_errors);
   for (std::size_t race : used) model.races.push_back(table.name(race));

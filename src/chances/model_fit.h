@@ -1,8 +1,8 @@
 // A model fitted on races whose finish is known. The first stage on the chosen features,
 // standardised over the races; its pseudo-R-squared by cross-validation, each fold scored by a
 // fit that did not see it, which also gives every race a log-strength from a model that did not
-// see it. On those, where the card gives the public's odds, the second stage; and the discounts
-// for second and third place on the same races.
+// see it. On those the shape of the chances, and where the card gives the public's odds the
+// second stage; and the discounts for second and third place on the same races.
 #pragma once
 
 #include <optional>
@@ -31,8 +31,8 @@ struct FittedModel {
   // Each dog of the table, in order: its log-strength by the first stage of the fold's fit that
   // left its race out; NaN for a race not fitted on (no winner, or a single dog).
   std::vector<double> first_stage_held_out;
-  // The same combined with the public's chances by the second stage, where there is one and the
-  // race has them.
+  // The same through the later stages: the second where there is one and the race has the
+  // public's chances, else the shape.
   std::vector<double> held_out;
 };
 
@@ -40,9 +40,13 @@ struct FittedModel {
 // features that are collinear, a fit that does not converge.
 FittedModel FitModel(const RaceTable& races, const FitOptions& options);
 
-// The second stage on the races that give the public's chance of every dog, from each dog's
-// first-stage log-strength by a fit that did not see its race (one per dog of the table); none
-// when fewer than kRacesPerCoefficient races a coefficient give the public's chances.
+// The shape: the first stage's log-strength and its bend, from each dog's first-stage
+// log-strength by a fit that did not see its race (one per dog of the table).
+Stage FitShape(const RaceTable& races, std::span<const double> log_strengths,
+               const LogitOptions& options);
+// The second stage on the races that give the public's chance of every dog, from the same
+// strengths; none when fewer than kRacesPerCoefficient races a coefficient give the public's
+// chances.
 std::optional<Stage> FitSecondStage(const RaceTable& races, std::span<const double> log_strengths,
                                     const LogitOptions& options);
 // The public's own log-likelihood on those races (its chances renormalised over each field).

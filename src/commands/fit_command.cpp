@@ -56,13 +56,20 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
       << " (every dog alike: " << Fixed(model.first.even_log_likelihood, 2) << ")\n";
   out << "pseudo-R2        " << Fixed(model.first.pseudo_r2(), 4) << " in sample, "
       << Fixed(model.pseudo_r2_cv, 4) << " by " << model.folds << "-fold cross-validation\n";
+  // A stage's coefficient with its standard error: "strength 0.935 (0.014)".
+  const auto coefficient = [](const chances::Stage& stage, std::size_t k, const char* name) {
+    return std::string(name) + " " + Fixed(stage.coefficients[k], 3) + " (" +
+           Fixed(stage.standard_errors[k], 3) + ")";
+  };
+  out << "shape            " << coefficient(model.shape, 0, "strength") << ", "
+      << coefficient(model.shape, 1, "bend") << "; pseudo-R2 "
+      << Fixed(model.shape.pseudo_r2(), 4) << '\n';
   if (model.second) {
     const chances::Stage& second = *model.second;
-    out << "second stage     on " << second.races << " races: strength "
-        << Fixed(second.coefficients[0], 3) << " (" << Fixed(second.standard_errors[0], 3)
-        << "), public " << Fixed(second.coefficients[1], 3) << " ("
-        << Fixed(second.standard_errors[1], 3) << ")\n";
-    out << "                 pseudo-R2 " << Fixed(second.pseudo_r2(), 4) << ", the public's "
+    out << "second stage     on " << second.races << " races: "
+        << coefficient(second, 0, "strength") << ", " << coefficient(second, 1, "public")
+        << ",\n                 " << coefficient(second, 2, "bend") << "; pseudo-R2 "
+        << Fixed(second.pseudo_r2(), 4) << ", the public's "
         << Fixed(chances::PublicPseudoR2(model), 4) << '\n';
   } else {
     out << "second stage     none: the card gives no odds of today\n";

@@ -29,8 +29,9 @@ Model SampleModel(bool second_stage) {
   model.first = {{0.31, -0.125}, {0.02, 0.0173}, 3, -4.25, -5.5};
   model.pseudo_r2_cv = 0.2101;
   model.races = {"SO 1", "SO 2", "RA 7"};
+  model.shape = {{1.08, -0.13}, {0.03, 0.02}, 3, -4.2, -5.5};
   if (second_stage) {
-    model.second = chances::Stage{{0.61, 0.72}, {0.05, 0.04}, 2, -3.0, -4.1};
+    model.second = chances::Stage{{0.61, 0.72, -0.11}, {0.05, 0.04, 0.03}, 2, -3.0, -4.1};
     model.public_log_likelihood = -3.3;
   }
   model.discounts = {0.81, 0.65};
@@ -53,6 +54,9 @@ void ExpectSameModel(const Model& a, const Model& b) {
   EXPECT_EQ(a.first.even_log_likelihood, b.first.even_log_likelihood);
   EXPECT_EQ(a.pseudo_r2_cv, b.pseudo_r2_cv);
   EXPECT_EQ(a.folds, b.folds);
+  EXPECT_EQ(a.shape.coefficients, b.shape.coefficients);
+  EXPECT_EQ(a.shape.standard_errors, b.shape.standard_errors);
+  EXPECT_EQ(a.shape.log_likelihood, b.shape.log_likelihood);
   ASSERT_EQ(a.second.has_value(), b.second.has_value());
   if (a.second) {
     EXPECT_EQ(a.second->coefficients, b.second->coefficients);
@@ -77,10 +81,11 @@ TEST(ModelFile, WhatIsWrittenReadsBackAsTheSameModel) {
   }
   // The figures a reader looks for, by the names they go by.
   const ordered_json json = ordered_json::parse(chances::ModelJson(SampleModel(true)));
-  EXPECT_EQ(json["version"], 1);
+  EXPECT_EQ(json["version"], 2);
   EXPECT_EQ(json["features"][1]["name"], "odds_chance");
   EXPECT_DOUBLE_EQ(json["pseudo_r2"].get<double>(), 1 - 4.25 / 5.5);
   EXPECT_EQ(json["races"]["count"], 3);
+  EXPECT_EQ(json["shape"]["inputs"][1], "bend");
   EXPECT_EQ(json["second_stage"]["inputs"][1], "log_public_chance");
   EXPECT_EQ(json["discounts"]["second"], 0.81);
 }
@@ -92,7 +97,7 @@ TEST(ModelFile, AFileThatIsNotAModelIsRefusedByTheFieldAtFault) {
     std::function<void(ordered_json&)> change;
     const char* message;
   } cases[] = {
-      {"another version", [](ordered_json& j) { j["version"] = 2; }, "field 'version' must be 1"},
+      {"another version", [](ordered_json& j) { j["version"] = 1; }, "field 'version' must be 2"},
       {"a field left out", [](ordered_json& j) { j.erase("discounts"); },
        "field 'discounts' is missing"},
       {"a field of no model", [](ordered_json& j) { j["colour"] = "red"; },
@@ -117,6 +122,10 @@ TEST(ModelFile, AFileThatIsNotAModelIsRefusedByTheFieldAtFault) {
        "field 'log_likelihood' must be at most 0"},
       {"races that do not count", [](ordered_json& j) { j["races"]["count"] = 4; },
        "field 'races.names' must be an array of races.count names"},
+      {"a shape of other inputs", [](ordered_json& j) { j["shape"]["inputs"][1] = "curve"; },
+       "field 'shape.inputs' must be [\"log_strength\", \"bend\"]"},
+      {"a shape's bend left out", [](ordered_json& j) { j["shape"]["coefficients"].erase(1); },
+       "field 'shape.coefficients' must be an array of 2 numbers"},
       {"a second stage of other inputs",
        [](ordered_json& j) { j["second_stage"]["inputs"][0] = "odds"; },
        "field 'second_stage.inputs' must be"},

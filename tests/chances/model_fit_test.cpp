@@ -106,7 +106,7 @@ TEST_F(ModelFit, CrossValidationScoresEachRaceByAFitThatDidNotSeeIt) {
   for (std::size_t r = 0; r < table.races(); ++r) {
     std::vector<double> strengths;
     for (std::size_t j = 0; j < table.dogs(r).size(); ++j) {
-      strengths.push_back(fitted_->held_out[table.first_dog(r) + j]);
+      strengths.push_back(fitted_->first_stage_held_out[table.first_dog(r) + j]);
     }
     value += std::log(chances::ChancesOf(strengths)[table.finish(r).dogs[0]]);
     even -= std::log(static_cast<double>(strengths.size()));
@@ -147,6 +147,7 @@ TEST(SecondStage, FoundAgainOnValues) {
   EXPECT_EQ(stage->races, 3000);
   EXPECT_NEAR(stage->coefficients[0], 0.6, 3 * stage->standard_errors[0]);
   EXPECT_NEAR(stage->coefficients[1], 0.7, 3 * stage->standard_errors[1]);
+  EXPECT_NEAR(stage->coefficients[2], 0, 3 * stage->standard_errors[2]);  // no bend in the truth
   // The combination beats the public's chances alone.
   EXPECT_GT(stage->log_likelihood, chances::PublicLogLikelihood(table));
 
