@@ -22,29 +22,35 @@ std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogF
   return strengths;
 }
 
-std::vector<double> Bends(std::span<const double> log_strengths) {
+FieldShape FieldShapeOf(std::span<const double> log_strengths) {
   double mean = 0;
   for (double s : log_strengths) mean += s;
   mean /= static_cast<double>(log_strengths.size());
-  std::vector<double> bends;
-  for (double s : log_strengths) bends.push_back((s - mean) * (s - mean));
-  return bends;
+  const double best = *std::max_element(log_strengths.begin(), log_strengths.end());
+  FieldShape shape;
+  for (double s : log_strengths) {
+    shape.bend.push_back((s - mean) * (s - mean));
+    shape.lead.push_back((s - mean) * (best - mean));
+  }
+  return shape;
 }
 
 std::vector<double> LaterStrengths(const Model& model, std::span<const double> first_stage,
                                    std::span<const double> public_chances) {
-  const std::vector<double> bends = Bends(first_stage);
+  std::vector<double> strengths(first_stage.size());
+  if (first_stage.empty()) return strengths;
+  const FieldShape shape = FieldShapeOf(first_stage);
   const bool every_dog = public_chances.size() == first_stage.size() &&
                          std::all_of(public_chances.begin(), public_chances.end(),
                                      [](double chance) { return chance > 0; });
-  std::vector<double> strengths(first_stage.size());
   for (std::size_t d = 0; d < strengths.size(); ++d) {
     if (model.second && every_dog) {
       const std::vector<double>& c = model.second->coefficients;
-      strengths[d] = c[0] * first_stage[d] + c[1] * std::log(public_chances[d]) + c[2] * bends[d];
+      strengths[d] = c[0] * first_stage[d] + c[1] * std::log(public_chances[d]) +
+                     c[2] * shape.bend[d] + c[3] * shape.lead[d];
     } else {
       const std::vector<double>& c = model.shape.coefficients;
-      strengths[d] = c[0] * first_stage[d] + c[1] * bends[d];
+      strengths[d] = c[0] * first_stage[d] + c[1] * shape.bend[d] + c[2] * shape.lead[d];
     }
   }
   return strengths;

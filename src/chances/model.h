@@ -31,13 +31,15 @@ struct Stage {
   double pseudo_r2() const { return 1 - log_likelihood / even_log_likelihood; }
 };
 
-// The later stages' inputs, in their coefficients' order: the first stage's log-strength, the
-// public's log-chance, and the bend, the square of the log-strength's distance from its field's
-// mean. Races run by times do not give chances that are a straight power of a strength: the
-// favourite wins less often than that, and the outsider less often still. A bend below 0 takes
-// from both ends of the field, as they do.
-inline constexpr const char* kShapeInputs[] = {"log_strength", "bend"};
-inline constexpr const char* kSecondStageInputs[] = {"log_strength", "log_public_chance", "bend"};
+// The later stages' inputs, in their coefficients' order: the first stage's log-strength s, the
+// public's log-chance, and two of how s lies in its field (m its mean, t its best): the bend
+// (s - m)^2 and the lead (s - m) x (t - m). Races run by times do not give chances that are a
+// straight power of a strength: the favourite wins less often than that and the outsider less
+// often still, which a bend below 0 follows; and how much a dog's strength counts depends on how
+// far the field's best stands clear, which the lead follows.
+inline constexpr const char* kShapeInputs[] = {"log_strength", "bend", "lead"};
+inline constexpr const char* kSecondStageInputs[] = {"log_strength", "log_public_chance", "bend",
+                                                     "lead"};
 
 struct Model {
   static constexpr int kVersion = 2;
@@ -63,8 +65,12 @@ double PublicPseudoR2(const Model& model);
 
 // Each dog's log-strength by the first stage.
 std::vector<double> FirstStageStrengths(const Model& model, std::span<const DogFeatures> dogs);
-// Each dog's bend: the square of its log-strength's distance from the field's mean.
-std::vector<double> Bends(std::span<const double> log_strengths);
+// Each dog's bend and lead in its field, from the field's first-stage log-strengths.
+struct FieldShape {
+  std::vector<double> bend;
+  std::vector<double> lead;
+};
+FieldShape FieldShapeOf(std::span<const double> log_strengths);
 // The log-strengths of the field by the later stages, from the first stage's: the second
 // stage's where the model has one and `public_chances` holds every dog's (a chance that is not
 // above 0, or NaN, is not known), else the shape's.

@@ -98,12 +98,12 @@ const char* const kPlaceNames[] = {"winner", "second place", "third place"};
 namespace {
 
 // The races of a later stage: each dog's first-stage log-strength by a fit that did not see
-// its race, with the public, its log-chance, and with the bend, its bend; and the winner. A race
-// without a held-out strength of every dog, or with the public without its chance of every
-// dog, is left out.
+// its race, with the public its log-chance, its bend (where there is one) and its lead; and the
+// winner. A race without a held-out strength of every dog, or with the public without its chance
+// of every dog, is left out.
 RaceSet LaterStageRaces(const RaceTable& table, std::span<const double> log_strengths,
                         bool with_public, bool with_bend) {
-  RaceSet set(1 + (with_public ? 1 : 0) + (with_bend ? 1 : 0));
+  RaceSet set(2 + (with_public ? 1 : 0) + (with_bend ? 1 : 0));
   std::vector<double> inputs;
   for (std::size_t race = 0; race < table.races(); ++race) {
     const std::span<const double> chances = table.public_chances(race);
@@ -113,12 +113,13 @@ RaceSet LaterStageRaces(const RaceTable& table, std::span<const double> log_stre
     const std::span<const double> strengths = log_strengths.subspan(table.first_dog(race), field);
     if (!std::all_of(strengths.begin(), strengths.end(), [](double v) { return std::isfinite(v); }))
       continue;
-    const std::vector<double> bends = Bends(strengths);
+    const FieldShape shape = FieldShapeOf(strengths);
     inputs.clear();
     for (std::size_t j = 0; j < field; ++j) {
       inputs.push_back(strengths[j]);
       if (with_public) inputs.push_back(std::log(chances[j]));
-      if (with_bend) inputs.push_back(bends[j]);
+      if (with_bend) inputs.push_back(shape.bend[j]);
+      inputs.push_back(shape.lead[j]);
     }
     set.AddRace(inputs, static_cast<std::size_t>(winner));
   }
@@ -140,15 +141,18 @@ Stage FitLaterStage(const RaceTable& table, std::span<const double> log_strength
                     const LogitOptions& options, const char* stage) {
   const bool with_bend = AnyBend(table);
   const RaceSet set = LaterStageRaces(table, log_strengths, with_public, with_bend);
+  const std::size_t bend = with_public ? 2 : 1;  // the bend's place among the inputs
   LogitOptions later = options;
-  later.names.assign(names.begin(), names.end() - (with_bend ? 0 : 1));
+  later.names.assign(names.begin(), names.end());
+  if (!with_bend) later.names.erase(later.names.begin() + static_cast<std::ptrdiff_t>(bend));
   std::vector<double> start(set.width(), 0.0);
   start[0] = 1;  // the first stage as it is
   try {
     Stage fitted = StageOf(FitConditionalLogit(set, later, start), set.races());
     if (!with_bend) {
-      fitted.coefficients.push_back(0);
-      fitted.standard_errors.push_back(0);
+      fitted.coefficients.insert(fitted.coefficients.begin() + static_cast<std::ptrdiff_t>(bend), 0);
+      fitted.standard_errors.insert(
+          fitted.standard_errors.begin() + static_cast<std::ptrdiff_t>(bend), 0);
     }
     return fitted;
   } catch (const FitError& error) {

@@ -62,15 +62,17 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
            Fixed(stage.standard_errors[k], 3) + ")";
   };
   out << "shape            " << coefficient(model.shape, 0, "strength") << ", "
-      << coefficient(model.shape, 1, "bend") << "; pseudo-R2 "
+      << coefficient(model.shape, 1, "bend") << ",\n                 "
+      << coefficient(model.shape, 2, "lead") << "; pseudo-R2 "
       << Fixed(model.shape.pseudo_r2(), 4) << '\n';
   if (model.second) {
     const chances::Stage& second = *model.second;
     out << "second stage     on " << second.races << " races: "
         << coefficient(second, 0, "strength") << ", " << coefficient(second, 1, "public")
-        << ",\n                 " << coefficient(second, 2, "bend") << "; pseudo-R2 "
-        << Fixed(second.pseudo_r2(), 4) << ", the public's "
-        << Fixed(chances::PublicPseudoR2(model), 4) << '\n';
+        << ",\n                 " << coefficient(second, 2, "bend") << ", "
+        << coefficient(second, 3, "lead") << "; pseudo-R2 " << Fixed(second.pseudo_r2(), 4)
+        << ",\n                 the public's " << Fixed(chances::PublicPseudoR2(model), 4)
+        << '\n';
   } else {
     out << "second stage     none: the card gives no odds of today\n";
   }

@@ -29,9 +29,10 @@ Model SampleModel(bool second_stage) {
   model.first = {{0.31, -0.125}, {0.02, 0.0173}, 3, -4.25, -5.5};
   model.pseudo_r2_cv = 0.2101;
   model.races = {"SO 1", "SO 2", "RA 7"};
-  model.shape = {{1.08, -0.13}, {0.03, 0.02}, 3, -4.2, -5.5};
+  model.shape = {{1.08, -0.13, 0.09}, {0.03, 0.02, 0.02}, 3, -4.2, -5.5};
   if (second_stage) {
-    model.second = chances::Stage{{0.61, 0.72, -0.11}, {0.05, 0.04, 0.03}, 2, -3.0, -4.1};
+    model.second =
+        chances::Stage{{0.61, 0.72, -0.11, 0.08}, {0.05, 0.04, 0.03, 0.03}, 2, -3.0, -4.1};
     model.public_log_likelihood = -3.3;
   }
   model.discounts = {0.81, 0.65};
@@ -123,9 +124,9 @@ TEST(ModelFile, AFileThatIsNotAModelIsRefusedByTheFieldAtFault) {
       {"races that do not count", [](ordered_json& j) { j["races"]["count"] = 4; },
        "field 'races.names' must be an array of races.count names"},
       {"a shape of other inputs", [](ordered_json& j) { j["shape"]["inputs"][1] = "curve"; },
-       "field 'shape.inputs' must be [\"log_strength\", \"bend\"]"},
+       "field 'shape.inputs' must be [\"log_strength\", \"bend\", \"lead\"]"},
       {"a shape's bend left out", [](ordered_json& j) { j["shape"]["coefficients"].erase(1); },
-       "field 'shape.coefficients' must be an array of 2 numbers"},
+       "field 'shape.coefficients' must be an array of 3 numbers"},
       {"a second stage of other inputs",
        [](ordered_json& j) { j["second_stage"]["inputs"][0] = "odds"; },
        "field 'second_stage.inputs' must be"},

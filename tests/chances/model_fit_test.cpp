@@ -147,7 +147,9 @@ TEST(SecondStage, FoundAgainOnValues) {
   EXPECT_EQ(stage->races, 3000);
   EXPECT_NEAR(stage->coefficients[0], 0.6, 3 * stage->standard_errors[0]);
   EXPECT_NEAR(stage->coefficients[1], 0.7, 3 * stage->standard_errors[1]);
-  EXPECT_NEAR(stage->coefficients[2], 0, 3 * stage->standard_errors[2]);  // no bend in the truth
+  for (std::size_t k : {2, 3}) {  // no bend and no lead in the truth
+    EXPECT_NEAR(stage->coefficients[k], 0, 3 * stage->standard_errors[k]);
+  }
   // The combination beats the public's chances alone.
   EXPECT_GT(stage->log_likelihood, chances::PublicLogLikelihood(table));
 
