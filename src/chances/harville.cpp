@@ -7,10 +7,34 @@
 namespace chances {
 namespace {
 
-// The dogs' strengths for a place: the win chances raised to its discount.
-std::vector<double> Powered(std::span<const double> win, double discount) {
-  std::vector<double> strengths(win.size());
-  for (std::size_t j = 0; j < win.size(); ++j) strengths[j] = std::pow(win[j], discount);
+// The dogs' strengths for a place: the win chances raised to its power and bent, relative to the
+// strongest so that no bend overflows. A dog with no chance has none.
+std::vector<double> PlaceStrengths(std::span<const double> win, double power, double bend) {
+  std::vector<double> strengths(win.size(), 0.0);
+  if (power == 1 && bend == 0) {
+    std::copy(win.begin(), win.end(), strengths.begin());
+    return strengths;
+  }
+  double mean = 0;
+  int counted = 0;
+  for (double p : win) {
+    if (p > 0) {
+      mean += std::log(p);
+      ++counted;
+    }
+  }
+  if (counted == 0) return strengths;
+  mean /= counted;
+  double top = -HUGE_VAL;
+  for (std::size_t j = 0; j < win.size(); ++j) {
+    if (!(win[j] > 0)) continue;
+    const double x = std::log(win[j]);
+    strengths[j] = power * x + bend * (x - mean) * (x - mean);
+    top = std::max(top, strengths[j]);
+  }
+  for (std::size_t j = 0; j < win.size(); ++j) {
+    strengths[j] = win[j] > 0 ? std::exp(strengths[j] - top) : 0;
+  }
   return strengths;
 }
 
@@ -27,8 +51,8 @@ double Share(double strength, double left) { return left > 0 ? strength / left :
 struct Places {
   explicit Places(std::span<const double> win, const Discounts& discounts)
       : win(win),
-        second(Powered(win, discounts.second)),
-        third(Powered(win, discounts.third)),
+        second(PlaceStrengths(win, discounts.second, discounts.second_bend)),
+        third(PlaceStrengths(win, discounts.third, discounts.third_bend)),
         second_total(Sum(second)),
         third_total(Sum(third)) {}
 

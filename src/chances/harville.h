@@ -1,7 +1,9 @@
 // The chances of finishing orders from the win chances, by Harville's formula: once the first
 // is home, the second is the race among the rest with the same strengths, and so on. Plain,
 // the formula over-rates favourites for the places; with discounts each later place's
-// strengths are the win strengths raised to a power below 1, renormalised over the dogs left.
+// strengths are the win chances raised to a power below 1, and bent as the win chances are
+// (e to the bend x the square of the log-chance's distance from the field's mean), renormalised
+// over the dogs left.
 #pragma once
 
 #include <array>
@@ -11,10 +13,13 @@
 
 namespace chances {
 
-// The powers of the strengths for second and for third place; 1 and 1 is plain Harville.
+// The powers of the win chances for second and for third place, and their bends; powers of 1
+// and bends of 0 are plain Harville.
 struct Discounts {
   double second = 1;
   double third = 1;
+  double second_bend = 0;
+  double third_bend = 0;
 };
 
 // The chance that the dogs at the places `order` of the field (2 or 3 of them) finish first,

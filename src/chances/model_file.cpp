@@ -182,10 +182,14 @@ std::string ModelJson(const Model& model) {
     second["pseudo_r2_public"] = PublicPseudoR2(model);
     json["second_stage"] = second;
   }
+  const Discounts& d = model.discounts;
+  const Discounts& e = model.discount_errors;
   json["discounts"] = {
-      {"second", model.discounts.second},
-      {"third", model.discounts.third},
-      {"standard_errors", {model.discount_errors.second, model.discount_errors.third}}};
+      {"second", d.second},
+      {"third", d.third},
+      {"second_bend", d.second_bend},
+      {"third_bend", d.third_bend},
+      {"standard_errors", {e.second, e.third, e.second_bend, e.third_bend}}};
   return json.dump(2) + "\n";
 }
 
@@ -264,11 +268,14 @@ Model ModelFromJson(const std::string& text) {
   }
 
   const Json& discounts = json["discounts"];
-  R::CheckFields(discounts, "discounts", {"second", "third", "standard_errors"});
+  R::CheckFields(discounts, "discounts",
+                 {"second", "third", "second_bend", "third_bend", "standard_errors"});
   model.discounts.second = R::Above(discounts, "discounts", "second", 0, false);
   model.discounts.third = R::Above(discounts, "discounts", "third", 0, false);
-  const std::vector<double> errors = R::Numbers(discounts, "discounts", "standard_errors", 2, true);
-  model.discount_errors = {errors[0], errors[1]};
+  model.discounts.second_bend = R::Number(discounts, "discounts", "second_bend");
+  model.discounts.third_bend = R::Number(discounts, "discounts", "third_bend");
+  const std::vector<double> errors = R::Numbers(discounts, "discounts", "standard_errors", 4, true);
+  model.discount_errors = {errors[0], errors[1], errors[2], errors[3]};
   return model;
 }
 

@@ -64,10 +64,11 @@ std::vector<std::string> NamesOf(const std::vector<Feature>& features) {
   return names;
 }
 
-// One place of each race: the dogs not yet home, each with its log-strength, and which of them
-// took the place. A field left with one dog tells nothing and is left out.
+// One place of each race: the dogs not yet home, each with its log-strength and its bend in the
+// whole field, and which of them took the place. A field left with one dog tells nothing and is
+// left out.
 RaceSet PlaceRaces(const RaceTable& table, std::span<const double> log_strengths, int place) {
-  RaceSet set(1);
+  RaceSet set(2);
   std::vector<double> inputs;
   for (std::size_t race = 0; race < table.races(); ++race) {
     const Finish& finish = table.finish(race);
@@ -75,18 +76,21 @@ RaceSet PlaceRaces(const RaceTable& table, std::span<const double> log_strengths
     bool known = true;
     for (int p = 0; p <= place; ++p) known = known && finish.dogs[p] != Finish::kUnknown;
     if (!known || field < static_cast<std::size_t>(place) + 2) continue;
+    const std::span<const double> strengths = log_strengths.subspan(first, field);
+    if (!std::all_of(strengths.begin(), strengths.end(), [](double v) { return std::isfinite(v); }))
+      continue;
+    const std::vector<double> bends = FieldShapeOf(strengths).bend;
     inputs.clear();
     std::size_t chosen = 0;
-    bool finite = true;
     for (std::size_t j = 0; j < field; ++j) {
       bool home = false;
       for (int p = 0; p < place; ++p) home = home || finish.dogs[p] == static_cast<int>(j);
       if (home) continue;
-      if (finish.dogs[place] == static_cast<int>(j)) chosen = inputs.size();
-      finite = finite && std::isfinite(log_strengths[first + j]);
-      inputs.push_back(log_strengths[first + j]);
+      if (finish.dogs[place] == static_cast<int>(j)) chosen = inputs.size() / 2;
+      inputs.push_back(strengths[j]);
+      inputs.push_back(bends[j]);
     }
-    if (finite) set.AddRace(inputs, chosen);
+    set.AddRace(inputs, chosen);
   }
   return set;
 }
@@ -206,15 +210,18 @@ Discounts FitDiscounts(const RaceTable& table, std::span<const double> log_stren
     }
     LogitOptions discount = options;
     discount.ridge = 0;
-    discount.names = {std::string("the ") + kPlaceNames[place] + "'s strength"};
+    discount.names = {std::string("the ") + kPlaceNames[place] + "'s strength",
+                      std::string("the ") + kPlaceNames[place] + "'s bend"};
     LogitFit fit;
     try {
-      fit = FitConditionalLogit(set, discount, std::vector<double>{1.0});
+      fit = FitConditionalLogit(set, discount, std::vector<double>{1.0, 0.0});
     } catch (const FitError& error) {
       throw FitError(std::string("the discount for ") + kPlaceNames[place] + ": " + error.what());
     }
     (place == 1 ? discounts.second : discounts.third) = fit.coefficients[0];
+    (place == 1 ? discounts.second_bend : discounts.third_bend) = fit.coefficients[1];
     (place == 1 ? errors.second : errors.third) = fit.standard_errors[0];
+    (place == 1 ? errors.second_bend : errors.third_bend) = fit.standard_errors[1];
   }
   return discounts;
 }

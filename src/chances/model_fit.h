@@ -52,9 +52,9 @@ std::optional<Stage> FitSecondStage(const RaceTable& races, std::span<const doub
 // The public's own log-likelihood on those races (its chances renormalised over each field).
 double PublicLogLikelihood(const RaceTable& races);
 
-// The discount of each later place: the power of the win strengths that best tells the second
-// among the dogs the winner left, and the third among the dogs the first two left. `errors`
-// receives their standard errors.
+// The discount of each later place: the power of the win strengths, and the bend, that best
+// tell the second among the dogs the winner left, and the third among the dogs the first two
+// left. `errors` receives their standard errors.
 Discounts FitDiscounts(const RaceTable& races, std::span<const double> log_strengths,
                        const LogitOptions& options, Discounts& errors);
 

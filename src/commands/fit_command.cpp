@@ -56,10 +56,12 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
       << " (every dog alike: " << Fixed(model.first.even_log_likelihood, 2) << ")\n";
   out << "pseudo-R2        " << Fixed(model.first.pseudo_r2(), 4) << " in sample, "
       << Fixed(model.pseudo_r2_cv, 4) << " by " << model.folds << "-fold cross-validation\n";
-  // A stage's coefficient with its standard error: "strength 0.935 (0.014)".
-  const auto coefficient = [](const chances::Stage& stage, std::size_t k, const char* name) {
-    return std::string(name) + " " + Fixed(stage.coefficients[k], 3) + " (" +
-           Fixed(stage.standard_errors[k], 3) + ")";
+  // A figure with its standard error: "0.935 (0.014)".
+  const auto with_error = [](double value, double error) {
+    return Fixed(value, 3) + " (" + Fixed(error, 3) + ")";
+  };
+  const auto coefficient = [&](const chances::Stage& stage, std::size_t k, const char* name) {
+    return std::string(name) + " " + with_error(stage.coefficients[k], stage.standard_errors[k]);
   };
   out << "shape            " << coefficient(model.shape, 0, "strength") << ", "
       << coefficient(model.shape, 1, "bend") << ",\n                 "
@@ -76,9 +78,12 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
   } else {
     out << "second stage     none: the card gives no odds of today\n";
   }
-  out << "discounts        second " << Fixed(model.discounts.second, 3) << " ("
-      << Fixed(model.discount_errors.second, 3) << "), third " << Fixed(model.discounts.third, 3)
-      << " (" << Fixed(model.discount_errors.third, 3) << ")\n";
+  const chances::Discounts& d = model.discounts;
+  const chances::Discounts& e = model.discount_errors;
+  out << "discounts        second " << with_error(d.second, e.second) << ", bend "
+      << with_error(d.second_bend, e.second_bend) << "\n                 third "
+      << with_error(d.third, e.third) << ", bend " << with_error(d.third_bend, e.third_bend)
+      << '\n';
   if (!model_out.empty()) out << "model            " << model_out << '\n';
   return out.str();
 }

@@ -19,6 +19,10 @@ using chances::Discounts;
 //   3-2-1: 0.2 x 0.3 / (0.5 + 0.3) x 1                      = 0.075
 //   1-2 with the second's strengths the square roots:
 //          0.5 x 0.5477225575 / (0.5477225575 + 0.4472135955) = 0.2752551286
+//   1-2 and 2-1 with the second's strengths bent by -0.5: the log-chances' mean is -1.1688534,
+//          the strengths p x e^(-0.5 (log p + 1.1688534)^2) = 0.4465093, 0.2998150, 0.1815007
+//          0.5 x 0.2998150 / (0.2998150 + 0.1815007)       = 0.3114535823
+//          0.3 x 0.4465093 / (0.4465093 + 0.1815007)       = 0.2132972165
 TEST(Harville, ThreeDogsWorkedByHand) {
   const std::vector<double> win = {0.5, 0.3, 0.2};
   const struct {
@@ -33,6 +37,8 @@ TEST(Harville, ThreeDogsWorkedByHand) {
       {{0, 1}, {0.5, 1}, 0.2752551286},
       // The third of three is the one left, whatever its discount.
       {{0, 1, 2}, {0.5, 0.3}, 0.2752551286},
+      {{0, 1}, {1, 1, -0.5}, 0.3114535823},
+      {{1, 0}, {1, 1, -0.5}, 0.2132972165},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(chances::OrderChance(win, c.order, c.discounts), c.chance, 1e-9)

@@ -35,8 +35,8 @@ Model SampleModel(bool second_stage) {
         chances::Stage{{0.61, 0.72, -0.11, 0.08}, {0.05, 0.04, 0.03, 0.03}, 2, -3.0, -4.1};
     model.public_log_likelihood = -3.3;
   }
-  model.discounts = {0.81, 0.65};
-  model.discount_errors = {0.012, 0.015};
+  model.discounts = {0.81, 0.65, -0.05, -0.03};
+  model.discount_errors = {0.012, 0.015, 0.004, 0.005};
   return model;
 }
 
@@ -68,7 +68,10 @@ void ExpectSameModel(const Model& a, const Model& b) {
   }
   EXPECT_EQ(a.discounts.second, b.discounts.second);
   EXPECT_EQ(a.discounts.third, b.discounts.third);
+  EXPECT_EQ(a.discounts.second_bend, b.discounts.second_bend);
+  EXPECT_EQ(a.discounts.third_bend, b.discounts.third_bend);
   EXPECT_EQ(a.discount_errors.third, b.discount_errors.third);
+  EXPECT_EQ(a.discount_errors.third_bend, b.discount_errors.third_bend);
   EXPECT_EQ(a.races, b.races);
 }
 
