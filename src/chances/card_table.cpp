@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "tracks/track_records.h"
+#include "handicap/category_figures.h"
 
 namespace chances {
 namespace {
@@ -18,8 +18,7 @@ namespace {
 class FeatureBatch : public cards::BatchWork {
  public:
   struct Whole {
-    RaceTable& table;
-    long& without_result;
+    CardTable& table;
     std::set<std::string>& card_races;
     cards::RefusalReport& results_report;
   };
@@ -38,7 +37,7 @@ class FeatureBatch : public cards::BatchWork {
     names_.push_back(card.name);
     const auto row = rows_.find(card.name);
     if (row == rows_.end()) {
-      ++without_result_;
+      ++batch_.without_result;
       return;
     }
     const std::vector<int> posts = cards::PostsOf(card.race);
@@ -46,16 +45,14 @@ class FeatureBatch : public cards::BatchWork {
         cards::CheckResult(card.name, row->second, posts, report_);
     if (!result) return;
     const ::Race runners = cards::WithoutScratched(card.race, result->scratched);
-    batch_.Add(card.name, FeaturesOfRace(runners, tracks_), FinishOf(result->finish, runners),
-               PublicChancesOf(OddsOf(card, runners)));
+    const CategoryFigures figures = ComputeCategoryFigures(runners, tracks_);
+    batch_.Add(card, *result, runners, tracks_, ComputeFinalScores(runners, figures.Dogs));
   }
   void Deliver() override {
     whole_.table.Append(batch_);
-    whole_.without_result += without_result_;
     whole_.card_races.insert(names_.begin(), names_.end());
     whole_.results_report.Merge(report_);
-    batch_ = RaceTable();
-    without_result_ = 0;
+    batch_ = CardTable();
     names_.clear();
     report_ = cards::RefusalReport(results_);
   }
@@ -66,8 +63,7 @@ class FeatureBatch : public cards::BatchWork {
   const cards::ResultRows& rows_;
   Whole whole_;
   std::string results_;
-  RaceTable batch_;
-  long without_result_ = 0;
+  CardTable batch_;
   std::vector<std::string> names_;
   cards::RefusalReport report_;
 };
@@ -124,6 +120,20 @@ std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& ru
   return returns;
 }
 
+void CardTable::Add(const cards::CardRace& card, const cards::RaceResult& result,
+                    const Race& runners, const TrackRecords& tracks, const DogScoreTable& scores) {
+  const std::vector<double> odds = OddsOf(card, runners);
+  races.Add(card.name, FeaturesOfRace(runners, tracks, scores), FinishOf(result.finish, runners),
+            PublicChancesOf(odds));
+  markets.push_back({odds, WinReturnsOf(result, runners)});
+}
+
+void CardTable::Append(const CardTable& other) {
+  races.Append(other.races);
+  markets.insert(markets.end(), other.markets.begin(), other.markets.end());
+  without_result += other.without_result;
+}
+
 CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
                         cards::RefusalReport& card_report, cards::RefusalReport& results_report) {
   // The results first: a race is rated without the dogs they say were scratched.
@@ -132,9 +142,8 @@ CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
   std::set<std::string> card_races;
   cards::CardWork work;
   work.batch_work = [&] {
-    return std::make_unique<FeatureBatch>(
-        file_system, files, rows,
-        FeatureBatch::Whole{table.races, table.without_result, card_races, results_report});
+    return std::make_unique<FeatureBatch>(file_system, files, rows,
+                                          FeatureBatch::Whole{table, card_races, results_report});
   };
   const cards::CardSummary summary = cards::ReadCard(files.card, card_report, files.cp437_of, work);
   if (!summary.race_columns && summary.dogs > 0) {

@@ -13,12 +13,22 @@
 #include "cards/results_reader.h"
 #include "chances/race_table.h"
 #include "files/file_system.h"
+#include "handicap/final_scores.h"
+#include "tracks/track_records.h"
 
 namespace chances {
 
 struct CardTable {
-  RaceTable races;          // the races with a result, in card order
-  long without_result = 0;  // card races that have none, left out
+  RaceTable races;                  // the races with a result, in card order
+  std::vector<RaceMarket> markets;  // one for each of them
+  long without_result = 0;          // card races that have none, left out
+
+  // A card race and its result, rated on the dogs that ran (`runners`, whose final scores the
+  // rating gave), goes on.
+  void Add(const cards::CardRace& card, const cards::RaceResult& result, const Race& runners,
+           const TrackRecords& tracks, const DogScoreTable& scores);
+  // Every race of `other` after these.
+  void Append(const CardTable& other);
 };
 
 struct CardFiles {

@@ -16,19 +16,12 @@
 
 namespace chances {
 
-// What the market offered and paid on a race of the table: today's odds to 1 of each dog (NaN
-// where not known) and what a unit on each returned (empty: the result gives no win pay-off).
-struct RaceMarket {
-  std::vector<double> odds;
-  std::vector<double> returns;
-};
-
 using CalibrationBins = std::array<CalibrationBin, Calibration::kBins>;
 
 struct ChanceScores {
   long races = 0;  // races scored: rated out of sample, with a known winner
   double log_loss = 0;
-  double pseudo_r2 = 0;  // against chances of 1 / n
+  double pseudo_r2 = 0;    // against chances of 1 / n
   long top_pick_hits = 0;  // races won by the dog the chances made likeliest
 
   // On the scored races whose card gives today's odds of every runner: the public's chances,
@@ -41,9 +34,9 @@ struct ChanceScores {
   // 1 - the model's log-likelihood / the public's: above 0 when the model did better.
   double against_public = 0;
 
-  CalibrationBins calibration{};  // of the win chances, a dog of each race
-  long second_races = 0;          // races with a known second
-  CalibrationBins second{};       // of finishing second, by the discounts
+  CalibrationBins calibration{};      // of the win chances, a dog of each race
+  long second_races = 0;              // races with a known second
+  CalibrationBins second{};           // of finishing second, by the discounts
   CalibrationBins second_harville{};  // by plain Harville's formula
 
   // On the races with today's odds of a dog and the win pay-off; none where no race has both.

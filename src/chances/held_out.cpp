@@ -11,8 +11,7 @@ namespace chances {
 namespace {
 
 HeldOutRace Rated(const RaceTable& table, std::size_t race, const Model& model) {
-  return {race, WinChances(model, table.dogs(race), table.public_chances(race)),
-          model.discounts};
+  return {race, WinChances(model, table.dogs(race), table.public_chances(race)), model.discounts};
 }
 
 }  // namespace

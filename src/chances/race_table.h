@@ -19,6 +19,13 @@ struct Finish {
   std::array<int, 3> dogs{kUnknown, kUnknown, kUnknown};
 };
 
+// What the market offered and paid on a race: today's odds to 1 of each dog (NaN where not
+// known) and what a unit to win on each returned (empty: the result gives no win pay-off).
+struct RaceMarket {
+  std::vector<double> odds;
+  std::vector<double> returns;
+};
+
 class RaceTable {
  public:
   // `public_chances` is empty, or one chance for each dog (the odds-implied 1 / (odds + 1)).

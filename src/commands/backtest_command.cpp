@@ -28,12 +28,6 @@ struct PredictedRace {
   cards::RaceResult result;
 };
 
-// The races a model's chances are judged on, with what the market offered and paid on each.
-struct ChanceRaces {
-  chances::RaceTable table;
-  std::vector<chances::RaceMarket> markets;
-};
-
 reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
                              const DogScoreTable& scores) {
   const Ranking ranking = RankDogs(race, scores);
@@ -83,7 +77,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   std::set<std::string> card_races;
   long skipped = 0;
   std::optional<chances::Model> model;
-  ChanceRaces chance_races;
+  chances::CardTable chance_races;
   if (!options.model.empty()) {
     try {
       model = chances::ReadModelFile(options.model);
@@ -110,13 +104,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
           const Race runners = cards::WithoutScratched(card.race, result->scratched);
           const CategoryFigures figures = ComputeCategoryFigures(runners, tracks);
           const DogScoreTable scores = ComputeFinalScores(runners, figures.Dogs);
-          if (model) {
-            const std::vector<double> odds = chances::OddsOf(card, runners);
-            chance_races.table.Add(card.name, chances::FeaturesOfRace(runners, tracks, scores),
-                                   chances::FinishOf(result->finish, runners),
-                                   chances::PublicChancesOf(odds));
-            chance_races.markets.push_back({odds, chances::WinReturnsOf(*result, runners)});
-          }
+          if (model) chance_races.Add(card, *result, runners, tracks, scores);
           predicted.push_back({AdviceOf(card, runners, scores), std::move(*result)});
         });
     if (!summary.race_columns && summary.dogs > 0) {
@@ -144,9 +132,9 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   if (model) {
     std::vector<chances::HeldOutRace> rated;
     try {
-      rated = options.folds > 0
-                  ? chances::WalkForward(chance_races.table, *model, static_cast<int>(options.folds))
-                  : chances::UnseenRaces(chance_races.table, *model);
+      rated = options.folds > 0 ? chances::WalkForward(chance_races.races, *model,
+                                                       static_cast<int>(options.folds))
+                                : chances::UnseenRaces(chance_races.races, *model);
     } catch (const chances::FitError& error) {
       streams.err << kProgram << ": backtest: " << error.what() << '\n';
       return 1;
@@ -160,7 +148,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
     chances::ValueOptions value;
     value.edge = options.edge;
     figures.chances = {
-        chances::ScoreChances(chance_races.table, rated, chance_races.markets, value),
+        chances::ScoreChances(chance_races.races, rated, chance_races.markets, value),
         static_cast<int>(options.folds)};
   }
   if (!options.svg.empty() && !WriteFile(options.svg, reports::BacktestSvg(figures), streams.err)) {

@@ -59,8 +59,7 @@ std::string PredictionBlock(const Race& race, const chances::RacePrediction& pre
     lines.push_back(Joined({" ", std::to_string(PostAt(race, static_cast<int>(j))), "     ", name,
                             Column("%.1f %%", dog.chance * 100, 11),
                             Column("%.2f", dog.fair_odds, 11), Column("%.2f", dog.odds, 9),
-                            Column("%+.1f %%", dog.edge * 100, 9),
-                            Column("%.2f", dog.stake, 10)}));
+                            Column("%+.1f %%", dog.edge * 100, 9), Column("%.2f", dog.stake, 10)}));
   }
   lines.push_back(" Likeliest perfectas: " + OrdersText(race, prediction.perfectas, 2));
   lines.push_back(" Likeliest trifectas: " + OrdersText(race, prediction.trifectas, 3));

@@ -48,11 +48,11 @@ constexpr const char* kBinHeader = "   dogs predicted observed      Z";
 
 // A bin's columns: the dogs in it, their mean chance, the share that did it, and Z.
 std::string BinColumns(const CalibrationBin& bin) {
-  if (bin.races == 0) return Joined({Padded("0", 7), Padded("-", 10), Padded("-", 9), Padded("-", 7)});
-  return Joined({Padded(std::to_string(bin.races), 7),
-                 Padded(Printed("%.1f %%", bin.predicted * 100), 10),
-                 Padded(Printed("%.1f %%", bin.observed * 100), 9),
-                 Padded(Printed("%+.1f", bin.z), 7)});
+  if (bin.races == 0)
+    return Joined({Padded("0", 7), Padded("-", 10), Padded("-", 9), Padded("-", 7)});
+  return Joined(
+      {Padded(std::to_string(bin.races), 7), Padded(Printed("%.1f %%", bin.predicted * 100), 10),
+       Padded(Printed("%.1f %%", bin.observed * 100), 9), Padded(Printed("%+.1f", bin.z), 7)});
 }
 
 std::string WorstText(const CalibrationBins& bins) {
@@ -75,8 +75,8 @@ std::string CalibrationSection(const ChancesFigures& figures) {
 
 std::string SecondSection(const ChancesFigures& figures) {
   const chances::ChanceScores& s = figures.scores;
-  std::string text = Joined({"chances of second place, on ", Counted(s.second_races, "race"),
-                             " with a known second\n"});
+  std::string text = Joined(
+      {"chances of second place, on ", Counted(s.second_races, "race"), " with a known second\n"});
   text += Joined({Padded("", kBinWidth, true), Padded("by the model's discounts", 33, true),
                   "  by plain Harville's formula\n"});
   text += Joined({Padded("chance", kBinWidth, true), kBinHeader, "  ", kBinHeader, "\n"});
@@ -104,12 +104,12 @@ std::string ValueSection(const ChancesFigures& figures) {
     return "value bets: none, as no race has both today's odds and the win pay-off\n";
   }
   const chances::ValueFigures& value = *figures.scores.value;
-  std::string text = Joined(
-      {"value bets: each dog whose edge at today's odds is above ",
-       Printed("%.1f %%", value.options.edge * 100), ", on ", Counted(value.races, "race"),
-       "\nstaked flat (1 a bet) and by ", Printed("%g", value.options.stakes.kelly),
-       " of Kelly's stakes, each from a bank of ", Printed("%.2f", value.options.stakes.bank),
-       "\n"});
+  std::string text =
+      Joined({"value bets: each dog whose edge at today's odds is above ",
+              Printed("%.1f %%", value.options.edge * 100), ", on ", Counted(value.races, "race"),
+              "\nstaked flat (1 a bet) and by ", Printed("%g", value.options.stakes.kelly),
+              " of Kelly's stakes, each from a bank of ",
+              Printed("%.2f", value.options.stakes.bank), "\n"});
   text += "staking   bets  hits      ROI     95 % interval final bank growth/race drawdown\n";
   text += StakingRow("flat", value.flat);
   text += StakingRow("kelly", value.kelly);
