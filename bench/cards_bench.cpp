@@ -38,6 +38,8 @@
 #include "race/dog_entry_image.h"
 #include "race/race.h"
 
+using namespace dogdb;
+
 namespace {
 
 namespace fs = std::filesystem;

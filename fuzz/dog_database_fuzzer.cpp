@@ -34,6 +34,8 @@
 #include "race/dog_entry_image.h"
 #include "screen/image_store.h"
 
+using namespace dogdb;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

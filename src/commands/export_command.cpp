@@ -15,6 +15,7 @@ namespace commands {
 namespace {
 
 using files::RecordFile;
+using namespace dogdb;
 
 // Records read from DOGINFO.DAT at a time, in index order.
 constexpr std::size_t kIndexBlock = 4096;

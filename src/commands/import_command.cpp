@@ -14,6 +14,9 @@
 namespace commands {
 namespace {
 
+using dogdb::BatchSave;
+using dogdb::PreparedRaces;
+
 // A batch's races made ready for their saves on its reading thread, and handed to the saves
 // in card order.
 class PreparedBatch : public cards::BatchWork {

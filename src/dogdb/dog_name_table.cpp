@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+namespace dogdb {
+
 namespace {
 
 using Entry = std::array<std::uint8_t, kDogIndexEntryBytes>;
@@ -221,3 +223,5 @@ std::vector<std::uint8_t> DogNameTable::SortedEntries() const {
   });
   return entries;
 }
+
+}  // namespace dogdb

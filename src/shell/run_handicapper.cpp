@@ -68,7 +68,7 @@ class TeardownOnLeaving {
 }  // namespace
 
 int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
-  return platform::RunWritingProgram(platform, "handicapper", [&actions] {
+  return platform::RunWritingProgram(platform, "handicapper", kHandicapperDataFiles, [&actions] {
     ResetRunState();
     StartToolkit();
     ClrScr();

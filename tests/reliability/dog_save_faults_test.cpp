@@ -27,6 +27,8 @@
 #include "reliability/traced_run.h"
 #include "support/race_script.h"
 
+using namespace dogdb;
+
 namespace {
 
 using namespace reliability;
