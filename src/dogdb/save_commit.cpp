@@ -262,6 +262,9 @@ void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& i
     }
     error.set_change_made();
     throw;
+  } catch (...) {
+    if (!journal.finished() && !(new_index && new_index->renamed())) journal.Undo();
+    throw;
   }
 }
 

@@ -158,8 +158,16 @@ bool Exists(DataDirectory& directory, std::string_view name) {
   return !directory.ActualName(name).empty();
 }
 
-void RemoveIfThere(DataDirectory& directory, std::string_view name) {
-  if (Exists(directory, name)) directory.Delete(name);
+// A temporary file is never read, so one that cannot be removed (a directory in its place)
+// does no harm: the next change's own removal of it fails that change instead.
+bool RemoveIfThere(DataDirectory& directory, std::string_view name) {
+  if (!Exists(directory, name)) return false;
+  try {
+    directory.Delete(name);
+    return true;
+  } catch (const RuntimeError&) {
+    return false;
+  }
 }
 
 // Old bytes back in place and each file cut back to its size, then flushed, before the journal
@@ -288,14 +296,14 @@ bool ChangeJournal::Undo() {
   if (!begun_ || finished_) return true;
   try {
     file_.Close();
-  } catch (const RuntimeError&) {
+  } catch (...) {
   }
   try {
     RecoverChange(directory_, {});
     finished_ = true;  // nothing is left to take back
     return true;
-  } catch (const RuntimeError&) {
-    return false;
+  } catch (...) {
+    return false;  // the journal stays, for the next program's recovery
   }
 }
 
@@ -304,16 +312,10 @@ bool ChangeJournal::Undo() {
 Recovery RecoverChange(DataDirectory& directory, std::span<const std::string_view> leftovers) {
   const auto remove_leftovers = [&] {
     bool removed = false;
-    for (const std::string_view name : leftovers) {
-      if (Exists(directory, name)) {
-        directory.Delete(name);
-        removed = true;
-      }
-    }
+    for (const std::string_view name : leftovers) removed = RemoveIfThere(directory, name) || removed;
     return removed;
   };
   if (!Exists(directory, kChangeJournalName)) {
-    // A leftover temporary file is never read, so one that cannot be removed does no harm.
     if (directory.changes_refused()) return Recovery::kNothing;
     return remove_leftovers() ? Recovery::kUndone : Recovery::kNothing;
   }

@@ -1,6 +1,6 @@
 // One change of several files of the data directory, all or nothing: an undo journal.
 //
-// Before a byte of a file is written over, its present contents go into handicapper.journal in
+// Before a byte of a file is written over, its present contents go into changes.jnl in
 // the data directory, with each file's size and the name of every temporary file that will be
 // renamed over a file, and the journal is flushed to disk; records added past a file's end need
 // no copy, as cutting the file back to its size removes them. The change then writes its files
@@ -42,7 +42,7 @@
 
 namespace files {
 
-inline constexpr std::string_view kChangeJournalName = "handicapper.journal";
+inline constexpr std::string_view kChangeJournalName = "changes.jnl";
 
 class ChangeJournal {
  public:

@@ -61,6 +61,12 @@ bool SaveOrAlert(const std::function<void()>& save) {
     save();
     return true;
   } catch (const files::RuntimeError& error) {
+    if (error.change_made()) {
+      // The race is saved; only the disk's confirmation is missing.
+      AlertBox("Saved; disk did not confirm.", SaveFailureLine(error),
+               "ANY KEY to continue...");
+      return true;
+    }
     TheRunFlags.DataSaved = false;
     AlertBox("Save failed.", SaveFailureLine(error), "ANY KEY to continue...");
     return false;

@@ -9,7 +9,8 @@
 #include "files/runtime_error.h"
 
 // Runs `save` (which sets DataSaved first). A run-time error shows the alert "Save failed." with
-// SaveFailureLine and sets DataSaved back to false. True when the save went through.
+// SaveFailureLine and sets DataSaved back to false; one that came after the save was made (the
+// directory's flush) says so instead and leaves the race saved. True when the save went through.
 bool SaveOrAlert(const std::function<void()>& save);
 
 // The file in capitals and a short cause, at most 30 characters: "DOGINDEX.DAT: disk full.",

@@ -143,7 +143,7 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
        2},
       {"the write over an old record fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT", 3},
       {"the new index's write fails", old, kOldIndex, fine, Call::kWrite, "dogindex.tmp", 1},
-      {"the journal's write fails", old, kOldIndex, fine, Call::kWrite, "handicapper.journal", 2},
+      {"the journal's write fails", old, kOldIndex, fine, Call::kWrite, "changes.jnl", 2},
       {"DOGINFO.DAT's flush fails", old, kOldIndex, fine, Call::kFSync, "DOGINFO.DAT", 1},
       {"the new index's flush fails", old, kOldIndex, fine, Call::kFSync, "dogindex.tmp", 1},
       {"the rename fails", old, kOldIndex, fine, Call::kRename, "DOGINDEX.DAT", 1},

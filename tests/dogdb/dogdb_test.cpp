@@ -956,7 +956,7 @@ TEST_F(LargeDatabaseTest, SaveFlushesTheJournalFirstBothFilesBeforeTheRenameAndT
     return at;
   };
   const std::string directory = dir.path().string();
-  const std::string journal = "handicapper.journal";
+  const std::string journal = "changes.jnl";
   ASSERT_EQ(faulty.file_system.Calls(Call::kRename), 1);
   const long rename = first(Call::kRename, "DOGINDEX.DAT");  // the old index's own name
   ASSERT_LT(rename, static_cast<long>(log.size()));
@@ -1036,7 +1036,7 @@ TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheOldFiles) {
     SaveRaceDogs();
     // The journal, the records and their flushes: no dogindex.tmp, no rename.
     for (const auto& logged : faulty.file_system.log) {
-      EXPECT_TRUE(logged.file == "DOGINFO.DAT" || logged.file == "handicapper.journal" ||
+      EXPECT_TRUE(logged.file == "DOGINFO.DAT" || logged.file == "changes.jnl" ||
                   logged.file == dir.path().string())
           << logged.file;
     }
