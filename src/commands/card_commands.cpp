@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "commands/commands.h"
@@ -22,6 +23,7 @@
 namespace {
 
 constexpr int kRefused = 1;
+constexpr char kOutOfMemory[] = "handicapper: out of memory; nothing was changed\n";
 
 using Command = int (*)(const commands::CommandOptions&, files::FileSystem&,
                         const commands::CommandStreams&);
@@ -141,7 +143,15 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
     }
     return command.run(options, file_system, streams);
   } catch (const std::bad_alloc&) {
-    err << "handicapper: out of memory; nothing was changed\n";
+    err << kOutOfMemory;
+    return kRefused;
+  } catch (const std::system_error& error) {
+    // A thread the system has no memory to start.
+    if (error.code() != std::errc::resource_unavailable_try_again &&
+        error.code() != std::errc::not_enough_memory) {
+      throw;
+    }
+    err << kOutOfMemory;
     return kRefused;
   }
 }

@@ -6,10 +6,21 @@
 // that a block goes out while the card is still read, on a thread of its own.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <chrono>
 #include <map>
+#include <random>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,5 +196,185 @@ TEST_P(ImportFault, LeavesTheOldDatabaseOrTheNewOneAndSaysWhich) {
 
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheImport, ImportFault,
                          ::testing::ValuesIn(FaultTable(kImportCalls)), CaseName);
+
+// SIGINT, SIGTERM and SIGHUP at twenty points each, drawn over the time a clean import takes:
+// each stops the import with status 128 + the signal (or finds it done), and the files are the
+// old ones or the new ones at once, the journal gone, before any other program looks.
+TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
+  testing_support::TempDir clean_place;
+  const fs::path clean = FreshDataDirectory(clean_place);
+  const auto started = std::chrono::steady_clock::now();
+  const RunResult reference = RunPlainly(HANDICAPPER_PATH, clean, [](PtyRun&) {},
+                                         {"import", (clean / "card.csv").string(), "--dir",
+                                          clean.string()});
+  const auto took = std::chrono::steady_clock::now() - started;
+  ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
+  const Database after = DatabaseIn(clean);
+
+  std::mt19937 draws(23);
+  std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+  int stopped = 0;
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int point = 0; point < 20; ++point) {
+      const std::chrono::microseconds delay(at(draws));
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
+                   std::to_string(delay.count()) + " us");
+      testing_support::TempDir place;
+      const fs::path directory = FreshDataDirectory(place);
+      PtyRun run(PtyRun::Setup{HANDICAPPER_PATH,
+                               {"import", (directory / "card.csv").string(), "--dir",
+                                directory.string()},
+                               directory.string()});
+      ASSERT_TRUE(run.started());
+      std::this_thread::sleep_for(delay);
+      kill(run.pid(), signal_number);
+      const RunResult result = WaitForTheEnd(run);
+      ASSERT_TRUE(result.ended);
+      // Before the program watches for it, a signal ends it at once: it had changed nothing.
+      const bool early = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number;
+      EXPECT_TRUE(result.Exited(128 + signal_number) || result.Exited(0) || early)
+          << result.DescribeStatus() << "\n" << result.errors;
+      stopped += result.Exited(128 + signal_number);
+      const Database now = DatabaseIn(directory);
+      EXPECT_TRUE(now == Before() || now == after) << "neither old nor new";
+      EXPECT_TRUE(!result.Exited(0) || now == after) << "done, yet not new";
+      EXPECT_TRUE(!early || now == Before()) << "ended at once, yet not old";
+      EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl"));
+      EXPECT_FALSE(HasFileIgnoringCase(directory, dogdb::kDogIndexTempName));
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(stopped, 10) << "too few signals came while the import ran";
+}
+
+// ---- The lock ------------------------------------------------------------------------------
+
+// A run of the real program as another user (nobody), its standard error caught.
+struct AsNobody {
+  int status = -1;
+  std::string errors;
+};
+
+AsNobody RunAsNobody(const std::vector<std::string>& arguments) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(pipe_ends[1], STDERR_FILENO);
+    close(pipe_ends[0]);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  close(pipe_ends[1]);
+  AsNobody run;
+  char bytes[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], bytes, sizeof bytes)) > 0;) {
+    run.errors.append(bytes, static_cast<std::size_t>(n));
+  }
+  close(pipe_ends[0]);
+  waitpid(child, &run.status, 0);
+  return run;
+}
+
+// Root's first import leaves handicapper.lock as its umask made it, 0600. Another user, who may
+// write in the directory but not open that file, is refused, never run without the lock.
+TEST(ImportLock, ALockFileTheUserCannotOpenRefusesTheSecondImport) {
+  if (geteuid() != 0) {
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true") FAIL() << "CI runs the tests as root";
+    GTEST_SKIP() << "a lock file another user cannot open needs root to make";
+  }
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  fs::permissions(directory, fs::perms::all);
+  fs::permissions(place.path(), fs::perms::all);
+  const mode_t umask_before = umask(077);
+  const RunResult first = RunPlainly(HANDICAPPER_PATH, directory, [](PtyRun&) {},
+                                     {"import", (directory / "card.csv").string(), "--dir",
+                                      directory.string()});
+  umask(umask_before);
+  ASSERT_TRUE(first.Exited(0)) << first.DescribeStatus() << "\n" << first.errors;
+  ASSERT_EQ(fs::status(directory / "handicapper.lock").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
+  const Database after_first = DatabaseIn(directory);
+  for (const char* name : {"DOGINFO.DAT", "DOGINDEX.DAT", "card.csv"}) {
+    fs::permissions(directory / name, fs::perms::all);
+  }
+
+  const AsNobody second = RunAsNobody(
+      {HANDICAPPER_PATH, "import", (directory / "card.csv").string(), "--dir", directory.string()});
+  ASSERT_TRUE(WIFEXITED(second.status)) << second.status;
+  EXPECT_EQ(WEXITSTATUS(second.status), 1) << second.errors;
+  EXPECT_EQ(second.errors, "handicapper: the lock file " + directory.string() +
+                               "/handicapper.lock cannot be opened: permission denied\n");
+  EXPECT_TRUE(DatabaseIn(directory) == after_first);
+}
+
+// A directory without the dog files gets no lock file from an import or an export.
+TEST(ImportLock, NoLockFileIsMadeWhereTheDogFilesAreNot) {
+  testing_support::TempDir place;
+  const fs::path directory = fs::canonical(place.path());
+  PutFile(directory / "card.csv", Card());
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"import", (directory / "card.csv").string()},
+        std::vector<std::string>{"export", "/dev/null"}}) {
+    SCOPED_TRACE(command.front());
+    std::vector<std::string> arguments = command;
+    arguments.insert(arguments.end(), {"--dir", directory.string()});
+    const RunResult run = RunPlainly(HANDICAPPER_PATH, directory, [](PtyRun&) {}, arguments);
+    EXPECT_TRUE(run.Exited(1)) << run.DescribeStatus() << "\n" << run.errors;
+    EXPECT_FALSE(fs::exists(directory / "handicapper.lock"));
+  }
+}
+
+// ---- Out of memory -------------------------------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer stops a program whose allocation fails
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// predict and import of a card larger than the memory the program may have: one line and
+// status 1, and the database as it was, never an abort.
+TEST(OutOfMemory, IsOneLineAndStatusOneWithNothingChanged) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer build ends a failed allocation itself";
+  testing_support::TempDir place;
+  const fs::path directory = FreshDataDirectory(place);
+  // Some 40 MB, read into memory whole before a row is parsed.
+  std::string card = Card();
+  const std::string races = card.substr(card.find('\n') + 1);
+  while (card.size() < (std::size_t{40} << 20)) card += races;
+  PutFile(directory / "card.csv", card);
+  for (const char* command : {"predict", "import"}) {
+    SCOPED_TRACE(command);
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit memory{32 << 20, 32 << 20};
+      setrlimit(RLIMIT_DATA, &memory);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDOUT_FILENO);
+      const int err = open((directory / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(err, STDERR_FILENO);
+      execl(HANDICAPPER_PATH, HANDICAPPER_PATH, command, (directory / "card.csv").c_str(), "--dir",
+            directory.c_str(), static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(FileBytes(directory / "err.txt"), "handicapper: out of memory; nothing was changed\n");
+    EXPECT_TRUE(DatabaseIn(directory) == Before());
+    EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl"));
+  }
+}
 
 }  // namespace
