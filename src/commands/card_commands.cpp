@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "commands/interruptions.h"
 #include "command_line/command_line.h"
 #include "dogdb/dog_database.h"
@@ -93,12 +94,12 @@ int RunOnDogFiles(const CardCommand& command, const commands::CommandOptions& op
     constexpr std::string_view kDogFiles[] = {"DOGINFO.DAT", "DOGINDEX.DAT"};
     const files::DataDirectoryLock lock(files, kDogFiles);
     if (lock.refused()) {
-      streams.err << lock.RefusalLine("handicapper", options.dir) << '\n';
+      streams.err << lock.RefusalLine(commands::kProgram, options.dir) << '\n';
       return kRefused;
     }
     if (lock.outcome() == Outcome::kUnlocked && command.dog_files == DogFiles::kWrites) {
-      streams.err << "handicapper: nothing can be written in the data directory " << options.dir
-                  << "; nothing was changed\n";
+      streams.err << commands::kProgram << ": nothing can be written in the data directory "
+                  << options.dir << "; nothing was changed\n";
       return kRefused;
     }
     std::optional<commands::Interruptions::Changing> changing;
@@ -109,7 +110,7 @@ int RunOnDogFiles(const CardCommand& command, const commands::CommandOptions& op
     }
     return command.run(options, file_system, streams);
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << commands::RuntimeErrorLine(error, options.dir) << '\n';
     return kRefused;
   }
 }
@@ -125,6 +126,10 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   const CommandLine line =
       ParseCommandLine(ProgramName::kHandicapper, argc, argv, out, err, lines);
   if (line.exit_status) return *line.exit_status;
+  const bool takes_dir = !line.subcommand || commands[*line.subcommand].line.takes_dir;
+  if (takes_dir && !IsDataDirectory(ProgramName::kHandicapper, line.directory, err)) {
+    return kRefused;
+  }
   if (!line.subcommand) return screens(line.directory);
 
   options.dir = line.directory;
@@ -137,11 +142,11 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   const commands::CommandStreams streams{out, err};
   const CardCommand& command = commands[*line.subcommand];
   // Running out of memory anywhere is one line: a change under way was taken back on the way.
+  int status = kRefused;
   try {
-    if (command.dog_files != DogFiles::kNone) {
-      return RunOnDogFiles(command, options, file_system, streams, interruptions);
-    }
-    return command.run(options, file_system, streams);
+    status = command.dog_files != DogFiles::kNone
+                 ? RunOnDogFiles(command, options, file_system, streams, interruptions)
+                 : command.run(options, file_system, streams);
   } catch (const std::bad_alloc&) {
     err << kOutOfMemory;
     return kRefused;
@@ -154,4 +159,7 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
     err << kOutOfMemory;
     return kRefused;
   }
+  // What any subcommand wrote to standard output is checked here, once for all of them: a
+  // result that was lost is a failure, however well the rest went.
+  return OutputWritten(ProgramName::kHandicapper, out, err) ? status : kRefused;
 }

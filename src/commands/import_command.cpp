@@ -7,6 +7,7 @@
 
 #include "cards/card_reader.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "commands/progress_bar.h"
 #include "dogdb/batch_save.h"
 #include "files/runtime_error.h"
@@ -50,7 +51,7 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
   try {
     BatchSave batch(files);
     if (!batch.IndexInOrder()) {
-      streams.err << options.dir
+      streams.err << kProgram << ": " << options.dir
                   << ": DOGINDEX.DAT is not in name order, so a save would miss dogs it holds; "
                      "nothing was imported\n";
       return 1;
@@ -92,7 +93,7 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
     streams.out.flush();
     return status;
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
 }

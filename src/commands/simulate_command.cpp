@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "commands/error_lines.h"
 #include "data_layout/data_layout.h"
 #include "files/file_system.h"
 #include "files/runtime_error.h"
@@ -79,7 +80,7 @@ bool WriteRaces(const commands::CommandOptions& options, const fs::path& out, st
   card.close();
   results.close();
   if (!card || !results) {
-    err << "handicapper: " << (out / (card ? kResultsName : kCardName)).string()
+    err << kProgram << ": " << (out / (card ? kResultsName : kCardName)).string()
         << ": cannot be written\n";
     return false;
   }
@@ -105,7 +106,7 @@ int RunSimulate(const commands::CommandOptions& options, files::FileSystem& file
   const fs::file_status status = fs::status(out, error);
   const bool exists = fs::exists(status);
   if (const std::string_view refusal = RefusalOf(out, status); !refusal.empty()) {
-    streams.err << "handicapper: " << options.out_dir << refusal << "; nothing was written\n";
+    streams.err << kProgram << ": " << options.out_dir << refusal << "; nothing was written\n";
     return 1;
   }
   if (!data_layout::LayOutDataDirectory(options.out_dir, false, "handicapper")) {
@@ -121,7 +122,7 @@ int RunSimulate(const commands::CommandOptions& options, files::FileSystem& file
     }
     WriteTrackRecords(file_system, options.out_dir, used);
   } catch (const files::RuntimeError& failure) {
-    streams.err << failure.what() << '\n';
+    streams.err << RuntimeErrorLine(failure, options.out_dir) << '\n';
     RemoveWritten(out, !exists);
     return 1;
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kLineLength = 30;
+constexpr const char* kAnyKey = "ANY KEY to continue...";
 
 // The cause in the user's words: what the system said where it says more than the error's
 // number, else the number's meaning. A short read without a system error is a file shorter
@@ -50,10 +50,16 @@ std::string Subject(const std::string& file_name) {
 
 }  // namespace
 
-std::string SaveFailureLine(const files::RuntimeError& error) {
-  std::string line = Subject(error.file_name()) + ": " + std::string(Cause(error));
-  if (line.size() > kLineLength) line.resize(kLineLength);
-  return line;
+std::array<std::string, 3> SaveFailureLines(const files::RuntimeError& error) {
+  const std::string subject = Subject(error.file_name());
+  const std::string cause(Cause(error));
+  const auto fits = [](const std::string& line) { return line.size() <= kBoxLineLimit; };
+  const std::string together = subject + ": " + cause;
+  if (fits(together)) return {"Save failed.", together, kAnyKey};
+  const std::string named = "Save failed: " + subject;
+  if (fits(named)) return {named, cause, kAnyKey};
+  // No data file's name is this long; the prompt gives way to the cause.
+  return {"Save failed.", subject, cause};
 }
 
 bool SaveOrAlert(const std::function<void()>& save) {
@@ -61,14 +67,16 @@ bool SaveOrAlert(const std::function<void()>& save) {
     save();
     return true;
   } catch (const files::RuntimeError& error) {
+    std::array<std::string, 3> lines = SaveFailureLines(error);
     if (error.change_made()) {
-      // The race is saved; only the disk's confirmation is missing.
-      AlertBox("Saved; disk did not confirm.", SaveFailureLine(error),
-               "ANY KEY to continue...");
+      // The race is saved; only the disk's confirmation is missing (always of the directory,
+      // whose line fits beside its cause).
+      lines[0] = "Saved; disk did not confirm.";
+      AlertBox(lines[0], lines[1], lines[2]);
       return true;
     }
     TheRunFlags.DataSaved = false;
-    AlertBox("Save failed.", SaveFailureLine(error), "ANY KEY to continue...");
+    AlertBox(lines[0], lines[1], lines[2]);
     return false;
   }
 }

@@ -21,6 +21,7 @@
 #include "screen/console_calls.h"
 #include "support/entry_objects.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 
 using namespace dogdb;
@@ -110,7 +111,6 @@ class DogDatabaseCalls : public ::testing::Test {
       EncodeDogIndexEntry({NameOf(i), kDogs - 1 - i}, entry);
       index.write(reinterpret_cast<const char*>(entry.data()), entry.size());
     }
-    StartToolkit();
     BuildDogForm();
   }
   void TearDown() override {
@@ -150,6 +150,8 @@ class DogDatabaseCalls : public ::testing::Test {
   files::DataDirectory directory{files, dir.path().string()};
   platform::Platform machine{session.console, directory};
   platform::PlatformScope scope{machine};
+  // As the dog screen's load and save run before any box is needed.
+  testing_support::StartedToolkit toolkit{{.clear_screen = false, .image_store = false}};
 };
 
 TEST_F(DogDatabaseCalls, ALoadAsksTheIndexsSizeAndReadsOnlyTheRecord) {

@@ -153,7 +153,8 @@ TEST(Simulate, ABadNumberOfRacesIsAUsageErrorThatWritesNothing) {
     std::string shown;
     for (const std::string& word : line) shown += word + " ";
     EXPECT_EQ(run.exit_status, 2) << shown;
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << shown << "\n" << run.err;
+    EXPECT_NE(run.err.find("\nTry 'handicapper simulate --help'.\n"), std::string::npos)
+        << shown << "\n" << run.err;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_FALSE(std::filesystem::exists(out)) << shown;
   }
