@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 
 #include "dogdb/dog_database.h"
 #include "files/runtime_error.h"
@@ -59,6 +60,14 @@ Interruptions::~Interruptions() {
   }
   ::close(signal_fd_);
   ::close(wake_fd_);
+  // A signal that came as the work ended, after the thread stopped watching, still ends the
+  // program as one that came before: the change, if any, was made.
+  const timespec now{0, 0};
+  const int pending = sigtimedwait(&signals_, nullptr, &now);
+  if (pending > 0) {
+    std::fflush(nullptr);
+    ::_exit(128 + pending);
+  }
   pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 

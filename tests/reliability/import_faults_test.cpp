@@ -29,6 +29,7 @@
 #include "dogdb/dog_database.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
+#include "reliability/stored_dogs.h"
 #include "reliability/traced_run.h"
 
 namespace {
@@ -41,37 +42,12 @@ constexpr int kKnownDogs = 210;
 constexpr int kNewDogs = 8400;  // more than a block of 8192 appended records
 constexpr int kDogsARace = 7;
 
-std::string StoredName(int i) { return "OLD " + std::to_string(10000 + i).substr(1); }
 std::string NewName(int i) { return "NEW " + std::to_string(100000 + i).substr(1); }
 
-// The two files' bytes.
-struct Database {
-  std::string info, index;
-  bool operator==(const Database&) const = default;
-};
+using Database = DogFiles;
 
 const Database& Before() {
-  static const Database database = [] {
-    Database made;
-    std::vector<std::pair<std::string, int>> entries;
-    std::array<std::uint8_t, kDogEntryBytes> image;
-    for (int i = 0; i < kStoredDogs; ++i) {
-      DogEntry dog = BlankDogEntry();
-      dog.Name = StoredName(i);
-      dog.Starts = std::to_string(i % 90 + 10);
-      dog.Sire = "SIRE " + std::to_string(i);
-      EncodeDogEntry(dog, image);
-      made.info.append(image.begin(), image.end());
-      entries.emplace_back(StoredName(i), i);
-    }
-    std::sort(entries.begin(), entries.end());
-    std::array<std::uint8_t, dogdb::kDogIndexEntryBytes> entry;
-    for (const auto& [name, record] : entries) {
-      dogdb::EncodeDogIndexEntry({Text<17>(name), record}, entry);
-      made.index.append(entry.begin(), entry.end());
-    }
-    return made;
-  }();
+  static const Database database = StoredDogs(kStoredDogs);
   return database;
 }
 
@@ -96,9 +72,7 @@ const std::string& Card() {
   return card;
 }
 
-Database DatabaseIn(const fs::path& directory) {
-  return {FileBytes(directory / "DOGINFO.DAT"), FileBytes(directory / "DOGINDEX.DAT")};
-}
+Database DatabaseIn(const fs::path& directory) { return DogFilesIn(directory); }
 
 fs::path FreshDataDirectory(const testing_support::TempDir& place) {
   const fs::path directory = fs::canonical(place.path());

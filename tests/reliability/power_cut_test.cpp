@@ -27,6 +27,7 @@
 #include "dogdb/dog_database.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
+#include "reliability/stored_dogs.h"
 #include "reliability/traced_run.h"
 
 namespace {
@@ -38,29 +39,10 @@ constexpr int kKnownFrom = 500;  // the card's known dogs: records 500 to 569
 constexpr int kKnownDogs = 70;
 constexpr int kNewDogs = 140;
 
-std::string StoredName(int i) { return "OLD " + std::to_string(10000 + i).substr(1); }
-
-struct Database {
-  std::string info, index;
-  bool operator==(const Database&) const = default;
-};
+using Database = DogFiles;
 
 const Database& Before() {
-  static const Database database = [] {
-    Database made;
-    std::array<std::uint8_t, kDogEntryBytes> image;
-    std::array<std::uint8_t, dogdb::kDogIndexEntryBytes> entry;
-    for (int i = 0; i < kStoredDogs; ++i) {  // names in record order are in index order
-      DogEntry dog = BlankDogEntry();
-      dog.Name = StoredName(i);
-      dog.Sire = "SIRE " + std::to_string(i);
-      EncodeDogEntry(dog, image);
-      made.info.append(image.begin(), image.end());
-      dogdb::EncodeDogIndexEntry({Text<17>(StoredName(i)), i}, entry);
-      made.index.append(entry.begin(), entry.end());
-    }
-    return made;
-  }();
+  static const Database database = StoredDogs(kStoredDogs);
   return database;
 }
 
@@ -141,9 +123,11 @@ long SyscallNumber(const std::string& name) {
   return numbers.at(name);
 }
 
-Database DatabaseIn(const fs::path& directory) {
-  return {FileBytes(directory / "DOGINFO.DAT"), FileBytes(directory / "DOGINDEX.DAT")};
-}
+Database DatabaseIn(const fs::path& directory) { return DogFilesIn(directory); }
+
+const char kChangingCalls[] = "pwrite64,fsync,fdatasync,fchown,fchmod,rename,unlink,ftruncate";
+const Calls kChanges{kChangingCalls,
+                     {"DOGINFO.DAT", "DOGINDEX.DAT", "dogindex.tmp", "changes.jnl", "."}};
 
 class PowerCut : public StraceTest {
  protected:
@@ -179,6 +163,22 @@ class PowerCut : public StraceTest {
 
   std::vector<std::string> ImportArguments(const fs::path& directory) const {
     return {"import", (directory / "card.csv").string(), "--dir", directory.string()};
+  }
+
+  // A clean import, traced: its log, and the files it makes.
+  struct Clean {
+    RunResult run;
+    Database after;
+  };
+  Clean ImportCleanly() {
+    const fs::path clean = Lay("clean");
+    Clean done{RunTraced(strace_, HANDICAPPER_PATH, clean, TraceIn(clean, kChanges),
+                         Fault::None(), [](PtyRun&) {}, ImportArguments(clean)),
+               {}};
+    EXPECT_TRUE(done.run.Exited(0)) << done.run.DescribeStatus() << "\n" << done.run.errors;
+    done.after = DatabaseIn(clean);
+    EXPECT_FALSE(done.after == Before());
+    return done;
   }
 
   // The disk as the device has it with the import held before its `when`th call of `syscall`
@@ -238,19 +238,13 @@ class PowerCut : public StraceTest {
   std::unique_ptr<Mounted> disk_;
 };
 
-const char kChangingCalls[] = "pwrite64,fsync,fdatasync,fchown,fchmod,rename,unlink,ftruncate";
-const Calls kChanges{kChangingCalls,
-                     {"DOGINFO.DAT", "DOGINDEX.DAT", "dogindex.tmp", "changes.jnl", "."}};
-
 TEST_F(PowerCut, AtEveryCallOfTheImportLeavesTheOldFilesOrTheNew) {
-  const fs::path clean = Lay("clean");
-  const RunResult reference = RunTraced(strace_, HANDICAPPER_PATH, clean,
-                                        TraceIn(clean, kChanges),
-                                        Fault::None(), [](PtyRun&) {}, ImportArguments(clean));
-  ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
-  const Database after = DatabaseIn(clean);
-  ASSERT_FALSE(after == Before());
-  const std::vector<std::string> targets = Targets(reference.log, kChangingCalls, clean);
+  const Clean clean = ImportCleanly();
+  ASSERT_FALSE(HasFailure());
+  const Database& after = clean.after;
+  const RunResult& reference = clean.run;
+  const std::vector<std::string> targets =
+      Targets(reference.log, kChangingCalls, place_.path() / "disk" / "clean");
   ASSERT_GT(targets.size(), 8u) << reference.log;
   std::map<std::string, int> of_its_kind;
   bool made = false;
@@ -269,12 +263,10 @@ TEST_F(PowerCut, AtEveryCallOfTheImportLeavesTheOldFilesOrTheNew) {
 // Held before the write over the known dogs' records; then, on the copy, the first sector of
 // that write is there as though it alone had reached the device.
 TEST_F(PowerCut, ARecordHalfWrittenAtThePowerCutComesBackWhole) {
-  const fs::path clean = Lay("clean");
-  const RunResult reference = RunTraced(strace_, HANDICAPPER_PATH, clean,
-                                        TraceIn(clean, kChanges),
-                                        Fault::None(), [](PtyRun&) {}, ImportArguments(clean));
-  ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
-  const Database after = DatabaseIn(clean);
+  const Clean clean = ImportCleanly();
+  ASSERT_FALSE(HasFailure());
+  const Database& after = clean.after;
+  const RunResult& reference = clean.run;
   const std::size_t first = std::size_t{kKnownFrom} * kDogEntryBytes;
   // The write at the first known dog's record, the only one at that offset.
   int when = 0, number = 0;
