@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ constexpr std::size_t kIndexRecordNumberAt = 18;
 constexpr std::size_t kIndexBlockEntries = 4096;
 static_assert(kIndexBlockEntries * kDogIndexEntryBytes % 4096 == 0);
 constexpr std::size_t kIndexWindowEntries = 12 * kIndexBlockEntries;
+
+// From this many records written over, their copies go into the journal while the new index is
+// merged beside them.
+constexpr std::size_t kCoverBeside = 4096;
 
 // Records written over at most this many apart share a write, of at most this many records.
 constexpr std::int64_t kRunGap = 7;
@@ -225,17 +230,30 @@ void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& i
                 files::ChangeJournal& journal) {
   std::optional<files::FileReplacement> new_index;
   try {
+    const RecordCheck check(plan.appended > 0, plan.stored, info.name());
+    std::future<void> merged;
     if (plan.index_changes) {
       new_index.emplace(directory, std::string(kDogIndexTempName), std::string(kDogIndexFileName),
                         kDogIndexEntryBytes);
-      const RecordCheck check(plan.appended > 0, plan.stored, info.name());
-      MergeIndex(old_entries, index, plan.entries, new_index->file(), check);
+      // Many records to cover: the new index is merged meanwhile, each on files of its own.
+      const auto merge = [&] { MergeIndex(old_entries, index, plan.entries, new_index->file(), check); };
+      if (plan.overwritten.size() >= kCoverBeside) {
+        merged = std::async(std::launch::async, merge);
+      } else {
+        merge();
+      }
     }
     if (!journal.begun()) {
       RecordFile* const changed[] = {&info};
       journal.Begin(changed, /*at_once=*/false);
     }
-    CoverRecords(info, plan, journal);
+    try {
+      CoverRecords(info, plan, journal);
+    } catch (...) {
+      if (merged.valid()) merged.wait();
+      throw;
+    }
+    if (merged.valid()) merged.get();
     if (new_index) journal.Replacing(*new_index);
     journal.Seal();
 
