@@ -201,6 +201,7 @@ TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
                                directory.string()});
       ASSERT_TRUE(run.started());
       std::this_thread::sleep_for(delay);
+      ASSERT_GT(run.pid(), 0);
       kill(run.pid(), signal_number);
       const RunResult result = WaitForTheEnd(run);
       ASSERT_TRUE(result.ended);

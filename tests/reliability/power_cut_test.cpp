@@ -214,8 +214,8 @@ class PowerCut : public StraceTest {
     const fs::path copy = place_.path() / (name + ".img");
     fs::copy_file(image_, copy);
     // strace sleeps out its delay before it looks again: it goes too.
-    if (child != 0) kill(child, SIGKILL);
-    kill(run.pid(), SIGKILL);
+    if (child > 0) kill(child, SIGKILL);
+    if (run.pid() > 0) kill(run.pid(), SIGKILL);
     WaitForTheEnd(run);
 
     Database now;
