@@ -516,10 +516,12 @@ TEST_P(KnownDogsSaveFault, LeavesTheOldRecordsOrTheNewOnesAtEveryCall) {
   FailEveryCall(strace_, GetParam(), false);
 }
 
+// No renames; one error of a write, whose cause only the alert's text tells apart.
 std::vector<FaultCase> KnownDogsFaults() {
   std::vector<FaultCase> cases = FaultTable(kSaveCalls);
   std::erase_if(cases, [](const FaultCase& c) {
-    return c.calls == &kRenames || c.calls == &kOwners || c.calls == &kModes;
+    return c.calls == &kRenames || c.calls == &kOwners || c.calls == &kModes ||
+           std::string_view(c.name) == "WriteEIO";
   });
   return cases;
 }

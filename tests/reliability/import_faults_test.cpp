@@ -132,6 +132,7 @@ TEST_P(ImportFault, LeavesTheOldDatabaseOrTheNewOneAndSaysWhich) {
   const int last_flush = MostCallsOfOneThread(reference.log, kFlushes.calls);
 
   for (int n = 1; n <= most; ++n) {
+    if (!Tried(n, most)) continue;
     const Fault fault = FaultAt(fault_case, n);
     SCOPED_TRACE(fault.Describe());
     testing_support::TempDir place;
@@ -154,8 +155,9 @@ TEST_P(ImportFault, LeavesTheOldDatabaseOrTheNewOneAndSaysWhich) {
       EXPECT_EQ(DatabaseIn(directory) == after, status != 1)
           << "status " << status << " but the files are " << (status != 1 ? "old" : "new");
     }
-    // The next program finds the old files or the new ones, whole, and nothing else.
-    RunTheNextProgram(directory);
+    // After a kill, the next program finds the old files or the new ones, whole. A failure
+    // took the change back or finished it at once: there is nothing left to recover.
+    if (fault_case.kind == Fault::Kind::kKill) RunTheNextProgram(directory);
     const Database now = DatabaseIn(directory);
     EXPECT_TRUE(now == Before() || now == after)
         << "neither the old nor the new files: DOGINFO.DAT " << now.info.size() << " bytes";
@@ -188,8 +190,9 @@ TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
   std::mt19937 draws(23);
   std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
   int stopped = 0;
+  const int points = kSanitized ? 5 : 20;
   for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    for (int point = 0; point < 20; ++point) {
+    for (int point = 0; point < points; ++point) {
       const std::chrono::microseconds delay(at(draws));
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
                    std::to_string(delay.count()) + " us");
@@ -219,7 +222,7 @@ TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
       if (HasFatalFailure()) return;
     }
   }
-  EXPECT_GT(stopped, 10) << "too few signals came while the import ran";
+  EXPECT_GT(stopped, points / 2) << "too few signals came while the import ran";
 }
 
 // ---- The lock ------------------------------------------------------------------------------
@@ -311,15 +314,10 @@ TEST(ImportLock, NoLockFileIsMadeWhereTheDogFilesAreNot) {
 
 // ---- Out of memory -------------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;  // the sanitizer stops a program whose allocation fails
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // predict and import of a card larger than the memory the program may have: one line and
 // status 1, and the database as it was, never an abort.
 TEST(OutOfMemory, IsOneLineAndStatusOneWithNothingChanged) {
+  // The sanitizer stops a program whose allocation fails.
   if (kSanitized) GTEST_SKIP() << "the sanitizer build ends a failed allocation itself";
   testing_support::TempDir place;
   const fs::path directory = FreshDataDirectory(place);

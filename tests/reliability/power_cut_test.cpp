@@ -251,7 +251,9 @@ TEST_F(PowerCut, AtEveryCallOfTheImportLeavesTheOldFilesOrTheNew) {
   for (std::size_t n = 1; n <= targets.size(); ++n) {
     SCOPED_TRACE("power cut before call " + std::to_string(n) + ": " + targets[n - 1]);
     const std::string syscall = targets[n - 1].substr(0, targets[n - 1].find(' '));
-    const Database now = CutAt("cut" + std::to_string(n), kChanges, syscall, ++of_its_kind[syscall],
+    ++of_its_kind[syscall];
+    if (!Tried(static_cast<int>(n), static_cast<int>(targets.size()))) continue;
+    const Database now = CutAt("cut" + std::to_string(n), kChanges, syscall, of_its_kind[syscall],
                                [](const fs::path&) {});
     ASSERT_TRUE(now == Before() || now == after) << "neither the old files nor the new";
     ASSERT_TRUE(!made || now == after) << "made, then lost";

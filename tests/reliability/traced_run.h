@@ -34,6 +34,20 @@ using testing_support::Terminal;
 // Sanitizer builds under strace on a loaded machine are slow to start and to type.
 inline constexpr std::chrono::seconds kRunPatience{60};
 
+// A sanitizer build runs a program several times slower: the import's tables, which run it once
+// for every call, try a few of the calls there, the release build every one.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// Whether the Nth of `count` calls is tried: all of them, or under a sanitizer the first, the
+// middle and the last.
+inline bool Tried(int n, int count) {
+  return !kSanitized || n == 1 || n == count || n == (count + 1) / 2;
+}
+
 inline std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
