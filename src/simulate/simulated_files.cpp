@@ -1,10 +1,11 @@
 #include "simulate/simulated_files.h"
 
 #include <cmath>
+#include <span>
 
 #include "cards/card_writer.h"
 #include "cards/results_reader.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "simulate/box_texts.h"
 
 namespace simulate {
@@ -23,17 +24,18 @@ std::string CardHeader() { return cards::CardHeaderRow(/*race_columns=*/true) + 
 
 std::string CardRows(const SimulatedRace& race) {
   const std::string race_part =
-      cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
+      cards::RaceColumns(race.name, race.header, Cp437ToUnicode);
   std::string rows;
   for (const DogEntry& dog : race.dogs) {
-    cards::AppendDogRows(rows, race_part, dog, platform::Cp437ToUnicode);
+    cards::AppendDogRows(rows, race_part, dog, Cp437ToUnicode);
   }
   return rows;
 }
 
 std::string ResultsHeader() {
   std::string row;
-  for (const std::string_view name : cards::kResultColumns) {
+  // The race, its three places and the four pay-offs: the columns a result row here fills.
+  for (const std::string_view name : std::span(cards::kResultColumns).first(4 + cards::kPayoffs)) {
     if (!row.empty()) row += ',';
     row += name;
   }

@@ -13,7 +13,7 @@
 #include "cards/card_reader.h"
 #include "cards/csv_reader.h"
 #include "reports/wilson_interval.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "simulate_fixture.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +26,7 @@ using testing_support::FileBytes;
 constexpr long kRaces = 2000;
 
 struct Result {
-  std::string first, second, third;
+  int first = 0, second = 0, third = 0;
   double payoff[4] = {};  // win, quiniela, perfecta, trifecta
 };
 
@@ -35,10 +35,10 @@ struct Result {
 struct Simulated {
   testing_support::TempDir dir;
   std::filesystem::path out = dir.path() / "out";
-  json predicted;
+  json predicted;  // predict's races
   json backtest;
   std::map<std::string, Result> results;
-  std::map<std::string, std::set<std::string>> card_posts;  // race: its posts, from card.csv
+  std::map<std::string, std::set<int>> card_posts;  // race: its posts, from card.csv
 };
 
 // Each record of a CSV text after its header, by the header's names.
@@ -70,23 +70,23 @@ class SimulatedRaces : public ::testing::Test {
     const std::string results = (s.out / "results.csv").string();
     const auto predicted = Handicapper({"predict", card, "--json", "--dir", s.out.string()});
     ASSERT_EQ(predicted.exit_status, 0) << predicted.err;
-    s.predicted = json::parse(predicted.out);
+    s.predicted = json::parse(predicted.out)["races"];
     const auto backtest =
         Handicapper({"backtest", card, results, "--json", "--dir", s.out.string()});
     ASSERT_EQ(backtest.exit_status, 0) << backtest.err;
     s.backtest = json::parse(backtest.out);
     for (const auto& row : Rows(FileBytes(s.out / "results.csv"))) {
       Result& result = s.results[row.at("race")];
-      result.first = row.at("first");
-      result.second = row.at("second");
-      result.third = row.at("third");
+      result.first = std::stoi(row.at("first"));
+      result.second = std::stoi(row.at("second"));
+      result.third = std::stoi(row.at("third"));
       int k = 0;
       for (const char* pool : {"win", "quiniela", "perfecta", "trifecta"}) {
         result.payoff[k++] = std::stod(row.at(pool));
       }
     }
     for (const auto& row : Rows(FileBytes(s.out / "card.csv"))) {
-      s.card_posts[row.at("race")].insert(row.at("post"));
+      s.card_posts[row.at("race")].insert(std::stoi(row.at("post")));
     }
   }
   static void TearDownTestSuite() { data_.reset(); }
@@ -110,7 +110,7 @@ TEST_F(SimulatedRaces, TheCardIsAcceptedByTheCardReaderAndImportedWhole) {
   cards::RefusalReport report("card.csv");
   long dogs = 0;
   const cards::CardSummary summary = cards::ReadCard(
-      (data().out / "card.csv").string(), report, platform::UnicodeToCp437,
+      (data().out / "card.csv").string(), report, UnicodeToCp437,
       [&](const cards::CardRace& race) { dogs += race.race.DogCount; });
   EXPECT_TRUE(report.empty());
   EXPECT_EQ(summary.races, kRaces);
@@ -151,17 +151,12 @@ TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
   EXPECT_LT(interval->high, baseline) << hits << " of " << kRaces << " against " << baseline;
 }
 
-// The posts of a box as the picks write it, "1 - 4 - 2"; none for "No Bet".
-std::vector<std::string> BoxPosts(const std::string& box) {
-  std::vector<std::string> posts;
-  if (box == "No Bet") return posts;
-  for (std::size_t at = 0; at < box.size(); at = box.find_first_not_of(" -", at)) {
-    const std::size_t end = std::min(box.find(' ', at), box.size());
-    posts.push_back(box.substr(at, end - at));
-    if (end == box.size()) break;
-    at = end;
+// The pick of the bet named.
+const json& Pick(const json& race, const char* bet) {
+  for (const json& pick : race["picks"]) {
+    if (pick["bet"] == bet) return pick;
   }
-  return posts;
+  throw std::runtime_error(bet);
 }
 
 struct Worked {
@@ -180,10 +175,10 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
     const Result& result = data().results.at(name);
     const long n = static_cast<long>(data().card_posts.at(name).size());
     ASSERT_EQ(static_cast<long>(race["dogs"].size()), n) << name;
-    const std::string top = race["ranking"][0]["post"];
-    const json& picks = race["picks"];
-    const std::vector<std::string> box = BoxPosts(picks["quiniela_box"]);
-    const auto boxed = [&](const std::string& post) {
+    const int top = race["ranking"][0]["post"];
+    const std::vector<int> box = Pick(race, "quiniela_box")["posts"];
+    EXPECT_EQ(Pick(race, "quiniela_box")["text"] == "No Bet", box.empty());
+    const auto boxed = [&](int post) {
       return std::find(box.begin(), box.end(), post) != box.end();
     };
     const long k = static_cast<long>(box.size());
@@ -195,11 +190,11 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
     };
     const Made made[] = {
         {true, 1, n, top == result.first},
-        {picks["quiniela_key"] != "No Bet", n - 1, n * (n - 1) / 2, top_in_two},
-        {picks["perfecta_key"] != "No Bet", 2 * (n - 1), n * (n - 1), top_in_two},
+        {!Pick(race, "quiniela_key")["posts"].empty(), n - 1, n * (n - 1) / 2, top_in_two},
+        {!Pick(race, "perfecta_key")["posts"].empty(), 2 * (n - 1), n * (n - 1), top_in_two},
         {k > 0, k * (k - 1) / 2, n * (n - 1) / 2, boxed(result.first) && boxed(result.second)},
         {k > 0, k * (k - 1), n * (n - 1), boxed(result.first) && boxed(result.second)},
-        {picks["trifecta_box"] != "No Bet", k * (k - 1) * (k - 2), n * (n - 1) * (n - 2),
+        {!Pick(race, "trifecta_box")["posts"].empty(), k * (k - 1) * (k - 2), n * (n - 1) * (n - 2),
          boxed(result.first) && boxed(result.second) && boxed(result.third)},
     };
     for (int bet = kTop; bet <= kTrifectaBox; ++bet) {
