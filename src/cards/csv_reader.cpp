@@ -37,8 +37,6 @@ struct CsvParser::State {
   std::size_t count = 0;       // values of the record in progress
   long line = 1;               // the line of the next byte
   long record_line = 0;        // where the record in progress started; 0: none
-  // The last piece ended with a CR: a line end of its own unless an LF follows.
-  bool after_cr = false;
   bool stopped = false;
   bool finished = false;
   bool past_mark = false;      // the byte-order mark is settled
@@ -84,10 +82,6 @@ struct CsvParser::State {
 
   // One piece: at most one line break, at its end, so a record can end only there.
   void Piece(std::string_view piece) {
-    if (after_cr) {
-      after_cr = false;
-      if (piece[0] != '\n') ++line;
-    }
     if (record_line == 0 && !(piece.size() == 1 && IsLineBreak(piece[0]))) record_line = line;
     const std::size_t used = csv_parse(&parser, piece.data(), piece.size(), OnValue,
                                        OnRecordEnd, this);
@@ -103,7 +97,6 @@ struct CsvParser::State {
       return Stop(Here(), "out of memory");
     }
     if (piece.back() == '\n') ++line;
-    after_cr = piece.back() == '\r';
   }
 
   void Pieces(std::string_view bytes) {
@@ -113,7 +106,7 @@ struct CsvParser::State {
         if (bytes[i] == '\0') {
           // What comes before it is read first, as it would be had the input been cut there.
           if (i > 0) Piece(bytes.substr(0, i));
-          return Stop(after_cr ? line + 1 : line, "not a text file (it holds a NUL byte)");
+          return Stop(line, "not a text file (it holds a NUL byte)");
         }
         if (IsLineBreak(bytes[i])) {
           n = i + 1;

@@ -241,10 +241,10 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
   const std::string header = testing_support::kTypedCardHeader;
   const Case cases[] = {
       {"ten dogs", TenDogs(), "F:2: # DOGS must be 2 to 9. *****\n"},
-      // Each refusal on the line an editor shows, whatever ends the lines.
+      // Its rows could not be told apart by line: the card is refused as a whole, saying why.
       {"lines ending in CR alone",
        EveryOccurrence(SampleWith([](TypedRace& r) { r.dogs[1].kennel = "7A"; }), "\n", "\r"),
-       "F:4: column kennel: '7A': the box takes digits only\n"},
+       "F:1: the lines end in CR alone: write the card with LF or CRLF line ends\n"},
       // Post 2 may be left out; post 2 after post 3 may not.
       {"posts out of order", PostsSwapped(),
        "F:6: column post: '2': the posts of a race rise: this dog's comes after post 3\n"},

@@ -55,10 +55,7 @@ TEST(CsvReaderTest, RecordsWithTheLineTheyStartOn) {
       {"blanks are kept", " a , b \n", {{1, {" a ", " b "}}}},
       {"tabs and other controls pass", "a\tb,\x01\n", {{1, {"a\tb", "\x01"}}}},
       {"bytes that are not UTF-8 pass", "\xFF\xFE,x\n", {{1, {"\xFF\xFE", "x"}}}},
-      // A file written with CR alone at its line ends has its rows on the lines an editor shows.
-      {"a lone CR ends a record and a line", "a\rb\nc\n", {{1, {"a"}}, {2, {"b"}}, {3, {"c"}}}},
-      {"CR line ends throughout", "a\rb\r\rc\r", {{1, {"a"}}, {2, {"b"}}, {4, {"c"}}}},
-      {"a quoted CR is a line too", "\"x\ry\",1\rz\r", {{1, {"x\ry", "1"}}, {3, {"z"}}}},
+      {"a lone CR ends a record, not a line", "a\rb\nc\n", {{1, {"a"}}, {1, {"b"}}, {2, {"c"}}}},
       {"nothing at all", "", {}},
       {"only the mark", "\xEF\xBB\xBF", {}},
       {"a short start that is not the mark", "\xEF\xBB", {{1, {"\xEF\xBB"}}}},

@@ -103,6 +103,21 @@ int MostCallsOfOneThread(const std::string& log, const std::string& names) {
   return most;
 }
 
+// The names of the calls strace failed, from their lines marked (INJECTED): with several
+// threads the mark may stand on the line where a call is "resumed".
+std::vector<std::string> InjectedCalls(const std::string& log) {
+  std::vector<std::string> names;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("(INJECTED)") == std::string::npos) continue;
+    const std::size_t resumed = line.find("<... ");
+    const std::size_t from = resumed != std::string::npos ? resumed + 5
+                                                          : line.find_first_not_of("0123456789 ");
+    names.push_back(line.substr(from, line.find_first_of(" (", from) - from));
+  }
+  return names;
+}
+
 // The calls of the import, on the files it makes them on.
 const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl"}};
 const Calls kFlushes{"fsync,fdatasync,sync_file_range",
@@ -138,18 +153,16 @@ TEST_P(ImportFault, LeavesTheOldDatabaseOrTheNewOneAndSaysWhich) {
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
     const RunResult run = Import(strace_, directory, TraceIn(directory, *fault_case.calls), fault);
-    const std::vector<LoggedCall> logged = LoggedCalls(run.log, calls);
     const bool made = fault_case.calls == &kFlushes && n == last_flush;
     if (fault_case.kind == Fault::Kind::kKill) {
       ASSERT_TRUE(run.Killed()) << run.DescribeStatus() << "\n" << run.errors;
     } else {
-      const bool fired = std::any_of(logged.begin(), logged.end(),
-                                     [](const LoggedCall& call) { return call.injected; });
-      ASSERT_TRUE(fired) << "the fault never fired; the log:\n" << run.log;
+      const std::vector<std::string> injected = InjectedCalls(run.log);
+      ASSERT_FALSE(injected.empty()) << "the fault never fired; the log:\n" << run.log;
       // Only advice failed: the import is whole.
-      const bool only_advice = std::all_of(logged.begin(), logged.end(), [](const LoggedCall& c) {
-        return !c.injected || c.name == "sync_file_range";
-      });
+      const bool only_advice =
+          std::all_of(injected.begin(), injected.end(),
+                      [](const std::string& name) { return name == "sync_file_range"; });
       const int status = made ? 6 : only_advice ? 0 : 1;
       EXPECT_TRUE(run.Exited(status)) << run.DescribeStatus() << "\n" << run.errors;
       EXPECT_EQ(DatabaseIn(directory) == after, status != 1)
