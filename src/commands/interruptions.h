@@ -1,8 +1,9 @@
-// SIGINT, SIGTERM and SIGHUP in the subcommands. The three are blocked in every thread and taken
-// by a thread of their own, which stops the program between two calls that change a file: it
-// shuts the file system's gate (waiting for the call under way), takes back a change of the dog
-// files not yet made or finishes one already made, as the next program's recovery would, and
-// ends the program with status 128 + the signal.
+// SIGINT, SIGTERM and SIGHUP in the subcommands. The three are blocked in the program's own
+// threads but one, and whichever thread takes one (a thread the system or a sanitizer started
+// before the program may too) hands it to that one through a pipe. It stops the program between
+// two calls that change a file: it shuts the file system's gate (waiting for the call under
+// way), takes back a change of the dog files not yet made or finishes one already made, as the
+// next program's recovery would, and ends the program with status 128 + the signal.
 #pragma once
 
 #include <signal.h>
@@ -51,7 +52,8 @@ class Interruptions {
   files::GatedFileSystem& gate_;
   sigset_t signals_{};
   sigset_t previous_{};
-  int signal_fd_ = -1;
+  struct sigaction previous_actions_[3]{};
+  int signal_pipe_[2] = {-1, -1};  // the handler writes the signal's number
   int wake_fd_ = -1;
   std::mutex mutex_;
   std::optional<std::string> changing_;  // the data directory, under mutex_

@@ -228,6 +228,11 @@ void WriteOverwritten(RecordFile& info, const SavePlan& plan) {
 void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& index,
                 std::span<const std::uint8_t> old_entries, const SavePlan& plan,
                 files::ChangeJournal& journal) {
+  // A directory run without its lock, as nothing can be written there, refuses the change
+  // before any file is made.
+  if (directory.changes_refused()) {
+    throw files::RuntimeError(files::kErrorAccessDenied, directory.path());
+  }
   std::optional<files::FileReplacement> new_index;
   try {
     const RecordCheck check(plan.appended > 0, plan.stored, info.name());

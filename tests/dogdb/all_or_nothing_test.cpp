@@ -301,6 +301,19 @@ TEST_F(AllOrNothing, AJournalCutShortOrDamagedAnywhereIsNeverTrustedBeyondWhatIt
   }
 }
 
+// A directory run without its lock (nothing can be written there) refuses a save before any
+// file is made.
+TEST_F(AllOrNothing, ADirectoryThatRefusesChangesRefusesTheSaveBeforeItStarts) {
+  LayOut(Stored());
+  files::PosixFileSystem posix;
+  files::DataDirectory directory(posix, Path());
+  directory.RefuseChanges();
+  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
+  EXPECT_EQ(testing_support::ErrorOf([&] { SaveDogs(race, directory); }), 5);
+  EXPECT_TRUE(Now() == Stored());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DOGINDEX.DAT", "DOGINFO.DAT"}));
+}
+
 // What the checksum is: CRC-32C, as the journal's readers elsewhere would compute it.
 TEST(Crc32c, IsTheCastagnoliChecksumInOnePieceOrMany) {
   const std::string text = "123456789";
