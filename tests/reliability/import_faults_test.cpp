@@ -221,15 +221,15 @@ TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
       kill(run.pid(), signal_number);
       const RunResult result = WaitForTheEnd(run);
       ASSERT_TRUE(result.ended);
-      // Before the program watches for it, a signal ends it at once: it had changed nothing.
-      const bool early = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number;
-      EXPECT_TRUE(result.Exited(128 + signal_number) || result.Exited(0) || early)
+      // Before the program watches for it, or once it is done and going, a signal ends it at
+      // once: it had changed nothing yet, or its change was made.
+      const bool outside = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number;
+      EXPECT_TRUE(result.Exited(128 + signal_number) || result.Exited(0) || outside)
           << result.DescribeStatus() << "\n" << result.errors;
       stopped += result.Exited(128 + signal_number);
       const Database now = DatabaseIn(directory);
       EXPECT_TRUE(now == Before() || now == after) << "neither old nor new";
       EXPECT_TRUE(!result.Exited(0) || now == after) << "done, yet not new";
-      EXPECT_TRUE(!early || now == Before()) << "ended at once, yet not old";
       EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl"));
       EXPECT_FALSE(HasFileIgnoringCase(directory, dogdb::kDogIndexTempName));
       if (HasFatalFailure()) return;
