@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <string>
@@ -51,6 +52,20 @@ const CLI::Validator kDigitsOnly(
     },
     "", "digits");
 
+// A real number in decimal notation: the parser would take "nan" and "inf" too.
+const CLI::Validator kFinite(
+    [](std::string& value) -> std::string {
+      double number = 0;
+      const auto read = std::from_chars(value.data(), value.data() + value.size(), number,
+                                        std::chars_format::fixed);
+      if (value.empty() || read.ec != std::errc() || read.ptr != value.data() + value.size() ||
+          !std::isfinite(number)) {
+        return "takes a number such as 0.5, not " + value;
+      }
+      return "";
+    },
+    "", "number");
+
 // The subcommand's arguments, each bound to the caller's variable.
 void AddArguments(CLI::App& command, const Subcommand& subcommand) {
   for (const CommandArgument& argument : subcommand.arguments) {
@@ -60,6 +75,10 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       option = command.add_flag(argument.name, **flag, argument.help);
     } else if (std::string* const* text = std::get_if<std::string*>(&argument.value)) {
       option = command.add_option(argument.name, **text, argument.help);
+    } else if (double* const* real = std::get_if<double*>(&argument.value)) {
+      option = command.add_option(argument.name, **real, argument.help)->check(kFinite);
+      option->check(CLI::Range(static_cast<double>(argument.least),
+                               static_cast<double>(argument.most)));
     } else {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
                                   argument.help)

@@ -15,12 +15,12 @@
 enum class ProgramName { kHandicapper, kRecordbook, kMkdata };
 
 // One argument of a subcommand, written into the caller's variable. A name starting with "-"
-// is an option ("--json"), any other a positional ("CARD"). A bool is a flag; a number takes
-// digits only.
+// is an option ("--json"), any other a positional ("CARD"). A bool is a flag; a whole number
+// takes digits only; a real number is finite.
 struct CommandArgument {
   const char* name;
   const char* help;
-  std::variant<std::string*, bool*, std::uint64_t*> value;
+  std::variant<std::string*, bool*, std::uint64_t*, double*> value;
   bool required = false;
   const char* type_name = "";  // an option's value in the usage, e.g. "FILE"
   // A number's range; outside it is a wrong line.

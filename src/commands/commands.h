@@ -31,6 +31,9 @@ struct CommandOptions {
   std::uint64_t races = 0;   // simulate's races
   std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
   std::string out_dir;       // simulate's directory: new or empty
+  std::string model_out;     // fit's model file; empty: none written
+  std::string features;      // fit's features, a comma-separated list; empty: the default ones
+  double ridge = 0;          // fit's ridge penalty
 };
 
 struct CommandStreams {
@@ -46,5 +49,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
                 const CommandStreams& streams);
 int RunExport(const CommandOptions& options, files::FileSystem& file_system,
               const CommandStreams& streams);
+int RunFit(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams);
 
 }  // namespace commands
