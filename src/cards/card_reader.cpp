@@ -347,6 +347,8 @@ struct RaceBuilder::State {
     unreadable_row = !readable;
     header_typed = false;
     if (!race_columns || !readable) return;
+    // Not typed into a box, the race's name is still text, refused as every text is.
+    if (!IsUtf8(key)) Refuse(record.line, kRaceColumn, key, "not UTF-8 text");
     if (earlier != 0) {
       Refuse(record.line, kRaceColumn, key,
              Joined({"the race's rows are not together: it began on line ",
@@ -595,6 +597,14 @@ CardSummary CardReader::Finish(const std::optional<CsvProblem>& problem) {
   CardSummary summary = s.builder.TakeCounts();
   summary.race_columns = s.layout.race_columns;
   return summary;
+}
+
+bool RefuseLinesEndingInCrAlone(std::string_view bytes, RefusalReport& report) {
+  const std::size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos || bytes[end] != '\r') return false;
+  if (end + 1 < bytes.size() && bytes[end + 1] == '\n') return false;
+  report.Add({1, "", "", "the lines end in CR alone: write the card with LF or CRLF line ends"});
+  return true;
 }
 
 }  // namespace cards

@@ -1,6 +1,7 @@
 // The card commands of handicapper, without the screens: each takes its options and returns
 // the exit status (0 done; 1 the input was refused or a file could not be read or written,
-// and nothing was changed). Refusals and errors go to `err`, results to `out`.
+// and nothing was changed; 6 the change was made but the disk did not confirm it, so whether
+// it would outlast a power cut is unknown). Refusals and errors go to `err`, results to `out`.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,10 @@
 #include "files/file_system.h"
 
 namespace commands {
+
+// The exit status of a change that was made, the failure coming after it: the directory's
+// flush after the new files took their names.
+inline constexpr int kMadeUnconfirmed = 6;
 
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
