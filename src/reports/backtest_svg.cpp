@@ -1,5 +1,6 @@
 // The chart: one panel for the top pick's win rate by margin band, one for the running profit of
-// each bet against the race number; a panel with nothing to show is left out. Every label lies
+// each bet against the race number, and with a model the reliability of its chances; a panel
+// with nothing to show is left out. Every label lies
 // inside the picture (its width reckoned at 0.6 of the font's size a character, more than the
 // characters used here take) and each legend stands beside its plot, clear of what is drawn.
 #include <algorithm>
@@ -263,6 +264,44 @@ std::string ProfitPanel(const BacktestFigures& figures, double top) {
   return svg + Legend(top, legend);
 }
 
+// The reliability diagram of the chances: each bin's mean chance against the share that won
+// (or came second), a point for each bin with dogs in it; calibrated chances lie on the diagonal.
+std::string ReliabilityPanel(const ChancesFigures& chances, double top) {
+  struct Series {
+    const chances::CalibrationBins* bins;
+    LegendEntry entry;
+  };
+  const Series series[] = {
+      {&chances.scores.calibration, {"to win", kColours[0], LegendEntry::Point}},
+      {&chances.scores.second, {"second, discounted", kColours[1], LegendEntry::Point}},
+      {&chances.scores.second_harville,
+       {"second, plain Harville", kColours[3], LegendEntry::Point}},
+  };
+  std::vector<LegendEntry> legend;
+  for (const Series& each : series) legend.push_back(each.entry);
+  legend.push_back({"calibrated", "black", LegendEntry::Dashed});
+  std::vector<std::pair<double, std::string>> ticks;
+  for (const int percent : {0, 25, 50, 75, 100}) {
+    ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
+  }
+  Plot plot;
+  plot.top = top;
+  plot.left = LeftOf(ticks);
+  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  std::string svg = Frame(plot, "Reliability of the chances, out of sample", ticks, ticks,
+                          "chance given (the bin's mean)", "share that did it");
+  svg += Line(plot.X(0), plot.Y(0), plot.X(1), plot.Y(1), " stroke-dasharray=\"4 3\"");
+  for (const Series& each : series) {
+    for (const chances::CalibrationBin& bin : *each.bins) {
+      if (bin.races == 0) continue;
+      svg += Joined({"<circle class=\"reliability\" cx=\"", Num(plot.X(bin.predicted)), "\" cy=\"",
+                     Num(plot.Y(bin.observed)), "\" r=\"3.5\" fill=\"", each.entry.colour,
+                     "\"/>\n"});
+    }
+  }
+  return svg + Legend(top, legend);
+}
+
 }  // namespace
 
 std::string BacktestSvg(const BacktestFigures& figures) {
@@ -271,6 +310,9 @@ std::string BacktestSvg(const BacktestFigures& figures) {
   const auto next_top = [&] { return kPanelHeight * static_cast<double>(panels.size()); };
   if (AnyBand(figures)) panels.push_back(MarginPanel(figures, next_top()));
   if (AnyMoney(figures)) panels.push_back(ProfitPanel(figures, next_top()));
+  if (figures.chances && figures.chances->scores.races > 0) {
+    panels.push_back(ReliabilityPanel(*figures.chances, next_top()));
+  }
   const double height = panels.empty() ? 60 : kPanelHeight * static_cast<double>(panels.size());
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += Joined({"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(kWidth), "\" height=\"",

@@ -88,13 +88,17 @@ std::string SecondSection(const ChancesFigures& figures) {
                         WorstText(s.second_harville), " by plain Harville's\n"});
 }
 
+// A bank as money, to the cent; one a compounding bank has grown past its column in powers of
+// ten.
+std::string Money(double bank) { return Printed(std::abs(bank) < 1e8 ? "%.2f" : "%.3e", bank); }
+
 std::string StakingRow(const char* name, const chances::Staking& staking) {
   const auto roi = staking.Roi();
   return Joined({Padded(name, 7, true), Padded(std::to_string(staking.bets), 7),
                  Padded(std::to_string(staking.hits), 6),
                  Padded(roi ? Printed("%+.1f %%", *roi * 100) : "-", 9),
                  Padded(IntervalText(staking.roi_interval, "%+.1f"), 18),
-                 Padded(Printed("%.2f", staking.final_bank), 11),
+                 Padded(Money(staking.final_bank), 11),
                  Padded(Printed("%+.4f %%", staking.growth * 100), 12),
                  Padded(Printed("%.1f %%", staking.max_drawdown * 100), 9), "\n"});
 }
