@@ -69,6 +69,7 @@ std::array<CalibrationBin, Calibration::kBins> Calibration::Bins() const {
     bin.predicted = sums.chance / sums.count;
     bin.observed = static_cast<double>(sums.happened) / sums.count;
     if (sums.variance > 0) bin.z = (sums.happened - sums.chance) / std::sqrt(sums.variance);
+    bin.spread = std::sqrt(sums.variance) / sums.count;
   }
   return bins;
 }

@@ -43,6 +43,7 @@ struct CalibrationBin {
   double predicted = 0;
   double observed = 0;
   double z = 0;
+  double spread = 0;  // of the share that did it, as the chances expect it
 };
 
 class Calibration {

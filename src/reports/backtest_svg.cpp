@@ -265,7 +265,8 @@ std::string ProfitPanel(const BacktestFigures& figures, double top) {
 }
 
 // The reliability diagram of the chances: each bin's mean chance against the share that won
-// (or came second), a point for each bin with dogs in it; calibrated chances lie on the diagonal.
+// (or came second), a point for each bin with dogs in it; calibrated chances lie on the diagonal,
+// a win point within its bar 19 times in 20 (the bar is 1.96 spreads of a calibrated share).
 std::string ReliabilityPanel(const ChancesFigures& chances, double top) {
   struct Series {
     const chances::CalibrationBins* bins;
@@ -280,6 +281,7 @@ std::string ReliabilityPanel(const ChancesFigures& chances, double top) {
   std::vector<LegendEntry> legend;
   for (const Series& each : series) legend.push_back(each.entry);
   legend.push_back({"calibrated", "black", LegendEntry::Dashed});
+  legend.push_back({"95 % of calibrated wins", "black", LegendEntry::Bar});
   std::vector<std::pair<double, std::string>> ticks;
   for (const int percent : {0, 25, 50, 75, 100}) {
     ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
@@ -291,6 +293,12 @@ std::string ReliabilityPanel(const ChancesFigures& chances, double top) {
   std::string svg = Frame(plot, "Reliability of the chances, out of sample", ticks, ticks,
                           "chance given (the bin's mean)", "share that did it");
   svg += Line(plot.X(0), plot.Y(0), plot.X(1), plot.Y(1), " stroke-dasharray=\"4 3\"");
+  for (const chances::CalibrationBin& bin : chances.scores.calibration) {
+    if (bin.races == 0) continue;
+    const double x = plot.X(bin.predicted);
+    svg += Line(x, plot.Y(std::max(0.0, bin.predicted - 1.96 * bin.spread)), x,
+                plot.Y(std::min(1.0, bin.predicted + 1.96 * bin.spread)), " class=\"band\"");
+  }
   for (const Series& each : series) {
     for (const chances::CalibrationBin& bin : *each.bins) {
       if (bin.races == 0) continue;
