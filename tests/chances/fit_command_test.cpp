@@ -23,30 +23,15 @@
 #include "support/file_bytes.h"
 #include "support/sanitized.h"
 #include "support/temp_dir.h"
+#include "command_runs.h"
 #include "synthetic_races.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-  int status = -1;
-  std::string out, err;
-};
-
-// The whole command line, as handicapper's main hands it over.
-CommandRun CommandLine(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "handicapper");
-  std::vector<const char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
-  std::ostringstream out, err;
-  CommandRun run;
-  run.status = RunHandicapperCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
-                                         [](const std::string&) { return 99; });
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
+using chances_testing::CommandLine;
+using chances_testing::CommandRun;
 
 // `races` simulated races in `out`, a directory of their own.
 void Simulate(const fs::path& out, std::uint64_t races, std::uint64_t seed) {
@@ -135,35 +120,8 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
 TEST(FitCommand, TheCardsOddsGiveTheSecondStage) {
   const testing_support::TempDir dir;
   ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string()));
-  // Written through streams: g++ 12 warns wrongly of a text added to a number's.
-  std::ostringstream card, results;
-  card << "race,date,time_code,race_number,track_code,distance,track_record,grade,post,name,"
-          "starts,wins,odds\n";
-  results << "race,first,second,third\n";
-  chances_testing::Draws draws(12);
-  constexpr int kRaces = 80, kField = 5;
-  for (int race = 1; race <= kRaces; ++race) {
-    std::vector<double> truth, guess;
-    std::vector<int> wins;
-    for (int j = 0; j < kField; ++j) {
-      wins.push_back(draws.Between(0, 5));
-      truth.push_back(0.3 * wins.back() + 0.7 * draws.Normal());
-      guess.push_back(truth.back() + 0.5 * draws.Normal());
-    }
-    const std::vector<double> public_chances = chances::ChancesOf(guess);
-    for (int j = 0; j < kField; ++j) {
-      char odds[16];
-      std::snprintf(odds, sizeof odds, "%.2f", std::min(999.99, 1 / public_chances[j] - 1));
-      card << 'R' << race << ",12/22/26,E," << race % 15 + 1 << ",SO,1650,30.00,A," << j + 1
-           << ",DOG " << race * 10 + j << ",10," << wins[j] << ',' << odds << '\n';
-    }
-    const chances::Finish finish = chances_testing::DrawFinish(draws, truth, {});
-    results << 'R' << race;
-    for (int dog : finish.dogs) results << ',' << dog + 1;
-    results << '\n';
-  }
-  std::ofstream(dir.path() / "card.csv") << card.str();
-  std::ofstream(dir.path() / "results.csv") << results.str();
+  constexpr int kRaces = 80;
+  chances_testing::WriteOddsCard(dir.path(), kRaces);
   const std::vector<std::string> fit = {"fit",
                                         (dir.path() / "card.csv").string(),
                                         (dir.path() / "results.csv").string(),

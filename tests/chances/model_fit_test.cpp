@@ -1,7 +1,9 @@
 // The whole fit on races of a known truth held as card features: the standardisation undone in
-// the chances, the cross-validation, the second stage and the discounts found again, and the
-// causes a fit is refused for.
+// the chances, the cross-validation, the second stage and the discounts found again, the races
+// rated out of sample by a walk-forward and by a model's own races, and the causes a fit is
+// refused for.
 #include "chances/model_fit.h"
+#include "chances/held_out.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,38 @@ TEST_F(ModelFit, TheDiscountsAreFoundAgain) {
   EXPECT_NEAR(model.discounts.third, kDiscounts.third, 3 * model.discount_errors.third);
   EXPECT_LT(model.discount_errors.second, 0.05);
   EXPECT_FALSE(model.second);  // no public chances
+}
+
+// A walk-forward in four parts rates races 1000 to 3999, each part by a model fitted on the
+// parts before it: the third part's chances are a fit on the first 2000 races', which also rates
+// the races it did not see as a model file's races say.
+TEST_F(ModelFit, AWalkForwardRatesEachPartByAFitOnThePartsBeforeIt) {
+  const RaceTable table = TableOf(*races_);
+  const std::vector<chances::HeldOutRace> rated =
+      chances::WalkForward(table, fitted_->model, 4);
+  ASSERT_EQ(rated.size(), 3000u);
+  for (std::size_t k = 0; k < rated.size(); ++k) ASSERT_EQ(rated[k].race, 1000 + k);
+
+  std::vector<std::size_t> first_half(2000);
+  for (std::size_t r = 0; r < first_half.size(); ++r) first_half[r] = r;
+  const chances::Model half = chances::FitModel(table.Subset(first_half), TwoFeatures()).model;
+  const chances::HeldOutRace& third_part = rated[2500 - 1000];
+  EXPECT_EQ(third_part.win, chances::WinChances(half, table.dogs(2500)));
+  EXPECT_EQ(third_part.discounts.second, half.discounts.second);
+  EXPECT_NE(rated[1999 - 1000].win, chances::WinChances(half, table.dogs(1999)));
+
+  const std::vector<chances::HeldOutRace> unseen = chances::UnseenRaces(table, half);
+  ASSERT_EQ(unseen.size(), 2000u);
+  EXPECT_EQ(unseen.front().race, 2000u);
+  EXPECT_EQ(unseen[500].win, third_part.win);
+  EXPECT_TRUE(chances::UnseenRaces(table, fitted_->model).empty());
+
+  // Parts too small to fit on are refused with the part named.
+  const RaceTable few = table.Subset(std::vector<std::size_t>(first_half.begin(),
+                                                              first_half.begin() + 200));
+  chances_testing::ExpectRefusal<FitError>(
+      [&] { chances::WalkForward(few, fitted_->model, 20); },
+      "the walk-forward's fit for part 2 of 20, on the 10 races before it: too few races");
 }
 
 // The public's chances, off the truth by a noise of their own; the truth's strength is
