@@ -20,6 +20,8 @@ namespace cards {
 inline constexpr std::string_view kRaceColumn = "race";
 inline constexpr std::string_view kLineColumn = "line";
 inline constexpr std::string_view kPostColumn = "post";
+// Today's odds of a dog, a column of the card with no box behind it.
+inline constexpr std::string_view kOddsColumn = "odds";
 
 // A column the card does not give a text of the schema.
 inline constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);

@@ -46,6 +46,25 @@ const CLI::Validator kDigitsOnly(
     },
     "", "digits");
 
+// A real number as it is written: a sign, digits and a point, no exponent and no words such as
+// "nan" or "inf", which the parser's own conversion would take.
+const CLI::Validator kRealNumber(
+    [](std::string& value) -> std::string {
+      std::size_t at = value.starts_with('-') || value.starts_with('+') ? 1 : 0;
+      const std::size_t digits_before = value.find_first_not_of("0123456789", at);
+      const std::size_t point = digits_before == std::string::npos ? value.size() : digits_before;
+      std::size_t digits = point - at;
+      at = point;
+      if (at < value.size() && value[at] == '.') {
+        const std::size_t end = value.find_first_not_of("0123456789", at + 1);
+        const std::size_t stop = end == std::string::npos ? value.size() : end;
+        digits += stop - at - 1;
+        at = stop;
+      }
+      return digits > 0 && at == value.size() ? "" : "takes a number such as 0.25, not " + value;
+    },
+    "", "number");
+
 // The subcommand's arguments, each bound to the caller's variable.
 void AddArguments(CLI::App& command, const Subcommand& subcommand) {
   for (const CommandArgument& argument : subcommand.arguments) {
@@ -55,6 +74,11 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       option = command.add_flag(argument.name, **flag, argument.help);
     } else if (std::string* const* text = std::get_if<std::string*>(&argument.value)) {
       option = command.add_option(argument.name, **text, argument.help);
+      if (argument.only) option->check(CLI::IsMember({std::string(argument.only)}));
+    } else if (double* const* real = std::get_if<double*>(&argument.value)) {
+      option = command.add_option(argument.name, **real, argument.help)
+                   ->check(kRealNumber)
+                   ->check(CLI::Range(argument.real_least, argument.real_most));
     } else {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
                                   argument.help)
@@ -64,6 +88,7 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       }
     }
     if (argument.required) option->required();
+    if (argument.excludes) option->excludes(argument.excludes);
     // A positional is named in the usage by its name alone.
     option->type_name(positional ? "" : argument.type_name);
   }
