@@ -9,6 +9,7 @@
 
 #include "cards/card_text.h"
 #include "files/file_system.h"
+#include "simulate/model.h"
 
 namespace commands {
 
@@ -25,6 +26,10 @@ struct CommandOptions {
   std::uint64_t races = 0;   // simulate's races
   std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
   std::string out_dir;       // simulate's directory: new or empty
+  double public_noise = simulate::kDefaultPublicNoise;  // simulate's public misjudges this much
+  std::string public_kind;   // "efficient": simulate's public bets the true chances
+  double longshot_bias = 0;  // simulate's public over-bets the long shots this much
+  std::string truth;         // simulate's file of each dog's true chance; empty: none
 };
 
 struct CommandStreams {

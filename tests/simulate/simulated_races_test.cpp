@@ -1,12 +1,17 @@
 // On 2000 simulated races, where ability is known to exist: the card reads and imports whole,
 // the handicapper's top pick wins more often than a dog drawn at random and the dog it rates
 // worst less often, and every figure of backtest is the one worked out here from the card, the
-// results and predict's picks.
+// results and predict's picks. The readers here take the card without today's odds and the
+// results without scratches, dead heats and pools, and the posts of a race as 1, 2, ...: so the
+// files are given to them without the odds column, without the races that leave a post out, and
+// with no result for a race with a scratch or a dead heat.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -35,6 +40,10 @@ struct Result {
 struct Simulated {
   testing_support::TempDir dir;
   std::filesystem::path out = dir.path() / "out";
+  std::filesystem::path card_file = dir.path() / "card.csv";  // as the readers here take them
+  std::filesystem::path results_file = dir.path() / "results.csv";
+  long races = 0;     // in the card given
+  long left_out = 0;  // of those, races given no result
   json predicted;
   json backtest;
   std::map<std::string, Result> results;
@@ -59,6 +68,38 @@ std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
   return rows;
 }
 
+// The records of a CSV text that `keep` keeps, with the columns `drop` names left out, as CSV
+// again (simulate quotes no field).
+std::string Kept(const std::string& text, const std::set<std::string>& drop,
+                 const std::function<bool(const std::map<std::string, std::string>&)>& keep) {
+  std::vector<std::string> header;
+  std::string kept;
+  const auto put = [&](const std::vector<std::string>& values) {
+    std::string row;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (drop.contains(header[c])) continue;
+      if (!row.empty()) row += ',';
+      row += values[c];
+    }
+    kept += row + "\r\n";
+  };
+  cards::CsvParser parser([&](const cards::CsvRecord& record) {
+    const std::vector<std::string> values(record.values.begin(), record.values.end());
+    if (header.empty()) {
+      header = values;
+      put(values);
+      return true;
+    }
+    std::map<std::string, std::string> row;
+    for (std::size_t c = 0; c < header.size(); ++c) row[header[c]] = values[c];
+    if (keep(row)) put(values);
+    return true;
+  });
+  parser.Feed(text);
+  EXPECT_FALSE(parser.Finish());
+  return kept;
+}
+
 class SimulatedRaces : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -66,8 +107,36 @@ class SimulatedRaces : public ::testing::Test {
     Simulated& s = *data_;
     const auto simulated = simulate_testing::Simulate(kRaces, s.out);
     ASSERT_EQ(simulated.exit_status, 0) << simulated.err;
-    const std::string card = (s.out / "card.csv").string();
-    const std::string results = (s.out / "results.csv").string();
+    // The races whose posts are not 1 .. n, from their last dog's post.
+    std::map<std::string, std::set<int>> posts;
+    for (const auto& row : Rows(FileBytes(s.out / "card.csv"))) {
+      posts[row.at("race")].insert(std::stoi(row.at("post")));
+    }
+    std::set<std::string> gaps;
+    for (const auto& [race, its] : posts) {
+      if (*its.rbegin() != static_cast<int>(its.size())) gaps.insert(race);
+    }
+    s.races = static_cast<long>(posts.size() - gaps.size());
+    const auto consecutive = [&](const std::map<std::string, std::string>& row) {
+      return !gaps.contains(row.at("race"));
+    };
+    std::ofstream(s.card_file, std::ios::binary)
+        << Kept(FileBytes(s.out / "card.csv"), {"odds"}, consecutive);
+    std::ofstream(s.results_file, std::ios::binary)
+        << Kept(FileBytes(s.out / "results.csv"),
+                {"scratched", "win_pool", "quiniela_pool", "perfecta_pool", "trifecta_pool"},
+                [&](const std::map<std::string, std::string>& row) {
+                  if (!consecutive(row)) return false;
+                  const bool plain = row.at("scratched").empty() &&
+                                     row.at("first").find('/') == std::string::npos &&
+                                     row.at("second").find('/') == std::string::npos &&
+                                     row.at("third").find('/') == std::string::npos &&
+                                     !row.at("second").empty() && !row.at("third").empty();
+                  s.left_out += !plain;
+                  return plain;
+                });
+    const std::string card = s.card_file.string();
+    const std::string results = s.results_file.string();
     const auto predicted = Handicapper({"predict", card, "--json", "--dir", s.out.string()});
     ASSERT_EQ(predicted.exit_status, 0) << predicted.err;
     s.predicted = json::parse(predicted.out);
@@ -75,7 +144,7 @@ class SimulatedRaces : public ::testing::Test {
         Handicapper({"backtest", card, results, "--json", "--dir", s.out.string()});
     ASSERT_EQ(backtest.exit_status, 0) << backtest.err;
     s.backtest = json::parse(backtest.out);
-    for (const auto& row : Rows(FileBytes(s.out / "results.csv"))) {
+    for (const auto& row : Rows(FileBytes(s.results_file))) {
       Result& result = s.results[row.at("race")];
       result.first = row.at("first");
       result.second = row.at("second");
@@ -85,7 +154,7 @@ class SimulatedRaces : public ::testing::Test {
         result.payoff[k++] = std::stod(row.at(pool));
       }
     }
-    for (const auto& row : Rows(FileBytes(s.out / "card.csv"))) {
+    for (const auto& row : Rows(FileBytes(s.card_file))) {
       s.card_posts[row.at("race")].insert(row.at("post"));
     }
   }
@@ -110,34 +179,39 @@ TEST_F(SimulatedRaces, TheCardIsAcceptedByTheCardReaderAndImportedWhole) {
   cards::RefusalReport report("card.csv");
   long dogs = 0;
   const cards::CardSummary summary = cards::ReadCard(
-      (data().out / "card.csv").string(), report, platform::UnicodeToCp437,
+      data().card_file.string(), report, platform::UnicodeToCp437,
       [&](const cards::CardRace& race) { dogs += race.race.DogCount; });
   EXPECT_TRUE(report.empty());
-  EXPECT_EQ(summary.races, kRaces);
+  EXPECT_EQ(summary.races, data().races);
+  EXPECT_GT(data().races, kRaces - kRaces / 20) << "races that leave no post out";
   EXPECT_EQ(summary.dogs, dogs);
-  EXPECT_EQ(data().predicted.size(), static_cast<std::size_t>(kRaces));
-  EXPECT_EQ(data().results.size(), static_cast<std::size_t>(kRaces));
+  EXPECT_EQ(data().predicted.size(), static_cast<std::size_t>(data().races));
+  EXPECT_EQ(data().results.size(), static_cast<std::size_t>(data().races - data().left_out));
+  EXPECT_LT(data().left_out, kRaces / 20) << "races with a scratch or a dead heat";
 
   // The dogs have names of their own, so every one is new to the index.
   const testing_support::TempDir copy;
   std::filesystem::copy(data().out, copy.path() / "dir");
-  const auto imported = Handicapper({"import", (data().out / "card.csv").string(), "--dir",
+  const auto imported = Handicapper({"import", data().card_file.string(), "--dir",
                                      (copy.path() / "dir").string()});
   ASSERT_EQ(imported.exit_status, 0) << imported.err;
   const std::string count = std::to_string(dogs);
-  EXPECT_EQ(imported.out, "Read 2000 races and " + count + " dogs: " + count +
+  EXPECT_EQ(imported.out, "Read " + std::to_string(data().races) + " races and " + count +
+                              " dogs: " + count +
                               " new to the index, 0 already in it\n");
 }
 
 TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
   const json& top = Bet("top_pick");
-  EXPECT_EQ(top["races"], kRaces);
+  const long races = data().races - data().left_out;
+  EXPECT_EQ(top["races"], races);
   EXPECT_GT(top["interval"][0].get<double>(), top["baseline"].get<double>()) << top.dump();
 
   // The ranking turned round: the dog with the lowest final score is the pick.
   long hits = 0;
   double chance = 0;
   for (const json& race : data().predicted) {
+    if (!data().results.contains(race["race"])) continue;
     const json& dogs = race["dogs"];
     const auto worst = std::min_element(dogs.begin(), dogs.end(), [](const json& a, const json& b) {
       return a["final_score"].get<double>() < b["final_score"].get<double>();
@@ -145,10 +219,10 @@ TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
     hits += (*worst)["post"] == data().results.at(race["race"]).first;
     chance += 1.0 / static_cast<double>(dogs.size());
   }
-  const double baseline = chance / kRaces;
-  const auto interval = reports::WilsonInterval(hits, kRaces);
+  const double baseline = chance / static_cast<double>(races);
+  const auto interval = reports::WilsonInterval(hits, races);
   ASSERT_TRUE(interval);
-  EXPECT_LT(interval->high, baseline) << hits << " of " << kRaces << " against " << baseline;
+  EXPECT_LT(interval->high, baseline) << hits << " of " << races << " against " << baseline;
 }
 
 // The posts of a box as the picks write it, "1 - 4 - 2"; none for "No Bet".
@@ -177,6 +251,7 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
   Worked worked[6];
   for (const json& race : data().predicted) {
     const std::string name = race["race"];
+    if (!data().results.contains(name)) continue;
     const Result& result = data().results.at(name);
     const long n = static_cast<long>(data().card_posts.at(name).size());
     ASSERT_EQ(static_cast<long>(race["dogs"].size()), n) << name;
@@ -212,8 +287,8 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
       if (made[bet].hit) w.returned += result.payoff[pool_of[bet]];
     }
   }
-  EXPECT_EQ(data().backtest["races"], kRaces);
-  EXPECT_EQ(data().backtest["skipped"], 0);
+  EXPECT_EQ(data().backtest["races"], data().races - data().left_out);
+  EXPECT_EQ(data().backtest["skipped"], data().left_out);
   for (int bet = kTop; bet <= kTrifectaBox; ++bet) {
     const Worked& w = worked[bet];
     const json& reported = Bet(names[bet]);
