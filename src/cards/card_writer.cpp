@@ -26,27 +26,44 @@ bool WrittenAsIs(std::string_view cp437) {
                      [](char c) { return kWrittenAsIs[static_cast<std::uint8_t>(c)]; });
 }
 
+// The most bytes a record's texts take as fields: each after a comma, at worst every character
+// three bytes of UTF-8, each doubled as a quote, and two quotes round it.
+template <const auto& kSchema>
+constexpr std::size_t MostFieldBytes() {
+  std::size_t bytes = 0;
+  for (const auto& column : kSchema) {
+    if (!column.card_name.empty()) bytes += 1 + 2 + 6 * column.capacity;
+  }
+  return bytes;
+}
+
 // Each text after a comma. The schema is a template argument, so that every column's getter is
 // a function known here and called directly (through the table's pointers each was an indirect
-// call, most of the time a card took to write).
+// call, most of the time a card took to write); the fields go into a buffer of the most they can
+// take and onto the row at once.
 template <const auto& kSchema, std::size_t... kColumn, typename Record>
 void PutTexts(std::string& row, const Record& record, UnicodeOf unicode_of,
               std::index_sequence<kColumn...>) {
+  char fields[MostFieldBytes<kSchema>()];
+  char* at = fields;
   const auto put = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
     constexpr auto& column = kSchema[k];
     if constexpr (!column.card_name.empty()) {
-      row += ',';
+      *at++ = ',';
       constexpr auto get = column.get;
       const std::string_view text = get(record);
       if (text == column.Blank()) return;
       if (WrittenAsIs(text)) {
-        row.append(text);
+        at = std::copy(text.begin(), text.end(), at);
       } else {
-        PutValue(row, text, unicode_of);
+        std::string field;
+        PutValue(field, text, unicode_of);
+        at = std::copy(field.begin(), field.end(), at);
       }
     }
   };
   (put(std::integral_constant<std::size_t, kColumn>{}), ...);
+  row.append(fields, static_cast<std::size_t>(at - fields));
 }
 
 template <const auto& kSchema, typename Record>
@@ -155,7 +172,7 @@ void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry
     card += race_part;
     card.append(dog_part, 1);
     card += ',';
-    card += std::to_string(line);
+    card += static_cast<char>('0' + line);
     PutTexts<kPPLineSchema>(card, pp, unicode_of);
     card += "\r\n";
   }

@@ -7,18 +7,6 @@
 
 namespace simulate {
 
-// The normal curve e^(-x^2 / 2) cut into 128 layers of equal area kArea, the lowest a
-// rectangle of width kLowest with the tail beyond it; layer i spans widths[i] to widths[i + 1].
-// A draw is a point of a layer: inside the part of it below the next one it is taken at once,
-// which is nearly always; in the wedge beside it or in the tail it is tried against the curve.
-struct Ziggurat {
-  static constexpr int kLayers = 128;
-  static constexpr double kLowest = 3.442619855899;
-  static constexpr double kArea = 9.91256303526217e-3;
-  std::array<double, kLayers + 1> widths{};
-  std::array<double, kLayers> inner{};  // widths[i + 1] / widths[i]
-};
-
 namespace {
 
 std::uint64_t SplitMix(std::uint64_t& x) {
@@ -70,18 +58,6 @@ int RandomSource::Below(int n) {
   std::uint64_t draw = Next();
   while (draw >= limit) draw = Next();
   return static_cast<int>(draw % range);
-}
-
-double RandomSource::Normal() {
-  // The draw's top 53 bits place the point across the layer, its lowest 7 pick the layer.
-  const std::uint64_t bits = Next();
-  const double u = 2 * UniformOf(bits) - 1;
-  const int layer = static_cast<int>(bits & (kLayers - 1));
-  const Ziggurat& z = *ziggurat_;
-  if (std::fabs(u) < z.inner[static_cast<std::size_t>(layer)]) {
-    return u * z.widths[static_cast<std::size_t>(layer)];
-  }
-  return NormalBeyondRectangles(u, layer);
 }
 
 double RandomSource::NormalBeyondRectangles(double u, int layer) {

@@ -11,7 +11,17 @@
 
 namespace simulate {
 
-struct Ziggurat;  // the normal draws' table
+// The normal curve e^(-x^2 / 2) cut into 128 layers of equal area kArea, the lowest a
+// rectangle of width kLowest with the tail beyond it; layer i spans widths[i] to widths[i + 1].
+// A draw is a point of a layer: inside the part of it below the next one it is taken at once,
+// which is nearly always; in the wedge beside it or in the tail it is tried against the curve.
+struct Ziggurat {
+  static constexpr int kLayers = 128;
+  static constexpr double kLowest = 3.442619855899;
+  static constexpr double kArea = 9.91256303526217e-3;
+  std::array<double, kLayers + 1> widths{};
+  std::array<double, kLayers> inner{};  // widths[i + 1] / widths[i]
+};
 
 class RandomSource {
  public:
@@ -25,7 +35,16 @@ class RandomSource {
   // low .. high, both included.
   int Between(int low, int high) { return low + Below(high - low + 1); }
   // Mean 0, standard deviation 1, normal (a ziggurat of 128 layers).
-  double Normal();
+  double Normal() {
+    // The draw's top 53 bits place the point across the layer, its lowest 7 pick the layer.
+    const std::uint64_t bits = Next();
+    const double u = 2 * UniformOf(bits) - 1;
+    const auto layer = static_cast<std::size_t>(bits & (Ziggurat::kLayers - 1));
+    if (u < ziggurat_->inner[layer] && -u < ziggurat_->inner[layer]) {
+      return u * ziggurat_->widths[layer];
+    }
+    return NormalBeyondRectangles(u, static_cast<int>(layer));
+  }
   // True with probability `p`.
   bool Chance(double p) { return Uniform() < p; }
   // An index of `weights` (not all 0), each as likely as its weight.

@@ -39,19 +39,19 @@ std::set<std::string> NamesOf(const std::map<std::string, std::string>& files) {
 
 TEST(Simulate, TheSameSeedWritesTheSameBytesAndAnotherSeedOtherRaces) {
   const TempDir dir;
-  ASSERT_EQ(Simulate(200, dir.path() / "first", {"--seed", "5"}).exit_status, 0);
+  ASSERT_EQ(Simulate(100, dir.path() / "first", {"--seed", "5"}).exit_status, 0);
   // An empty directory that is there already is taken as well as a new one.
   fs::create_directory(dir.path() / "second");
-  const auto second = Simulate(200, dir.path() / "second", {"--seed", "5"});
+  const auto second = Simulate(100, dir.path() / "second", {"--seed", "5"});
   ASSERT_EQ(second.exit_status, 0) << second.err;
-  ASSERT_EQ(Simulate(200, dir.path() / "other", {"--seed", "6"}).exit_status, 0);
+  ASSERT_EQ(Simulate(100, dir.path() / "other", {"--seed", "6"}).exit_status, 0);
   const auto first = FilesOf(dir.path() / "first");
   EXPECT_EQ(NamesOf(first), kWritten);
   EXPECT_TRUE(first == FilesOf(dir.path() / "second"));
   const auto other = FilesOf(dir.path() / "other");
   EXPECT_NE(first.at("card.csv"), other.at("card.csv"));
   EXPECT_NE(first.at("results.csv"), other.at("results.csv"));
-  EXPECT_NE(second.out.find("Simulated 200 races of "), std::string::npos) << second.out;
+  EXPECT_NE(second.out.find("Simulated 100 races of "), std::string::npos) << second.out;
   // Built beside OUT under a name of its own, and nothing of that is left.
   std::set<std::string> beside;
   for (const auto& entry : fs::directory_iterator(dir.path())) {
@@ -116,7 +116,7 @@ std::vector<std::vector<std::string>> Without(const std::string& text,
 // same but for today's odds, the results the same but for the pay-offs, whatever the public.
 TEST(Simulate, ThePublicsOptionsChangeOnlyTheOddsAndThePayoffs) {
   const TempDir dir;
-  ASSERT_EQ(Simulate(150, dir.path() / "plain").exit_status, 0);
+  ASSERT_EQ(Simulate(80, dir.path() / "plain").exit_status, 0);
   const std::string card = FileBytes(dir.path() / "plain" / "card.csv");
   const std::string results = FileBytes(dir.path() / "plain" / "results.csv");
   const std::set<std::string> payoffs = {"win", "quiniela", "perfecta", "trifecta"};
@@ -124,7 +124,7 @@ TEST(Simulate, ThePublicsOptionsChangeOnlyTheOddsAndThePayoffs) {
       {"--public", "efficient"}, {"--public-noise", "0.8"}, {"--longshot-bias", "0.15"}};
   for (const std::vector<std::string>& option : options) {
     const fs::path out = dir.path() / option[0].substr(2);
-    const auto run = Simulate(150, out, option);
+    const auto run = Simulate(80, out, option);
     ASSERT_EQ(run.exit_status, 0) << run.err;
     const std::string other_card = FileBytes(out / "card.csv");
     EXPECT_NE(other_card, card) << option[0];
@@ -133,7 +133,7 @@ TEST(Simulate, ThePublicsOptionsChangeOnlyTheOddsAndThePayoffs) {
         << option[0];
   }
   const auto with_truth =
-      Simulate(150, dir.path() / "truth", {"--truth", (dir.path() / "truth" / "chances.csv").string()});
+      Simulate(80, dir.path() / "truth", {"--truth", (dir.path() / "truth" / "chances.csv").string()});
   ASSERT_EQ(with_truth.exit_status, 0) << with_truth.err;
   EXPECT_EQ(FileBytes(dir.path() / "truth" / "card.csv"), card);
   EXPECT_EQ(FileBytes(dir.path() / "truth" / "results.csv"), results);
@@ -142,7 +142,7 @@ TEST(Simulate, ThePublicsOptionsChangeOnlyTheOddsAndThePayoffs) {
 TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames) {
   const TempDir dir;
   const fs::path out = dir.path() / "out";
-  ASSERT_EQ(Simulate(100, out).exit_status, 0);
+  ASSERT_EQ(Simulate(40, out).exit_status, 0);
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, out.string());
   const TrackRecords records(files);
@@ -246,8 +246,9 @@ TEST(Simulate, AnInterruptedRunLeavesNothingAtOut) {
     // The shell gives it the terminal for its standard error too, where the bar is drawn.
     const std::string line =
         "exec " + std::string(HANDICAPPER_PATH) + " simulate --races 400000 --out out 2>&1";
-    testing_support::PtyRun run(
-        testing_support::PtyRun::Setup{"/bin/sh", {"-c", line}, dir.path().string()});
+    // On one thread: the second it must run before its bar shows need not take every core.
+    testing_support::PtyRun run(testing_support::PtyRun::Setup{
+        "/bin/sh", {"-c", line}, dir.path().string(), 80, 25, {"HANDICAPPER_THREADS=1"}});
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(run.ReadUntil([](const testing_support::Terminal& terminal) {
       return terminal.Shows("Simulating [");

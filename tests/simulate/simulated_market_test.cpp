@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -28,13 +29,19 @@ using namespace simulate;
 
 constexpr std::uint64_t kRaces = 20000;
 
-std::vector<std::string_view> Split(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of a line, into `fields` (kept from line to line, so that it is not made anew).
+void Split(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t at = 0;
   for (std::size_t comma; (comma = line.find(',', at)) != std::string_view::npos; at = comma + 1) {
     fields.push_back(line.substr(at, comma - at));
   }
   fields.push_back(line.substr(at));
+}
+
+std::vector<std::string_view> Split(std::string_view line) {
+  std::vector<std::string_view> fields;
+  Split(line, fields);
   return fields;
 }
 
@@ -68,7 +75,14 @@ std::vector<std::string_view> Parts(std::string_view field) {
   return parts;
 }
 
-double Number(std::string_view text) { return std::stod(std::string(text)); }
+double Number(std::string_view text) {
+  double value = 0;
+  const auto read = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(read.ec == std::errc() && read.ptr == text.data() + text.size()) << text;
+  return value;
+}
+
+int Post(std::string_view text) { return static_cast<int>(Number(text)); }
 
 struct Runner {
   int post = 0;
@@ -108,44 +122,56 @@ class Reader {
         past_odds_(Column(CardHeader(), "pp_odds")),
         line_(Column(CardHeader(), "line")) {}
 
+  // The card's rows come race by race and, within a race, dog by dog, in post order; the
+  // results' and the truth's rows race by race in the same order.
   void Batch(const SimulatedBatch& batch) {
-    std::map<std::string, std::map<int, Runner>> card;  // the batch's races by name
-    std::map<std::string, long> lines_of;
-    std::vector<std::string> order;
+    const std::vector<std::string_view> results = Lines(batch.results);
+    const std::vector<std::string_view> truth_lines = Lines(batch.truth);
+    std::size_t truth_at = 0;
+    std::size_t result_at = 0;
+    std::string_view race_name;
+    std::map<int, Runner> dogs;  // of the race being read, by post
+    std::map<int, long> lines_of;
+    const auto finish_race = [&] {
+      if (race_name.empty()) return;
+      ASSERT_LT(result_at, results.size());
+      const std::vector<std::string_view> f = Split(results[result_at]);
+      ASSERT_EQ(f.size(), 13u) << results[result_at];
+      ASSERT_EQ(f[0], race_name);
+      std::map<int, double> truth;
+      for (; truth_at < truth_lines.size(); ++truth_at) {
+        Split(truth_lines[truth_at], fields_);
+        if (fields_[0] != race_name) break;
+        truth[Post(fields_[1])] = Number(fields_[2]);
+      }
+      for (auto& [post, runner] : dogs) runner.past /= static_cast<double>(lines_of[post]);
+      Result(f, dogs, truth, results[result_at]);
+      ++result_at;
+    };
     for (std::string_view line : Lines(batch.card)) {
       ++market_.card_rows;
       if (line.find('"') != std::string_view::npos) Fault("a quoted field", line);
-      const std::vector<std::string_view> f = Split(line);
-      const std::string race(f[race_]);
-      if (!card.contains(race)) order.push_back(race);
-      Runner& runner = card[race][std::stoi(std::string(f[post_]))];
-      runner.post = std::stoi(std::string(f[post_]));
-      if (f[line_] == "1") {
-        if (!market_.names.insert(std::string(f[name_])).second) ++market_.name_repeats;
+      Split(line, fields_);
+      if (fields_[race_] != race_name) {
+        finish_race();
+        race_name = fields_[race_];
+        dogs.clear();
+        lines_of.clear();
       }
-      runner.odds = f[odds_].empty() ? 0 : Number(f[odds_]);
-      if (!f[past_odds_].empty()) {
-        runner.past += 1 / (Number(f[past_odds_]) + 1);
-        ++lines_of[race + "/" + std::string(f[post_])];
+      const int post = Post(fields_[post_]);
+      Runner& runner = dogs[post];
+      runner.post = post;
+      if (fields_[line_] == "1") {
+        if (!market_.names.insert(std::string(fields_[name_])).second) ++market_.name_repeats;
+      }
+      runner.odds = fields_[odds_].empty() ? 0 : Number(fields_[odds_]);
+      if (!fields_[past_odds_].empty()) {
+        runner.past += 1 / (Number(fields_[past_odds_]) + 1);
+        ++lines_of[post];
       }
     }
-    std::map<std::string, std::map<int, double>> truth;
-    for (std::string_view line : Lines(batch.truth)) {
-      const std::vector<std::string_view> f = Split(line);
-      truth[std::string(f[0])][std::stoi(std::string(f[1]))] = Number(f[2]);
-    }
-    const std::vector<std::string_view> results = Lines(batch.results);
-    ASSERT_EQ(results.size(), order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-      const std::vector<std::string_view> f = Split(results[k]);
-      ASSERT_EQ(f.size(), 13u) << results[k];
-      ASSERT_EQ(f[0], order[k]);
-      std::map<int, Runner>& dogs = card[order[k]];
-      for (auto& [post, runner] : dogs) {
-        runner.past /= static_cast<double>(lines_of[order[k] + "/" + std::to_string(post)]);
-      }
-      Result(f, dogs, truth[order[k]], results[k]);
-    }
+    finish_race();
+    EXPECT_EQ(result_at, results.size());
   }
 
  private:
@@ -163,7 +189,7 @@ class Reader {
     const std::vector<std::string_view> scratched = Parts(f[8]);
     if (!scratched.empty()) {
       ++market_.scratched_after;
-      const int post = std::stoi(std::string(scratched[0]));
+      const int post = Post(scratched[0]);
       if (scratched.size() != 1 || !dogs.contains(post) || dogs[post].odds != 0) {
         Fault("a scratch not on the card or with odds", line);
       }
@@ -174,7 +200,7 @@ class Reader {
     double truth_sum = 0;
     for (const auto& [post, runner] : dogs) {
       if (runner.odds == 0) {
-        if (scratched.empty() || std::stoi(std::string(scratched[0])) != post) {
+        if (scratched.empty() || Post(scratched[0]) != post) {
           Fault("a runner without odds", line);
         }
         continue;
@@ -194,7 +220,7 @@ class Reader {
       const std::vector<std::string_view> posts = Parts(f[1 + static_cast<std::size_t>(place)]);
       if (posts.size() == 2) {
         dead_heat = place + 1;
-        if (std::stoi(std::string(posts[0])) >= std::stoi(std::string(posts[1]))) {
+        if (Post(posts[0]) >= Post(posts[1])) {
           Fault("a dead heat's posts not rising", line);
         }
       } else if (posts.empty() != (dead_heat == place && dead_heat > 0)) {
@@ -213,7 +239,7 @@ class Reader {
     for (std::size_t pool = 9; pool < 13; ++pool) {
       if (f[pool].empty() || Number(f[pool]) <= 0) Fault("a pool without a size", line);
     }
-    for (std::string_view post : Parts(f[1])) race.firsts.push_back(std::stoi(std::string(post)));
+    for (std::string_view post : Parts(f[1])) race.firsts.push_back(Post(post));
     for (std::string_view payoff : Parts(f[4])) race.win_payoffs.push_back(Number(payoff));
     for (Runner& runner : race.runners) {
       if (std::count(race.firsts.begin(), race.firsts.end(), runner.post) > 0) {
@@ -235,6 +261,7 @@ class Reader {
 
   Market& market_;
   std::size_t race_, post_, name_, odds_, past_odds_, line_;
+  std::vector<std::string_view> fields_;
 };
 
 Market Simulated(std::uint64_t seed, PublicSetting public_setting, bool truth) {
