@@ -36,7 +36,7 @@ std::string DateText(int day) {
 }
 
 std::string MonthYearText(int month, int year) {
-  return TwoDigitText(month) + "/" + TwoDigitText(year % 100);
+  return TwoDigitText(month).str() + "/" + TwoDigitText(year % 100).str();
 }
 
 }  // namespace simulate

@@ -67,8 +67,6 @@ std::string_view TrackPositionOf(RandomSource& random, int post) {
   return kPositions[post <= 3 ? 0 : post <= 5 ? 1 : 2];
 }
 
-std::string Digits(long value) { return std::to_string(value); }
-
 }  // namespace
 
 PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSetting& setting,
@@ -115,17 +113,17 @@ PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSettin
   line.RaceDate = DateText(setting.day);
   line.TimeCode = setting.time_code;
   line.TrackCode = setting.track_code;
-  line.Distance = Digits(setting.distance.feet);
+  line.Distance = DigitsText(setting.distance.feet);
   const double winner = *std::max_element(run.finish.begin(), run.finish.end());
   line.WinnerTime = Decimal2Text(hundredths(winner));
   line.Weight = Decimal1Text(dog.weight + 5 * random.Between(-1, 1));
-  line.PostPosition = Digits(post);
-  line.OffCall = Digits(off);
-  line.EighthCall = Digits(eighth.place);
-  line.EighthLengths = Digits(lengths(eighth));
-  line.StretchCall = Digits(stretch);
-  line.StretchLengths = Digits(lengths(stretch_standing));
-  line.FinishPosition = Digits(finish);
+  line.PostPosition = DigitsText(post);
+  line.OffCall = DigitsText(off);
+  line.EighthCall = DigitsText(eighth.place);
+  line.EighthLengths = DigitsText(lengths(eighth));
+  line.StretchCall = DigitsText(stretch);
+  line.StretchLengths = DigitsText(lengths(stretch_standing));
+  line.FinishPosition = DigitsText(finish);
   line.FinishLengths = Decimal1Text(finish_tenths);
   line.ActualTime = Decimal2Text(actual);
   line.Odds = Decimal2Text(std::clamp(Rounded(odds * 100), 10L, 9999L));

@@ -73,8 +73,6 @@ struct Placings {
   }
 };
 
-std::string Digits(long value) { return std::to_string(value); }
-
 // A dog of the card with its record and past lines, drawn oldest line first so that each past
 // race's public reads the lines below it; `form` gets the runs its lines show.
 DogEntry SimulateDog(RandomSource& random, const RaceSlot& slot, const Course& today,
@@ -114,10 +112,10 @@ DogEntry SimulateDog(RandomSource& random, const RaceSlot& slot, const Course& t
   }
   const int older = random.Between(0, kMostOlderStarts);
   for (int start = 0; start < older; ++start) placings.Add(OlderFinish(random, runner.ability));
-  dog.Starts = Digits(lines + older);
-  dog.Wins = Digits(placings.wins);
-  dog.Places = Digits(placings.places);
-  dog.Shows = Digits(placings.shows);
+  dog.Starts = DigitsText(lines + older);
+  dog.Wins = DigitsText(placings.wins);
+  dog.Places = DigitsText(placings.places);
+  dog.Shows = DigitsText(placings.shows);
   return dog;
 }
 
@@ -164,12 +162,12 @@ SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSl
   race.header = BlankRaceInfo();
   race.header.Date = DateText(slot.day);
   race.header.TimeCode = slot.time_code;
-  race.header.RaceNumber = Digits(slot.race_number);
+  race.header.RaceNumber = DigitsText(slot.race_number);
   race.header.TrackCode = track.code;
-  race.header.Distance = Digits(distance.feet);
+  race.header.Distance = DigitsText(distance.feet);
   race.header.TrackRecord = Decimal2Text(distance.record);
   race.header.Grade = GradeLadder()[static_cast<std::size_t>(grade_step)];
-  race.header.DogCountText = Digits(before_card ? dogs - 1 : dogs);
+  race.header.DogCountText = DigitsText(before_card ? dogs - 1 : dogs);
 
   // The runners' truth and what the public believes of them.
   std::vector<double> abilities;
@@ -182,7 +180,7 @@ SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSl
     SimulatedDog& dog = race.dogs.emplace_back();
     dog.entry = SimulateDog(random, slot, today, grade_step, runner, race.courses, form);
     dog.entry.Name = DogName(static_cast<long>(index) * kNamesARace + post - 1);
-    dog.entry.Post = Digits(post);
+    dog.entry.Post = DigitsText(post);
     dog.post = post;
     const double misjudgement = random.Normal();
     if (post == scratched) {

@@ -18,7 +18,7 @@ constexpr std::string_view kMoreResultColumns[] = {"scratched", "win_pool", "qui
                                                    "perfecta_pool", "trifecta_pool"};
 
 // A pay-off as the track posts it: cut down to the cent.
-std::string PayoffText(double payoff) {
+ShortText PayoffText(double payoff) {
   return MoneyText(static_cast<long>(std::floor(payoff * 100)));
 }
 
@@ -28,7 +28,7 @@ void PutParted(std::string& row, const std::vector<Value>& values, Text text) {
   row += ',';
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (k > 0) row += '/';
-    row += text(values[k]);
+    row += std::string_view(text(values[k]));
   }
 }
 
@@ -43,8 +43,9 @@ void AppendCardRows(std::string& card, const SimulatedRace& race) {
       cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
   for (const SimulatedDog& dog : race.dogs) {
     // A dog scratched after the card was written has no odds on the board.
-    const std::string odds = dog.runs ? MoneyText(OddsCents(dog.share)) : std::string();
-    cards::AppendDogRows(card, race_part, dog.entry, platform::Cp437ToUnicode, odds);
+    const ShortText odds = dog.runs ? MoneyText(OddsCents(dog.share)) : ShortText();
+    cards::AppendDogRows(card, race_part, dog.entry, platform::Cp437ToUnicode,
+                         std::string_view(odds));
   }
 }
 
