@@ -6,34 +6,39 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # more of them run at once than there are cores; the timing tests run alone.
 TEST_JOBS  ?= $(shell echo $$(( $(JOBS) * 3 )))
 
+# The build's own lines only: no "Entering directory" from the makes it runs.
+MAKEFLAGS += --no-print-directory
+
 .PHONY: all build deps-test run recordbook demo test test-asan clean
 
 all: build
 
+# The programs and their default data, without the test suite.
 build:
-	@tools/build-deps run
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@JOBS=$(JOBS) tools/start-program --build-only $(BUILD)
 
 # The build dependencies of each target, checked (and installed when run as root) first.
 deps-test:
 	@tools/build-deps test
 
 run:
-	@tools/start-program handicapper run
+	@JOBS=$(JOBS) tools/start-program handicapper run
 
 recordbook:
-	@tools/start-program recordbook run
+	@JOBS=$(JOBS) tools/start-program recordbook run
 
 demo:
-	@tools/start-program handicapper demo
+	@JOBS=$(JOBS) tools/start-program handicapper demo
 
-test: deps-test build
+# Everything: the programs, the test suite and its helpers; then every test.
+test: deps-test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESTS=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
-	@if [ "$$CI" = true ]; then $(MAKE) --no-print-directory fuzz-smoke; fi
+	@if [ "$$CI" = true ]; then $(MAKE) fuzz-smoke; fi
 
 test-asan: deps-test
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DTESTS=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
@@ -53,7 +58,7 @@ fuzz:
 	@fuzz/run-fuzzers $(FUZZ_BUILD)/fuzz $(FUZZ_SECONDS)
 
 fuzz-smoke:
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=10
+	@$(MAKE) fuzz FUZZ_SECONDS=10
 
 # The dog database at 10,000, 100,000 and 1,000,000 dogs against the limits of what it does and
 # against SQLite (Google Benchmark), in a temporary directory; prints one "ratio" line per

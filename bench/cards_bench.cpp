@@ -1,17 +1,22 @@
-// The card commands over a card of 100,000 races (700,000 dogs, one past-performance line
-// each), in a temporary directory, each figure the ratio of medians of three runs, but for
-// import-vs-floor, the median of nine paired runs' ratios:
-//   import-vs-floor   import into a database / writing its final DOGINFO.DAT and DOGINDEX.DAT
-//                     into emptied files, one write and one fsync each (and the directory's)
-//   import-vs-sqlite  import / SQLite inserting or replacing the same dogs' records in one
-//                     transaction, its durable defaults
-//   predict-vs-parse  predict of the card / reading and parsing the same card file
-// Import runs into an empty database and into one of 1,000,000 dogs, which knows one in five of
-// the card's names. Prints "ratio <name> <dogs in the database> <value>". --predict-only
-// measures predict against the parse alone; --import runs the import rows only; --phases adds,
-// for each database, import's own parts timed apart from reading the card. CARDS_BENCH_RUNS set
-// in the environment prints every paired run.
-#include <fcntl.h>
+// The card commands over simulate's card of 100,000 races (about 758,000 dogs, each under a name
+// of its own, 4.4 past-performance rows a dog), against floors measured in the same run, on
+// every core the bench may use and then on two (cores 0 and 1, as `taskset -c 0,1` gives):
+//   predict-vs-parse  `handicapper predict` of the card / the parse: reading the card and
+//                     splitting every field, on as many threads as the program reads with
+//   import-vs-floor   `handicapper import` of the card into an empty database / the parse plus
+//                     the write: its final DOGINFO.DAT and DOGINDEX.DAT written into emptied
+//                     files, one write and one fsync each (and the directory's)
+// each the median of five runs' ratios, the runs taken in turns (parse, predict, write,
+// import). The programs run as child processes, so the largest memory each held is known:
+// predict's and import's at 100,000 races and at 300,000 (the card three times over, its races
+// and dogs renamed), and how much more the larger card took.
+// Then, on every core: import-vs-sqlite (SQLite, its durable defaults, inserting or replacing
+// the same dogs' records in one transaction) into the empty database, and import-vs-floor and
+// import-vs-sqlite into a database of 1,000,000 dogs that knows one in five of the card's dogs.
+// Prints "ratio <name> <where> <value>" and "peak <command> <races> <MB>" lines.
+// --predict-only: predict against the parse alone; --no-big: without the 1,000,000-dog rows;
+// --phases: import's own parts timed apart from reading the card, for each database.
+#include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -19,157 +24,178 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "card_floors.h"
 #include "cards/card_reader.h"
+#include "command_runs.h"
 #include "commands/commands.h"
-#include "cards/csv_reader.h"
+#include "commands/simulate_command.h"
 #include "dogdb/batch_save.h"
 #include "dogdb/dog_database.h"
 #include "platform/cp437.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
+#include "simulated_cards.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::Check;
 
 constexpr int kRaces = 100'000;
-constexpr int kDogsPerRace = 7;
-constexpr std::int64_t kBigDatabase = 1'000'000;
-constexpr int kRuns = 3;
+constexpr int kLargeCopies = 3;
+constexpr int kRuns = 5;
 constexpr int kPairedRuns = 9;
+constexpr std::int64_t kBigDatabase = 1'000'000;
 // One card dog in this many is already in the big database.
-constexpr int kKnownEvery = 5;
+constexpr std::size_t kKnownEvery = 5;
 
-void Check(bool ok, const std::string& what) {
-  if (ok) return;
-  std::fprintf(stderr, "cards_bench: %s failed\n", what.c_str());
-  std::exit(1);
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
 }
 
-std::string CardName(std::int64_t dog) { return "CARD DOG " + std::to_string(dog); }
-std::string StoredName(std::int64_t dog) { return "STORED DOG " + std::to_string(dog); }
+double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
-// The card dog's name: every fifth one a dog of the big database.
-std::string NameOfCardDog(std::int64_t dog) {
-  return dog % kKnownEvery == 0 ? StoredName(dog / kKnownEvery * 7 % kBigDatabase)
-                                : CardName(dog);
+struct Paths {
+  fs::path root, data, floor, keep, logs;
+  std::string program = HANDICAPPER_PATH;
+};
+
+bench::CommandRun Predict(const Paths& paths, const fs::path& card) {
+  return bench::RunCommand({paths.program, "predict", card.string(), "--dir", paths.data.string()},
+                           (paths.logs / "predict.log").string());
 }
 
-std::string Card() {
-  std::string card =
-      "race,date,time_code,race_number,track_code,distance,track_record,grade,post,name,kennel,"
-      "starts,wins,places,shows,sex,whelp,sire,dam,line,pp_race_date,pp_time_code,"
-      "pp_track_code,pp_distance,pp_winner_time,pp_weight,pp_post_position,pp_off_call,"
-      "pp_eighth_call,pp_eighth_lengths,pp_stretch_call,pp_stretch_lengths,pp_finish_position,"
-      "pp_finish_lengths,pp_actual_time,pp_odds,pp_grade,pp_comment,pp_track_position\r\n";
-  std::int64_t dog = 0;
-  for (int race = 1; race <= kRaces; ++race) {
-    std::string race_part = "R";
-    race_part.append(std::to_string(race)).append(",12/22/26,E,");
-    race_part.append(std::to_string(race % 15 + 1)).append(",SO,1650,29.85,AA,");
-    for (int post = 1; post <= kDogsPerRace; ++post, ++dog) {
-      card += race_part;
-      card.append(std::to_string(post)).append(",").append(NameOfCardDog(dog));
-      card += ",12,45,9,8,7,F,03/23,SIRE OF DOGS,DAM OF DOGS,1,12/01/26,E,SO,";
-      card += std::to_string(1640 + post * 10);
-      card += ",30.12,62.5,";
-      card += std::to_string(post);
-      card += ",3,2,1,2,1,";
-      card += std::to_string(1 + (dog + race) % 8);
-      card += ",01.5,30.";
-      card += std::to_string(10 + dog % 90);
-      card += ",04.20,AA,";
-      card += dog % 10 == 0 ? "\"LED, FADED\"" : "GAMELY";
-      card += ",I\r\n";
-    }
+bench::CommandRun Import(const Paths& paths, const fs::path& card) {
+  return bench::RunCommand({paths.program, "import", card.string(), "--dir", paths.data.string()},
+                           (paths.logs / "import.log").string());
+}
+
+void EmptyDatabase(const Paths& paths) {
+  bench::WriteFile(paths.data / "DOGINFO.DAT", "", false);
+  bench::WriteFile(paths.data / "DOGINDEX.DAT", "", false);
+  ::sync();
+}
+
+std::vector<std::pair<std::string, std::string>> FinalFiles(const Paths& paths) {
+  return {{"DOGINFO.DAT", bench::ReadFile(paths.data / "DOGINFO.DAT")},
+          {"DOGINDEX.DAT", bench::ReadFile(paths.data / "DOGINDEX.DAT")}};
+}
+
+// The processors the bench may run on, and the first two of them.
+cpu_set_t Cores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  Check(sched_getaffinity(0, sizeof cores, &cores) == 0, "asking the processors");
+  return cores;
+}
+
+cpu_set_t FirstTwo(const cpu_set_t& cores) {
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &cores)) CPU_SET(cpu, &two);
   }
-  return card;
+  return two;
 }
 
-std::string Bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+struct Peaks {
+  std::size_t predict = 0;
+  std::size_t import = 0;
+};
 
-void WriteFile(const fs::path& path, const std::string& bytes, bool flush) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  Check(fd >= 0, "open " + path.string());
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    Check(n > 0, "write " + path.string());
-    done += static_cast<std::size_t>(n);
+// The ratios on the processors `cores`, and the median peaks of the runs.
+Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t& cores,
+               const std::string& where, bool predict_only) {
+  Check(sched_setaffinity(0, sizeof cores, &cores) == 0, "keeping to the processors");
+  const unsigned threads = cards::CardReading::CardThreads();
+  std::vector<double> parse, predict, write, import, predict_ratio, import_ratio;
+  std::vector<double> predict_peak, import_peak;
+  std::vector<std::pair<std::string, std::string>> final_files;
+  if (!predict_only) {
+    EmptyDatabase(paths);
+    Import(paths, card.path);
+    final_files = FinalFiles(paths);
   }
-  if (flush) Check(::fsync(fd) == 0, "fsync " + path.string());
-  Check(::close(fd) == 0, "close " + path.string());
-}
-
-void SyncDirectory(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  Check(fd >= 0 && ::fsync(fd) == 0 && ::close(fd) == 0, "fsync " + path.string());
-}
-
-void SyncAll() { ::sync(); }
-
-double Median(std::vector<double> seconds) {
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2];
-}
-
-// Runs `prepare` untimed, then `work` timed, `runs` times; the median seconds.
-double Measure(const std::function<void()>& prepare, const std::function<void()>& work,
-               int runs = kRuns) {
-  std::vector<double> seconds;
-  for (int run = 0; run < runs; ++run) {
-    prepare();
-    SyncAll();
-    const auto start = Clock::now();
-    work();
-    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+  for (int run = 0; run < kRuns; ++run) {
+    ::sync();
+    const bench::ParseFloor floor = bench::ParseCard(card.path, threads);
+    Check(floor.records == card.rows + 1, "the parse's rows");
+    parse.push_back(floor.seconds);
+    const bench::CommandRun predicted = Predict(paths, card.path);
+    predict.push_back(predicted.seconds);
+    predict_peak.push_back(static_cast<double>(predicted.peak_bytes));
+    predict_ratio.push_back(predicted.seconds / floor.seconds);
+    if (predict_only) continue;
+    write.push_back(bench::WriteFiles(paths.floor, final_files));
+    EmptyDatabase(paths);
+    const bench::CommandRun imported = Import(paths, card.path);
+    import.push_back(imported.seconds);
+    import_peak.push_back(static_cast<double>(imported.peak_bytes));
+    import_ratio.push_back(imported.seconds / (floor.seconds + write.back()));
+    std::printf("    run %d: parse %.3f s, predict %.3f s, write %.3f s, import %.3f s\n", run + 1,
+                floor.seconds, predicted.seconds, write.back(), imported.seconds);
   }
-  return Median(seconds);
+  std::printf("ratio predict-vs-parse %s %.2f\n", where.c_str(), Median(predict_ratio));
+  if (!predict_only) {
+    std::printf("ratio import-vs-floor %s %.2f\n", where.c_str(), Median(import_ratio));
+  }
+  std::printf("  %s (%u threads): parse %.3f s, predict %.3f s", where.c_str(), threads,
+              Median(parse), Median(predict));
+  if (!predict_only) {
+    std::printf(", write %.3f s (%.0f MB), import %.3f s", Median(write),
+                Megabytes(final_files[0].second.size() + final_files[1].second.size()),
+                Median(import));
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  return {static_cast<std::size_t>(Median(predict_peak)),
+          predict_only ? 0 : static_cast<std::size_t>(Median(import_peak))};
 }
 
-commands::CommandOptions Options(const fs::path& card, const fs::path& dir) {
-  commands::CommandOptions options;
-  options.card = card.string();
-  options.dir = dir.string();
-  options.cp437_of = platform::UnicodeToCp437;
-  options.unicode_of = platform::Cp437ToUnicode;
-  return options;
+// The peaks at 100,000 races and at three times that, and what the larger card added.
+void PeakRows(const Paths& paths, const bench::BenchCard& card, const bench::BenchCard& large,
+              const Peaks& at_card, bool predict_only) {
+  const bench::CommandRun predicted = Predict(paths, large.path);
+  std::printf("peak predict %ld %.0f MB\n", card.races, Megabytes(at_card.predict));
+  std::printf("peak predict %ld %.0f MB\n", large.races, Megabytes(predicted.peak_bytes));
+  std::printf(
+      "growth predict %ld-%ld %+.0f %%\n", card.races, large.races,
+      100.0 *
+          (static_cast<double>(predicted.peak_bytes) / static_cast<double>(at_card.predict) - 1));
+  if (!predict_only) {
+    EmptyDatabase(paths);
+    const bench::CommandRun imported = Import(paths, large.path);
+    std::printf("peak import %ld %.0f MB\n", card.races, Megabytes(at_card.import));
+    std::printf("peak import %ld %.0f MB\n", large.races, Megabytes(imported.peak_bytes));
+    std::printf("growth import %ld-%ld %.0f bytes a new dog\n", card.races, large.races,
+                (static_cast<double>(imported.peak_bytes) - static_cast<double>(at_card.import)) /
+                    static_cast<double>(large.dogs - card.dogs));
+  }
+  std::fflush(stdout);
 }
 
-int RunCommand(decltype(&commands::RunImport) command, const commands::CommandOptions& options,
-               std::string* out = nullptr) {
-  files::PosixFileSystem file_system;
-  std::ostringstream text, err;
-  const int status = command(options, file_system, {text, err});
-  if (status != 0) std::fprintf(stderr, "%s", err.str().substr(0, 2000).c_str());
-  if (out != nullptr) *out = text.str();
-  return status;
-}
-
-// The big database, laid out as a save keeps it: records in no name order, the index sorted.
-void BuildBigDatabase(const fs::path& dir) {
+// The big database, laid out as a save keeps it: records in no name order, the index sorted;
+// one in kKnownEvery of the card's dogs among them, the rest dogs of its own.
+void BuildBigDatabase(const fs::path& dir, const std::vector<std::string>& card_names) {
   std::vector<std::pair<std::string, std::int32_t>> names;
   names.reserve(kBigDatabase);
   std::string info;
   info.reserve(static_cast<std::size_t>(kBigDatabase) * kDogEntryBytes);
   std::array<std::uint8_t, kDogEntryBytes> image;
   for (std::int64_t record = 0; record < kBigDatabase; ++record) {
+    const std::size_t known = static_cast<std::size_t>(record) * kKnownEvery;
     DogEntry dog = BlankDogEntry();
-    dog.Name = StoredName(record * 7919 % kBigDatabase);
+    dog.Name = known < card_names.size()
+                   ? card_names[known]
+                   : "STORED DOG " + std::to_string(record * 7919 % kBigDatabase);
     dog.Starts = "20";
     dog.Post = "3";
     EncodeDogEntry(dog, image);
@@ -183,8 +209,8 @@ void BuildBigDatabase(const fs::path& dir) {
     EncodeDogIndexEntry(DogIndexEntry{name, record}, entry);
     index.append(entry.begin(), entry.end());
   }
-  WriteFile(dir / "DOGINFO.DAT", info, true);
-  WriteFile(dir / "DOGINDEX.DAT", index, true);
+  bench::WriteFile(dir / "DOGINFO.DAT", info, true);
+  bench::WriteFile(dir / "DOGINDEX.DAT", index, true);
 }
 
 // The SQLite reference: `dogs(name TEXT PRIMARY KEY, record BLOB)`, the card's dogs inserted or
@@ -218,8 +244,8 @@ void MakeSqlite(const fs::path& path, const std::string& info) {
   fs::remove(path);
   sqlite3* db = nullptr;
   Check(sqlite3_open(path.c_str(), &db) == SQLITE_OK, "sqlite open");
-  Check(sqlite3_exec(db, "CREATE TABLE dogs(name TEXT PRIMARY KEY, record BLOB NOT NULL)",
-                     nullptr, nullptr, nullptr) == SQLITE_OK,
+  Check(sqlite3_exec(db, "CREATE TABLE dogs(name TEXT PRIMARY KEY, record BLOB NOT NULL)", nullptr,
+                     nullptr, nullptr) == SQLITE_OK,
         "sqlite create");
   if (!info.empty()) {
     sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr,
@@ -241,52 +267,19 @@ void MakeSqlite(const fs::path& path, const std::string& info) {
 }
 
 // The dogs of the card as import leaves their records, in card order.
-std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir) {
+std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir,
+                                                          const std::vector<std::string>& names) {
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, dir.string());
   std::vector<std::pair<std::string, std::string>> dogs;
   std::array<std::uint8_t, kDogEntryBytes> image;
-  for (std::int64_t dog = 0; dog < std::int64_t{kRaces} * kDogsPerRace; ++dog) {
-    const std::string name = NameOfCardDog(dog);
+  for (const std::string& name : names) {
     const std::optional<DogEntry> stored = LoadDog(files, name);
     Check(stored.has_value(), "the imported dog " + name);
     EncodeDogEntry(*stored, image);
     dogs.emplace_back(name, std::string(image.begin(), image.end()));
   }
   return dogs;
-}
-
-// predict against the parse of the same file, taken in turns so that both see the machine
-// alike (a core runs slower for a while after every core was busy).
-void PredictRow(const commands::CommandOptions& options, const fs::path& card_path) {
-  std::string printouts;
-  long rows = 0;
-  std::vector<double> predict_runs, parse_runs;
-  for (int run = 0; run < kRuns; ++run) {
-    parse_runs.push_back(Measure([] {}, [&] {
-      rows = 0;
-      const auto problem =
-          cards::ReadCsvFile(card_path.string(), [&rows](const cards::CsvRecord&) {
-            ++rows;
-            return true;
-          });
-      Check(!problem, "parse");
-    }, 1));
-    predict_runs.push_back(Measure([] {}, [&] {
-      Check(RunCommand(commands::RunPredict, options, &printouts) == 0, "predict");
-    }, 1));
-  }
-  const double predict = Median(predict_runs);
-  const double parse = Median(parse_runs);
-  Check(rows == kRaces * kDogsPerRace + 1, "the card's rows");
-  std::printf("printouts %.1f MB\n", static_cast<double>(printouts.size()) / 1e6);
-  std::printf("ratio predict-vs-parse %d %.2f\n", kRaces, predict / parse);
-  const auto [predict_low, predict_high] =
-      std::minmax_element(predict_runs.begin(), predict_runs.end());
-  const auto [parse_low, parse_high] = std::minmax_element(parse_runs.begin(), parse_runs.end());
-  std::printf("  predict %.3f s (%.3f to %.3f), parse %.3f s (%.3f to %.3f)\n", predict,
-              *predict_low, *predict_high, parse, *parse_low, *parse_high);
-  std::fflush(stdout);
 }
 
 // The card's races as the reader hands them over, each race's dogs in slot order.
@@ -307,7 +300,7 @@ void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::pat
   std::vector<double> open, add, commit;
   for (int run = 0; run < kRuns; ++run) {
     reset();
-    SyncAll();
+    ::sync();
     files::PosixFileSystem file_system;
     files::DataDirectory files(file_system, dir.string());
     const auto start = Clock::now();
@@ -326,122 +319,117 @@ void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::pat
               Median(add), Median(commit));
 }
 
+// Import against its floor and SQLite, into the empty database and into the big one.
+void DatabaseRows(const Paths& paths, const bench::BenchCard& card,
+                  const std::vector<std::string>& names, bool big, bool phases) {
+  const std::vector<std::vector<DogEntry>> races =
+      phases ? CardRaces(card.path) : std::vector<std::vector<DogEntry>>{};
+  const std::vector<std::int64_t> databases =
+      big ? std::vector<std::int64_t>{0, kBigDatabase} : std::vector<std::int64_t>{0};
+  for (const std::int64_t stored : databases) {
+    std::string kept_info, kept_index;
+    if (stored == 0) {
+      EmptyDatabase(paths);
+    } else {
+      BuildBigDatabase(paths.data, names);
+      kept_info = bench::ReadFile(paths.data / "DOGINFO.DAT");
+      kept_index = bench::ReadFile(paths.data / "DOGINDEX.DAT");
+    }
+    const auto reset = [&] {
+      if (stored == 0) return EmptyDatabase(paths);
+      fs::resize_file(paths.data / "DOGINFO.DAT", kept_info.size());
+      bench::WriteFile(paths.data / "DOGINDEX.DAT", kept_index, false);
+      ::sync();
+    };
+    // Import and its floor (the final files written) taken in turns, the ratio pair by pair.
+    Import(paths, card.path);
+    const std::vector<std::pair<std::string, std::string>> final_files = FinalFiles(paths);
+    std::vector<double> import_runs, pair_ratios;
+    for (int run = 0; run < (stored == 0 ? kRuns : kPairedRuns); ++run) {
+      reset();
+      import_runs.push_back(Import(paths, card.path).seconds);
+      pair_ratios.push_back(import_runs.back() / bench::WriteFiles(paths.floor, final_files));
+    }
+    SqliteImport sqlite{paths.root / "dogs.sqlite", CardDogs(paths.data, names)};
+    const fs::path kept_sqlite = paths.keep / "dogs.sqlite";
+    MakeSqlite(kept_sqlite, kept_info);
+    std::vector<double> sqlite_runs;
+    for (int run = 0; run < 3; ++run) {
+      fs::copy_file(kept_sqlite, sqlite.path, fs::copy_options::overwrite_existing);
+      ::sync();
+      const auto start = Clock::now();
+      sqlite.Run();
+      sqlite_runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    if (stored != 0) {
+      std::printf("ratio import-vs-floor %lld %.2f\n", static_cast<long long>(stored),
+                  Median(pair_ratios));
+    }
+    std::printf("ratio import-vs-sqlite %lld %.2f\n", static_cast<long long>(stored),
+                Median(import_runs) / Median(sqlite_runs));
+    std::printf("  into %lld dogs: import %.3f s, sqlite %.3f s\n", static_cast<long long>(stored),
+                Median(import_runs), Median(sqlite_runs));
+    if (phases) ImportPhases(races, paths.data, reset);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool import_only = false, phases = false, predict_only = false;
+  if (const int measured = bench::MeasureCommand(argc, argv); measured >= 0) return measured;
+  bool predict_only = false, big = true, phases = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--predict-only") {
       predict_only = true;
-    } else if (flag == "--import") {
-      import_only = true;
+    } else if (flag == "--no-big") {
+      big = false;
     } else if (flag == "--phases") {
       phases = true;
     } else {
-      std::fprintf(stderr, "usage: cards_bench [--predict-only | --import] [--phases]\n");
+      std::fprintf(stderr, "usage: cards_bench [--predict-only] [--no-big] [--phases]\n");
       return 2;
     }
   }
-  const fs::path root =
-      fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
-  const fs::path data = root / "data", floor = root / "floor", keep = root / "keep";
-  for (const fs::path& dir : {data, floor, keep}) fs::create_directories(dir);
-  const fs::path card_path = root / "card.csv";
-  WriteFile(card_path, Card(), true);
-  // TKREC.DAT with SO (track 47) holding 1650 feet in 29.85.
-  std::string tkrec(64 * 78, '\0');
-  tkrec[46 * 78] = 12;
-  tkrec.replace(46 * 78 + 1, 12, "1650   29.85");
-  WriteFile(data / "TKREC.DAT", tkrec, true);
-  const commands::CommandOptions options = Options(card_path, data);
+  Paths paths;
+  paths.root = fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
+  paths.data = paths.root / "data";
+  paths.floor = paths.root / "floor";
+  paths.keep = paths.root / "keep";
+  paths.logs = paths.root / "logs";
+  for (const fs::path& dir : {paths.floor, paths.keep, paths.logs}) fs::create_directories(dir);
 
-  std::printf("card: %d races, %d dogs, %.1f MB\n", kRaces, kRaces * kDogsPerRace,
-              static_cast<double>(fs::file_size(card_path)) / 1e6);
-  if (!import_only) PredictRow(options, card_path);
-  if (predict_only) {
-    fs::remove_all(root);
-    return 0;
+  // simulate's data directory (its track records, an empty database) and card, then the
+  // bench's cards made from it.
+  commands::CommandOptions simulate;
+  simulate.races = kRaces;
+  simulate.out_dir = paths.data.string();
+  files::PosixFileSystem file_system;
+  std::ostringstream said, errors;
+  Check(commands::RunSimulate(simulate, file_system, {said, errors}) == 0,
+        "simulate: " + errors.str());
+  const fs::path simulated = paths.data / "card.csv";
+  std::vector<std::string> names;
+  const bench::BenchCard card =
+      bench::WriteBenchCard(simulated, paths.root / "card.csv", 1, &names);
+  const bench::BenchCard large =
+      bench::WriteBenchCard(simulated, paths.root / "large.csv", kLargeCopies);
+  fs::remove(simulated);
+  fs::remove(paths.data / "results.csv");
+  for (const bench::BenchCard& each : {card, large}) {
+    std::printf("card: %ld races, %ld dogs, %ld rows, %.1f MB\n", each.races, each.dogs, each.rows,
+                Megabytes(each.bytes));
   }
+  std::fflush(stdout);
 
-  const auto empty_database = [&] {
-    WriteFile(data / "DOGINFO.DAT", "", false);
-    WriteFile(data / "DOGINDEX.DAT", "", false);
-  };
-  const std::vector<std::vector<DogEntry>> races =
-      phases ? CardRaces(card_path) : std::vector<std::vector<DogEntry>>{};
-  if (phases) {
-    const double reading = Measure([] {}, [&] {
-      cards::RefusalReport report(card_path.string());
-      cards::ReadCard(card_path.string(), report, platform::UnicodeToCp437,
-                      [](const cards::CardRace&) {});
-    });
-    std::printf("  reading the card alone, as import reads it: %.3f s\n", reading);
-  }
-
-  for (const std::int64_t stored : {std::int64_t{0}, kBigDatabase}) {
-    std::string kept_info, kept_index;
-    if (stored == 0) {
-      empty_database();
-    } else {
-      BuildBigDatabase(data);
-      kept_info = Bytes(data / "DOGINFO.DAT");
-      kept_index = Bytes(data / "DOGINDEX.DAT");
-    }
-    const auto reset = [&] {
-      if (stored == 0) {
-        empty_database();
-      } else {
-        fs::resize_file(data / "DOGINFO.DAT", kept_info.size());
-        WriteFile(data / "DOGINDEX.DAT", kept_index, false);
-      }
-    };
-    // Import and its floor taken in turns, the ratio pair by pair, so that a drift of the
-    // machine's speed (the disk's above all) moves both alike. The floor writes the final files
-    // as import left them into emptied files, once each.
-    Check(RunCommand(commands::RunImport, options) == 0, "import");
-    const std::string final_info = Bytes(data / "DOGINFO.DAT");
-    const std::string final_index = Bytes(data / "DOGINDEX.DAT");
-    std::vector<double> import_runs, floor_runs, pair_ratios;
-    for (int run = 0; run < kPairedRuns; ++run) {
-      import_runs.push_back(
-          Measure(reset, [&] { Check(RunCommand(commands::RunImport, options) == 0, "import"); }, 1));
-      floor_runs.push_back(Measure(
-          [&] {
-            WriteFile(floor / "DOGINFO.DAT", "", false);
-            WriteFile(floor / "DOGINDEX.DAT", "", false);
-          },
-          [&] {
-            WriteFile(floor / "DOGINFO.DAT", final_info, true);
-            WriteFile(floor / "DOGINDEX.DAT", final_index, true);
-            SyncDirectory(floor);
-          },
-          1));
-      pair_ratios.push_back(import_runs.back() / floor_runs.back());
-      if (std::getenv("CARDS_BENCH_RUNS")) {
-        std::printf("    import %.3f s, floor %.3f s\n", import_runs.back(), floor_runs.back());
-      }
-    }
-    const double import = Median(import_runs);
-    const double floor_seconds = Median(floor_runs);
-
-    SqliteImport sqlite{root / "dogs.sqlite", CardDogs(data)};
-    const fs::path kept_sqlite = keep / "dogs.sqlite";
-    MakeSqlite(kept_sqlite, kept_info);
-    const double sqlite_seconds = Measure(
-        [&] { fs::copy_file(kept_sqlite, sqlite.path, fs::copy_options::overwrite_existing); },
-        [&] { sqlite.Run(); });
-    std::printf("ratio import-vs-floor %lld %.2f\n", static_cast<long long>(stored),
-                Median(pair_ratios));
-    std::printf("ratio import-vs-sqlite %lld %.2f\n", static_cast<long long>(stored),
-                import / sqlite_seconds);
-    std::printf("  into %lld dogs: import %.3f s, floor %.3f s (%.0f MB), sqlite %.3f s\n",
-                static_cast<long long>(stored), import, floor_seconds,
-                static_cast<double>(final_info.size() + final_index.size()) / 1e6,
-                sqlite_seconds);
-    if (phases) ImportPhases(races, data, reset);
-    std::fflush(stdout);
-  }
-  fs::remove_all(root);
+  const cpu_set_t all = Cores();
+  const Peaks peaks = CoreRows(paths, card, all, "all-cores", predict_only);
+  CoreRows(paths, card, FirstTwo(all), "two-cores", predict_only);
+  Check(sched_setaffinity(0, sizeof all, &all) == 0, "taking every processor back");
+  PeakRows(paths, card, large, peaks, predict_only);
+  fs::remove(large.path);
+  if (!predict_only) DatabaseRows(paths, card, names, big, phases);
+  fs::remove_all(paths.root);
   return 0;
 }

@@ -1,7 +1,8 @@
-// The CSV reader over a card of 100,000 races (700,000 rows, one a dog), of a card's width: 45
+// The CSV reader over a card of 100,000 races (700,000 rows, one a dog), of a card's width: 39
 // columns of the sizes a race, its dog and a past-performance line have, a quoted comment with
 // a comma in every tenth row. Read from a file in $TMPDIR as the commands read it, and from
-// memory; prints rows and megabytes a second, the median of five runs.
+// memory; then the scanner from memory with each search the processor has, on one thread, its
+// values as views. Prints rows and megabytes a second, the median of five runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "cards/csv_delimiters.h"
 #include "cards/csv_reader.h"
+#include "cards/csv_scanner.h"
 
 namespace {
 
@@ -69,8 +72,8 @@ Figure Measure(std::size_t bytes, ReadOnce read_once) {
 
 int main() {
   const std::string card = Card();
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("cards-bench-" + std::to_string(getpid()) + ".csv");
+  const auto path =
+      std::filesystem::temp_directory_path() / ("cards-bench-" + std::to_string(getpid()) + ".csv");
   std::ofstream(path, std::ios::binary) << card;
 
   long rows = 0;
@@ -94,6 +97,17 @@ int main() {
   };
   const Figure file = Measure(card.size(), from_file);
   const Figure memory = Measure(card.size(), from_memory);
+  std::vector<std::pair<cards::CsvSearch, Figure>> scanned;
+  for (const cards::CsvSearch search : cards::kCsvSearches) {
+    if (!cards::Supported(search)) continue;
+    scanned.emplace_back(search, Measure(card.size(), [&] {
+                           rows = 0;
+                           cards::CsvScanner scanner(count, {}, false, search);
+                           scanner.Feed(card);
+                           if (scanner.Finish()) std::fputs("the card was refused\n", stderr);
+                           return rows;
+                         }));
+  }
   std::filesystem::remove(path);
   std::printf("card of %d races, %d rows, %.1f MB\n", kRaces, kRaces * kDogsPerRace,
               static_cast<double>(card.size()) / 1e6);
@@ -101,5 +115,10 @@ int main() {
               file.megabytes_per_second);
   std::printf("parse from memory:   %.0f rows/s, %.0f MB/s\n", memory.rows_per_second,
               memory.megabytes_per_second);
+  for (const auto& [search, figure] : scanned) {
+    std::printf("scan (%s) from memory: %.0f rows/s, %.0f MB/s\n",
+                std::string(cards::Name(search)).c_str(), figure.rows_per_second,
+                figure.megabytes_per_second);
+  }
   return rows == kRaces * kDogsPerRace ? 0 : 1;
 }

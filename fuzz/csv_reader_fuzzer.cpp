@@ -15,31 +15,19 @@
 #include "cards/box_value.h"
 #include "cards/csv_reader.h"
 #include "cards/refusal_report.h"
+#include "csv_rows.h"
 #include "base/dates.h"
 #include "fuzz_support.h"
 #include "platform/cp437.h"
 
 namespace {
 
-struct Row {
-  long line;
-  std::vector<std::string> values;
-  bool operator==(const Row&) const = default;
-};
-
-struct Read {
-  std::vector<Row> rows;
-  std::optional<cards::CsvProblem> problem;
-};
+using Row = cards::CsvRow;
+using Read = cards::CsvReading;
 
 Read ReadInPieces(std::string_view input, std::size_t piece, cards::CsvLimits limits) {
   Read read;
-  cards::CsvParser parser(
-      [&read](const cards::CsvRecord& record) {
-        read.rows.push_back({record.line, {record.values.begin(), record.values.end()}});
-        return true;
-      },
-      limits);
+  cards::CsvParser parser(cards::CollectRows(read.rows), limits);
   for (std::size_t at = 0; at < input.size(); at += piece) {
     if (!parser.Feed(input.substr(at, piece))) break;
   }

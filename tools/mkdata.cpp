@@ -7,5 +7,7 @@
 int main(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(ProgramName::kMkdata, argc, argv, std::cout, std::cerr);
   if (line.exit_status) return *line.exit_status;
-  return data_layout::LayOutDataDirectory(line.directory, true) ? 0 : 1;
+  const bool laid_out = data_layout::LayOutDataDirectory(line.directory, true);
+  // The layout's lines went to the C library's standard output, which std::cout shares.
+  return OutputWritten(ProgramName::kMkdata, std::cout, std::cerr) && laid_out ? 0 : 1;
 }

@@ -70,11 +70,10 @@ struct Chunk {
   std::unique_ptr<Parser> parser;
   long line_base = 0;  // that of the parser that read its records
 
-  // Where the header was read before the parse: its width and the column naming each row's
-  // race, so that the parser finds the rows that go on with the race of the row before and the
-  // calling thread looks only at the others.
+  // Where the header was read before the parse: the column naming each row's race, so that the
+  // parser finds the rows that go on with the race of the row before and the calling thread
+  // looks only at the others.
   struct Races {
-    std::size_t width = 0;
     std::optional<std::size_t> key_column;
   };
   std::optional<Races> races;
@@ -91,16 +90,20 @@ struct Chunk {
     row.first_value = first_value;
     row.values = record.values.size();
     row.size = size;
-    // As RaceStarts sees it: a row wider than the header is refused whole and changes nothing.
-    if (races && record.values.size() <= races->width) {
-      const std::size_t key = races->key_column && *races->key_column < record.values.size()
-                                  ? first_value + *races->key_column
-                                  : kNoKey;
-      if (last_key) {
-        row.same_race = KeyText(*last_key) == KeyText(key);
-        if (!row.same_race) row.known = {true, RaceStarts::KeyHash(KeyText(key))};
+    // As RaceStarts sees it: a row that stops short of the column naming its race goes on with
+    // the race before.
+    if (races) {
+      const bool names_race = !races->key_column || *races->key_column < record.values.size();
+      const std::size_t key = races->key_column ? first_value + *races->key_column : kNoKey;
+      if (!names_race) {
+        row.same_race = last_key.has_value();
+      } else {
+        if (last_key) {
+          row.same_race = KeyText(*last_key) == KeyText(key);
+          if (!row.same_race) row.known = {true, RaceStarts::KeyHash(KeyText(key))};
+        }
+        last_key = key;
       }
-      last_key = key;
     }
     rows.push_back(row);
   }
@@ -387,7 +390,7 @@ class CardCutter {
       while (parsing_.size() < in_flight && (at < bytes_.size() || first)) {
         ParseTask& task = parsing_.emplace_back();
         task.chunk = NewChunk();
-        if (header_done_) task.chunk->races = Chunk::Races{layout_.map.width, key_column_};
+        if (header_done_) task.chunk->races = Chunk::Races{key_column_};
         task.first = first;
         first = false;
         task.chunk->bytes = NextChunk(at);
@@ -481,11 +484,13 @@ class CardCutter {
       if (row.same_race) {
         row.start = RaceStarts::kNoStart;
       } else {
-        const std::string_view key =
-            key_column_ && *key_column_ < row.values
-                ? chunk->values.views()[row.first_value + *key_column_]
-                : std::string_view();
-        row.start = starts_.Next(row.values, row.line + chunk->line_base, key, row.known);
+        std::optional<std::string_view> key = "";
+        if (key_column_) {
+          key = *key_column_ < row.values
+                    ? std::optional(chunk->values.views()[row.first_value + *key_column_])
+                    : std::nullopt;
+        }
+        row.start = starts_.Next(key, row.line + chunk->line_base, row.known);
       }
       if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
         if (r > begin) batch_->segments.push_back({chunk, begin, r});

@@ -144,18 +144,21 @@ std::optional<std::size_t> RaceStarts::KeyColumn() const {
   return layout_.map.position[layout_.race_columns ? columns.race : columns.dog[0]];
 }
 
-long RaceStarts::Next(std::size_t values, long line, std::string_view key, Known known) {
-  if (values > layout_.map.width) return kNoStart;
-  if (in_race_ && !known.other_race && key == key_) return kNoStart;
+long RaceStarts::Next(std::optional<std::string_view> key, long line, Known known) {
+  if (!key) {
+    if (in_race_) return kNoStart;
+    key = "";
+  }
+  if (in_race_ && !known.other_race && *key == key_) return kNoStart;
   in_race_ = true;
-  key_ = key;
+  key_ = *key;
   if (!layout_.race_columns) return 0;
-  const long first = FirstRow(key, known.other_race ? known.key_hash : KeyHash(key), line);
+  const long first = FirstRow(*key, known.other_race ? known.key_hash : KeyHash(*key), line);
   return first == line ? 0 : first;
 }
 
-long RaceStarts::Next(std::size_t values, long line, std::string_view key) {
-  return Next(values, line, key, Known{});
+long RaceStarts::Next(std::optional<std::string_view> key, long line) {
+  return Next(key, line, Known{});
 }
 
 long RaceStarts::FirstRow(std::string_view key, std::size_t hash, long line) {
@@ -192,9 +195,11 @@ void RaceStarts::Grow() {
 
 long RaceStarts::Next(const CsvRecord& record) {
   const std::optional<std::size_t> column = KeyColumn();
-  const std::string_view key =
-      column && *column < record.values.size() ? std::string_view(record.values[*column]) : "";
-  return Next(record.values.size(), record.line, key);
+  std::optional<std::string_view> key = "";
+  if (column) {
+    key = *column < record.values.size() ? std::optional(record.values[*column]) : std::nullopt;
+  }
+  return Next(key, record.line);
 }
 
 struct RaceBuilder::State {
@@ -216,6 +221,12 @@ struct RaceBuilder::State {
   std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
   std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
+  // A row of the race whose values are not as many as the header's columns: which value is
+  // which is not known, so the race is refused for that row alone, and of its other rows only
+  // their own values are judged. The header's texts come from the race's first row read.
+  bool unreadable_row = false;
+  bool header_typed = false;
+  long header_row = 0;
   std::string typed, refusal;    // the last value typed, kept to keep their memory
 
   State(const CardLayout& l, Cp437Of c, CardRaceSink s)
@@ -267,8 +278,9 @@ struct RaceBuilder::State {
     }
   }
 
-  // `earlier`: the first row of an earlier race of this name, or 0.
-  void StartRace(const CsvRecord& record, std::string_view key, long earlier) {
+  // `earlier`: the first row of an earlier race of this name, or 0. `readable`: the row has
+  // the header's width.
+  void StartRace(const CsvRecord& record, std::string_view key, long earlier, bool readable) {
     FinishRace();
     in_race = true;
     refusals_before = report->count();
@@ -287,12 +299,20 @@ struct RaceBuilder::State {
     used_dogs = 0;
     dog_count = 0;
     header_written = {};
-    if (!race_columns) return;
+    unreadable_row = !readable;
+    header_typed = false;
+    if (!race_columns || !readable) return;
     if (earlier != 0) {
       Refuse(record.line, kRaceColumn, key,
              Joined({"the race's rows are not together: it began on line ",
                      std::to_string(earlier)}));
     }
+    TypeHeader(record);
+  }
+
+  void TypeHeader(const CsvRecord& record) {
+    header_typed = true;
+    header_row = record.line;
     for (std::size_t field = 0; field < kHeaderTexts; ++field) {
       if (columns.header[field] == kNoColumn) continue;
       Type(record, kRaceHeaderSchema, columns.header, field, current.race.Header,
@@ -302,7 +322,7 @@ struct RaceBuilder::State {
 
   void StartDog(const CsvRecord& record) {
     ++dog_count;
-    if (race_columns) {
+    if (race_columns && !unreadable_row) {
       const std::string_view post = Value(record, columns.dog[post_field]);
       const std::string expected = std::to_string(dog_count);
       if (post != expected) {
@@ -361,17 +381,19 @@ struct RaceBuilder::State {
   }
 
   void Row(const CsvRecord& record, long start) {
-    if (record.values.size() > map.width) {
-      return Refuse(record.line, "", "",
-                    Joined({"the row has ", std::to_string(record.values.size()),
-                            " values; the header names ", std::to_string(map.width),
-                            " columns"}));
+    const std::size_t key = race_columns ? columns.race : columns.dog[0];
+    if (record.values.size() != map.width) {
+      if (start != RaceStarts::kNoStart) StartRace(record, Value(record, key), start, false);
+      unreadable_row = true;
+      return Refuse(record.line, "", "", RowWidthMessage(record.values.size(), map.width));
     }
     if (race_columns) {
       if (start != RaceStarts::kNoStart) {
-        StartRace(record, Value(record, columns.race), start);
+        StartRace(record, Value(record, key), start, true);
+      } else if (!header_typed) {
+        TypeHeader(record);
       } else {
-        Agree(record, kRaceHeaderSchema, columns.header, header_written, current.row, "race");
+        Agree(record, kRaceHeaderSchema, columns.header, header_written, header_row, "race");
       }
       const std::string_view post = Value(record, columns.dog[post_field]);
       if (dog_count == 0 || dog_count > kDogSlots || post != LastDog().written.raw[post_field]) {
@@ -382,7 +404,9 @@ struct RaceBuilder::State {
               "dog");
       }
     } else if (start != RaceStarts::kNoStart) {
-      StartRace(record, Value(record, columns.dog[0]), start);
+      StartRace(record, Value(record, key), start, true);
+      StartDog(record);
+    } else if (dog_count == 0) {
       StartDog(record);
     } else {
       Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row, "dog");
@@ -459,6 +483,9 @@ struct RaceBuilder::State {
     in_race = false;
     if (race_columns) ++summary.races;
     summary.dogs += dog_count;
+    // A race with a row that could not be read is refused for that row: its checks would judge
+    // it without that row.
+    if (unreadable_row) return;
     if (race_columns) CheckRaceInfo();
     CheckDogs();
     for (const PendingDog& dog : RaceDogs()) CheckLines(dog);

@@ -48,6 +48,10 @@ ColumnMap MatchColumns(const CsvRecord& header, std::span<const std::string_view
   return columns;
 }
 
+std::string RowWidthMessage(std::size_t values, std::size_t columns) {
+  return std::to_string(values) + " values where the header has " + std::to_string(columns);
+}
+
 std::string_view ValueOf(const CsvRecord& record, const ColumnMap& columns, std::size_t name) {
   const std::optional<std::size_t>& position = columns.position[name];
   if (!position || *position >= record.values.size()) return {};

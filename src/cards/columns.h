@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct ColumnMap {
 // each as a refusal of the header's row.
 ColumnMap MatchColumns(const CsvRecord& header, std::span<const std::string_view> known,
                        RefusalReport& report);
+
+// Why a row of `values` values cannot be read against a header of `columns` columns: which
+// value stands in which column is not known.
+std::string RowWidthMessage(std::size_t values, std::size_t columns);
 
 // The value of known name `name` in `record`: empty where the column was left out or the row
 // stops short of it.

@@ -38,17 +38,18 @@ class RaceStarts {
   std::optional<std::size_t> KeyColumn() const;
 
   // What is known of a row's race before it is looked at: nothing, or that the row names
-  // another race than the row before (not wider than the header), with its name's KeyHash.
+  // another race than the row before, with its name's KeyHash.
   struct Known {
     bool other_race = false;
     std::size_t key_hash = 0;
   };
   static std::size_t KeyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
-  // kNoStart for a row of the race in progress (or a row refused whole); else 0, or the first
-  // row of an earlier race of the same name. `key`: the value in KeyColumn, empty if none.
-  long Next(std::size_t values, long line, std::string_view key, Known known);
-  long Next(std::size_t values, long line, std::string_view key);
+  // kNoStart for a row of the race in progress; else 0, or the first row of an earlier race of
+  // the same name. `key`: the value in KeyColumn, empty if the header has none; nullopt when the
+  // row stops short of it, and so goes on with the race in progress.
+  long Next(std::optional<std::string_view> key, long line, Known known);
+  long Next(std::optional<std::string_view> key, long line);
   long Next(const CsvRecord& record);
 
  private:

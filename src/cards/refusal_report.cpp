@@ -39,9 +39,10 @@ void RefusalReport::Write(std::ostream& out) const {
 }
 
 std::string RefusalReport::Line(const std::string& file, const Refusal& refusal) {
-  std::string line = file + ":";
-  if (refusal.row > 0) line += std::to_string(refusal.row) + ":";
-  line += " ";
+  // What stops the file as a whole (it cannot be opened, say) is the program's own error, and
+  // named as its other errors are.
+  std::string line = refusal.row > 0 ? file + ":" + std::to_string(refusal.row) + ": "
+                                     : std::string(kProgram) + ": " + file + ": ";
   if (!refusal.column.empty()) {
     line += "column " + ShownValue(refusal.column) + ": '" + ShownValue(refusal.value) + "': ";
   }

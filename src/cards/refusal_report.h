@@ -1,16 +1,20 @@
 // The refusals of one input file, as lines on standard error:
 //   FILE:ROW: column NAME: 'VALUE': MESSAGE     a value to blame
 //   FILE:ROW: MESSAGE                           a row, a race or a dog to blame
-//   FILE: MESSAGE                               the file as a whole (ROW 0)
+//   handicapper: FILE: MESSAGE                  the file as a whole (ROW 0)
 // The first refusals in file order are shown, then one line with the number of the rest.
 #pragma once
 
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cards {
+
+// The program whose errors the whole-file lines are.
+inline constexpr std::string_view kProgram = "handicapper";
 
 struct Refusal {
   long row = 0;         // the line where the record starts; 0: the whole file

@@ -64,10 +64,8 @@ class ResultsReader {
 
   void Row(const CsvRecord& record) {
     const std::size_t before = report_.count();
-    if (record.values.size() > map_.width) {
-      Refuse(record.line, "", "",
-             Joined({"the row has ", std::to_string(record.values.size()),
-                     " values; the header names ", std::to_string(map_.width), " columns"}));
+    if (record.values.size() != map_.width) {
+      Refuse(record.line, "", "", RowWidthMessage(record.values.size(), map_.width));
       return;
     }
     const std::string race(ValueOf(record, map_, kRace));

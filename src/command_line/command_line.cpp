@@ -1,13 +1,18 @@
 #include "command_line/command_line.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
 namespace {
 
 constexpr int kWrongCommandLine = 2;
+constexpr int kFailed = 1;
 
 struct ProgramText {
   const char* name;
@@ -99,9 +104,35 @@ void AddDirectory(CLI::App& app, std::string& directory) {
       ->type_name("DIR");
 }
 
+// Why `directory` cannot be a data directory, or empty.
+std::string DirectoryProblem(const std::string& directory) {
+  struct stat status {};
+  if (stat(directory.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      return "does not exist; lay one out with: mkdata " + directory;
+    }
+    return std::string("cannot be reached: ") + std::strerror(errno);
+  }
+  return S_ISDIR(status.st_mode) ? "" : "is not a directory";
+}
+
 }  // namespace
 
 const char* ProgramVersion() { return HANDICAPPER_VERSION; }
+
+bool IsDataDirectory(ProgramName program, const std::string& directory, std::ostream& err) {
+  const std::string problem = DirectoryProblem(directory);
+  if (problem.empty()) return true;
+  err << TextOf(program).name << ": the data directory " << directory << ' ' << problem << '\n';
+  return false;
+}
+
+bool OutputWritten(ProgramName program, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return true;
+  err << TextOf(program).name << ": standard output: cannot be written\n";
+  return false;
+}
 
 CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* argv,
                              std::ostream& out, std::ostream& err,
@@ -144,12 +175,15 @@ CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* a
   } catch (const CLI::CallForHelp&) {
     // The help of the subcommand named, if any.
     out << app.help();
-    line.exit_status = 0;
+    line.exit_status = OutputWritten(program, out, err) ? 0 : kFailed;
   } catch (const CLI::CallForVersion& version) {
     out << version.what() << '\n';
-    line.exit_status = 0;
+    line.exit_status = OutputWritten(program, out, err) ? 0 : kFailed;
   } catch (const CLI::ParseError& error) {
-    err << text.name << ": " << error.what() << '\n' << app.help();
+    // What is wrong, and where the usage is: the whole of it would push the line off the screen.
+    std::string command = text.name;
+    for (const CLI::App* subcommand : app.get_subcommands()) command += " " + subcommand->get_name();
+    err << text.name << ": " << error.what() << "\nTry '" << command << " --help'.\n";
     line.exit_status = kWrongCommandLine;
   }
   return line;

@@ -46,15 +46,25 @@ struct CommandLine {
   // Which of the subcommands handed in was given (its place in the table); none: no subcommand.
   std::optional<std::size_t> subcommand;
   // Set when the line has been answered (help, version, an error): the program ends at once
-  // with this status. 0 after --help or --version, 2 after a wrong line.
+  // with this status. 0 after --help or --version (1 when they could not be written), 2 after
+  // a wrong line.
   std::optional<int> exit_status;
 };
 
-// Parses argv. Help and version go to `out`; a wrong option or argument gets one line saying
-// what is wrong and the usage (the subcommand's, when one was named) on `err`.
+// Parses argv. Help and version go to `out`; a wrong option or argument gets two lines on
+// `err`: what is wrong, and "Try 'PROGRAM --help'." (with the subcommand, when one was named).
 CommandLine ParseCommandLine(ProgramName program, int argc, const char* const* argv,
                              std::ostream& out, std::ostream& err,
                              std::span<const Subcommand> subcommands = {});
 
 // The version of the three programs.
 const char* ProgramVersion();
+
+// Whether the data directory given is there and a directory; when not, says which of the two
+// in one line on `err`, and the program ends with status 1.
+bool IsDataDirectory(ProgramName program, const std::string& directory, std::ostream& err);
+
+// Flushes `out`, the program's standard output. When what was written to it was lost, says so
+// in one line on `err` and returns false: the program then ends with status 1, whatever else
+// went well.
+bool OutputWritten(ProgramName program, std::ostream& out, std::ostream& err);

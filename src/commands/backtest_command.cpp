@@ -7,6 +7,7 @@
 #include "reports/backtest_report.h"
 #include "cards/card_reader.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "cards/results_reader.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
@@ -62,7 +63,7 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& 
   file << bytes;
   file.flush();
   if (!file) {
-    err << path << ": cannot be written\n";
+    err << kProgram << ": " << path << ": cannot be written\n";
     return false;
   }
   return true;
@@ -95,7 +96,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
       card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});
     }
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
   if (!card_report.empty()) {

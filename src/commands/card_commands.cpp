@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "command_line/command_line.h"
 #include "platform/cp437.h"
 #include "files/data_directory_lock.h"
@@ -94,14 +95,14 @@ int RunLocked(const commands::CommandOptions& options, files::FileSystem& file_s
   try {
     const files::DataDirectoryLock lock(files);
     if (lock.refused()) {
-      streams.err << "handicapper: the data directory " << options.dir
+      streams.err << commands::kProgram << ": the data directory " << options.dir
                   << " is in use by another program (" << files::kDataDirectoryLockName
                   << ")\n";
       return kRefused;
     }
     return command(options, file_system, streams);
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << commands::RuntimeErrorLine(error, options.dir) << '\n';
     return kRefused;
   }
 }
@@ -117,6 +118,10 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   const CommandLine line =
       ParseCommandLine(ProgramName::kHandicapper, argc, argv, out, err, lines);
   if (line.exit_status) return *line.exit_status;
+  const bool takes_dir = !line.subcommand || commands[*line.subcommand].line.takes_dir;
+  if (takes_dir && !IsDataDirectory(ProgramName::kHandicapper, line.directory, err)) {
+    return kRefused;
+  }
   if (!line.subcommand) return screens(line.directory);
 
   options.dir = line.directory;
@@ -126,6 +131,9 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   files::PosixFileSystem file_system;
   const commands::CommandStreams streams{out, err};
   const CardCommand& command = commands[*line.subcommand];
-  if (command.writes) return RunLocked(options, file_system, streams, command.run);
-  return command.run(options, file_system, streams);
+  const int status = command.writes ? RunLocked(options, file_system, streams, command.run)
+                                    : command.run(options, file_system, streams);
+  // What any subcommand wrote to standard output is checked here, once for all of them: a
+  // result that was lost is a failure, however well the rest went.
+  return OutputWritten(ProgramName::kHandicapper, out, err) ? status : kRefused;
 }

@@ -11,6 +11,7 @@
 using RunScreens = std::function<int(const std::string& directory)>;
 
 // argv is the whole command line. Returns the exit status: that of the subcommand or of
-// `screens`, 0 after --help or --version, 2 after a wrong line (with the usage on `err`).
+// `screens`, 0 after --help or --version, 2 after a wrong line, 1 when the data directory is
+// not one or what a subcommand wrote to `out` (standard output) was lost.
 int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& out,
                               std::ostream& err, const RunScreens& screens);

@@ -7,6 +7,7 @@
 #include "cards/card_columns.h"
 #include "cards/card_writer.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "dogdb/dog_database.h"
 #include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
@@ -74,7 +75,7 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
         if (const std::string_view column = UntypableText(dog); !column.empty()) {
           std::string name;
           cards::PutValue(name, entry.Name.view(), options.unicode_of);
-          streams.err << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
+          streams.err << kProgram << ": " << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
                       << "): column " << column
                       << " holds a text no box could have typed; its import would be refused or "
                          "changed\n";
@@ -83,20 +84,19 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
       }
     }
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
-  std::ofstream file;
-  std::ostream* to = &streams.out;
-  if (options.output != "-") {
-    file.open(options.output, std::ios::binary | std::ios::trunc);
-    to = &file;
+  // Standard output is checked where every subcommand's is.
+  if (options.output == "-") {
+    streams.out << card;
+    return streams.out ? 0 : 1;
   }
-  *to << card;
-  to->flush();
-  if (!*to) {
-    streams.err << (options.output == "-" ? "standard output" : options.output)
-                << ": cannot be written\n";
+  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+  file << card;
+  file.flush();
+  if (!file) {
+    streams.err << kProgram << ": " << options.output << ": cannot be written\n";
     return 1;
   }
   return 0;

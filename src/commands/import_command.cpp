@@ -7,6 +7,7 @@
 
 #include "cards/card_reader.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "commands/progress_bar.h"
 #include "dogdb/batch_save.h"
 #include "files/runtime_error.h"
@@ -47,7 +48,7 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
   try {
     BatchSave batch(files);
     if (!batch.IndexInOrder()) {
-      streams.err << options.dir
+      streams.err << kProgram << ": " << options.dir
                   << ": DOGINDEX.DAT is not in name order, so a save would miss dogs it holds; "
                      "nothing was imported\n";
       return 1;
@@ -78,7 +79,7 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
                 << summary.dogs << (summary.dogs == 1 ? " dog: " : " dogs: ") << batch.new_names()
                 << " new to the index, " << batch.known_names() << " already in it\n";
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
   streams.out.flush();

@@ -5,6 +5,7 @@
 
 #include "cards/card_reader.h"
 #include "commands/commands.h"
+#include "commands/error_lines.h"
 #include "handicap/categories.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
@@ -125,7 +126,7 @@ int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
       report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
     }
   } catch (const files::RuntimeError& error) {
-    streams.err << error.what() << '\n';
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
   if (!report.empty()) {

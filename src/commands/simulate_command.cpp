@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cards/card_reader.h"
+#include "commands/error_lines.h"
 #include "commands/interrupt_cleanup.h"
 #include "commands/progress_bar.h"
 #include "data_layout/data_layout.h"
@@ -96,7 +97,7 @@ std::string TemporaryBeside(const fs::path& parent, const fs::path& path) {
 }
 
 std::string SystemError(const fs::path& path, int error) {
-  return "handicapper: " + path.string() + ": " + std::strerror(error);
+  return std::string(kProgram) + ": " + path.string() + ": " + std::strerror(error);
 }
 
 // Makes the directory and the truth file's temporary; the message of a failure otherwise.
@@ -124,7 +125,8 @@ std::string Place(const CommandOptions& options, bool exists, Placement& placeme
   if (fs::weakly_canonical(truth_parent, error) == fs::weakly_canonical(placement.out, error) &&
       !error) {
     if (OwnNames().contains(truth.filename().string())) {
-      return "handicapper: " + truth.string() + ": simulate writes a file of that name itself";
+      return std::string(kProgram) + ": " + truth.string() +
+             ": simulate writes a file of that name itself";
     }
     placement.truth = placement.building / truth.filename();
     cleanup.Remove(placement.truth.string());
@@ -189,7 +191,7 @@ bool WriteRaces(const CommandOptions& options, const Placement& placement, Writt
                           : !good()        ? placement.truth
                                            : fs::path();
   if (!failed.empty()) {
-    err << "handicapper: " << failed.string() << ": cannot be written\n";
+    err << kProgram << ": " << failed.string() << ": cannot be written\n";
     return false;
   }
   return true;
@@ -221,7 +223,7 @@ int RunSimulate(const CommandOptions& options, files::FileSystem& file_system,
   std::error_code error;
   const fs::file_status status = fs::status(out, error);
   if (const std::string_view refusal = RefusalOf(out, status); !refusal.empty()) {
-    streams.err << "handicapper: " << options.out_dir << refusal << "; nothing was written\n";
+    streams.err << kProgram << ": " << options.out_dir << refusal << "; nothing was written\n";
     return 1;
   }
   InterruptCleanup cleanup;
@@ -242,7 +244,7 @@ int RunSimulate(const CommandOptions& options, files::FileSystem& file_system,
     }
     WriteTrackRecords(file_system, placement.building.string(), written.courses);
   } catch (const files::RuntimeError& failure) {
-    streams.err << failure.what() << '\n';
+    streams.err << RuntimeErrorLine(failure, options.out_dir) << '\n';
     RemoveWritten(placement);
     return 1;
   } catch (...) {

@@ -128,12 +128,6 @@ std::string LowerCase(std::string_view name) {
   return result;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
-}
-
 std::string UpperCase(std::string_view name) {
   std::string result(name);
   std::transform(result.begin(), result.end(), result.begin(), [](char c) {
@@ -174,6 +168,12 @@ int OpenExisting(DataDirectory& directory, const std::string& name, int flags) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return Lower(x) == Lower(y);
+         });
+}
 
 DataDirectory::DataDirectory(FileSystem& file_system, std::string path)
     : file_system_(file_system), path_(std::move(path)) {}

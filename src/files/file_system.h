@@ -55,6 +55,9 @@ class FileSystem {
   virtual int StartWriteOut(int fd, off_t offset, off_t size) = 0;
 };
 
+// Whether two file names are the same but for letter case, as a data directory matches them.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, int flags, int mode) override;

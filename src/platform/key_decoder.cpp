@@ -439,6 +439,16 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, KeyFamily 
 
 }  // namespace
 
+std::vector<std::string> KeyTableSequences(KeyFamily family) {
+  std::vector<std::string> sequences;
+  if (family == KeyFamily::kLinuxConsole) {
+    for (const KeyRow& row : kLinuxConsoleRows) sequences.emplace_back(row.bytes);
+    return sequences;
+  }
+  for (const TableEntry& entry : Table()) sequences.push_back(entry.bytes);
+  return sequences;
+}
+
 KeyDecoder::KeyDecoder(int escape_timeout_ms, KeyFamily family)
     : escape_timeout_ms_(escape_timeout_ms), family_(family) {
   Table();

@@ -28,6 +28,11 @@ enum class KeyFamily {
   kLinuxConsole,  // TERM=linux: kbd's keymaps send CSI 33~ for Shift+F7
 };
 
+// The sequences of the decoder's key table that `family` reads: for kCommon every row, the
+// modifier rows expanded; for kLinuxConsole the rows read otherwise there. The tests walk it
+// against the terminals' own lists.
+std::vector<std::string> KeyTableSequences(KeyFamily family);
+
 class KeyDecoder {
  public:
   // Long enough that a sequence split over a 100 ms round trip still decodes; a lone Esc does

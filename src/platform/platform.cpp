@@ -1,13 +1,13 @@
 #include "platform/platform.h"
 
 #include <cassert>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "files/data_directory_lock.h"
+#include "files/missing_file.h"
 #include "files/runtime_error.h"
 
 namespace platform {
@@ -27,21 +27,9 @@ PlatformScope::PlatformScope(Platform& platform) : previous_(installed) { instal
 
 PlatformScope::~PlatformScope() { installed = previous_; }
 
-namespace {
-
-// The directory as the user can find it again: its full path where it resolves.
-std::string ShownDirectory(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
-}
-
-}  // namespace
-
 void NoteMissingFile(std::string_view program, std::string_view file) {
   Platform& platform = Current();
-  const std::string directory = ShownDirectory(platform.files.path());
-  platform.closing_note = std::string(program) + ": " + std::string(file) + " is missing in " +
-                          directory + "; lay out a data directory with: mkdata " + directory;
+  platform.closing_note = files::MissingFileNote(program, file, platform.files.path());
 }
 
 int RunProgram(Platform& platform, const std::function<int()>& body) {
@@ -79,7 +67,7 @@ int RunWritingProgram(Platform& platform, std::string_view program,
   if (refused) {
     std::fprintf(stderr, "%.*s: the data directory %s is in use by another program (%.*s)\n",
                  static_cast<int>(program.size()), program.data(),
-                 ShownDirectory(platform.files.path()).c_str(),
+                 files::ShownDirectory(platform.files.path()).c_str(),
                  static_cast<int>(files::kDataDirectoryLockName.size()), files::kDataDirectoryLockName.data());
     std::fflush(stderr);
   }

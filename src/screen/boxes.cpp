@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kWhite = 15, kBlack = 0, kRed = 4;
-constexpr int kLineLimit = 30;
 
 constexpr std::uint8_t kTopLeft = 201, kHorizontal = 205, kTopRight = 187;
 constexpr std::uint8_t kBottomLeft = 200, kBottomRight = 188, kVertical = 186;
@@ -29,7 +28,7 @@ constexpr BoxGeometry kNotice{25, 11, 55, 15, kSlotBoxes, false};
 constexpr BoxGeometry kConfirm{15, 10, 65, 18, kSlotConfirm, false};
 constexpr BoxGeometry kHelp{5, 3, 40, 15, kSlotBoxes, true};
 
-std::string Cut(std::string_view line) { return LeftStr(line, kLineLimit); }
+std::string Cut(std::string_view line) { return LeftStr(line, static_cast<int>(kBoxLineLimit)); }
 
 // Saves the screen, hides the cursor and paints the box red with its frame.
 void OpenBox(const BoxGeometry& box) {

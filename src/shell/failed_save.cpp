@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kLineLength = 30;
+constexpr const char* kAnyKey = "ANY KEY to continue...";
 
 // The cause in the user's words: what the system said where it says more than the error's
 // number, else the number's meaning. A short read without a system error is a file shorter
@@ -50,10 +50,16 @@ std::string Subject(const std::string& file_name) {
 
 }  // namespace
 
-std::string SaveFailureLine(const files::RuntimeError& error) {
-  std::string line = Subject(error.file_name()) + ": " + std::string(Cause(error));
-  if (line.size() > kLineLength) line.resize(kLineLength);
-  return line;
+std::array<std::string, 3> SaveFailureLines(const files::RuntimeError& error) {
+  const std::string subject = Subject(error.file_name());
+  const std::string cause(Cause(error));
+  const auto fits = [](const std::string& line) { return line.size() <= kBoxLineLimit; };
+  const std::string together = subject + ": " + cause;
+  if (fits(together)) return {"Save failed.", together, kAnyKey};
+  const std::string named = "Save failed: " + subject;
+  if (fits(named)) return {named, cause, kAnyKey};
+  // No data file's name is this long; the prompt gives way to the cause.
+  return {"Save failed.", subject, cause};
 }
 
 bool SaveOrAlert(const std::function<void()>& save) {
@@ -62,7 +68,8 @@ bool SaveOrAlert(const std::function<void()>& save) {
     return true;
   } catch (const files::RuntimeError& error) {
     TheRunFlags.DataSaved = false;
-    AlertBox("Save failed.", SaveFailureLine(error), "ANY KEY to continue...");
+    const std::array<std::string, 3> lines = SaveFailureLines(error);
+    AlertBox(lines[0], lines[1], lines[2]);
     return false;
   }
 }

@@ -3,15 +3,19 @@
 // again once the cause is mended works.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
 #include "files/runtime_error.h"
 
-// Runs `save` (which sets DataSaved first). A run-time error shows the alert "Save failed." with
-// SaveFailureLine and sets DataSaved back to false. True when the save went through.
+// Runs `save` (which sets DataSaved first). A run-time error shows the alert of
+// SaveFailureLines and sets DataSaved back to false. True when the save went through.
 bool SaveOrAlert(const std::function<void()>& save);
 
-// The file in capitals and a short cause, at most 30 characters: "DOGINDEX.DAT: disk full.",
-// "DOGINFO.DAT: damaged.". The data directory itself is named as such.
-std::string SaveFailureLine(const files::RuntimeError& error);
+// The alert's three lines, each whole within the box: "Save failed.", the file in capitals
+// and a short cause ("DOGINDEX.DAT: disk full.", "DOGINFO.DAT: damaged."), and the prompt.
+// Where the file and the cause do not fit on one line, the file goes on the first line
+// ("Save failed: DOGINDEX.DAT") and the cause alone on the second. The data directory itself
+// is named as such.
+std::array<std::string, 3> SaveFailureLines(const files::RuntimeError& error);

@@ -39,6 +39,26 @@ TEST(WilsonIntervalTest, KnownValues) {
   EXPECT_EQ(WilsonInterval(10, 10)->high, 1.0);
 }
 
+// No hits and every hit give exactly 0 and 1 for any number of races, though the formula's
+// rounding lands a little inside or outside for most of them; h in n mirrors n - h in n; and
+// every interval holds its rate.
+TEST(WilsonIntervalTest, EveryIntervalHoldsItsRateAndTheEndsAreExact) {
+  for (long races = 1; races <= 300; ++races) {
+    SCOPED_TRACE(std::to_string(races) + " races");
+    EXPECT_EQ(WilsonInterval(0, races)->low, 0.0);
+    EXPECT_EQ(WilsonInterval(races, races)->high, 1.0);
+    for (long hits = 0; hits <= races; ++hits) {
+      const Interval interval = *WilsonInterval(hits, races);
+      const Interval mirror = *WilsonInterval(races - hits, races);
+      const double rate = static_cast<double>(hits) / static_cast<double>(races);
+      EXPECT_LE(interval.low, rate);
+      EXPECT_GE(interval.high, rate);
+      EXPECT_NEAR(interval.low, 1 - mirror.high, 1e-12) << hits;
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(WilsonIntervalTest, NoRacesHaveNoInterval) {
   EXPECT_FALSE(WilsonInterval(0, 0).has_value());
   EXPECT_FALSE(WilsonInterval(3, 2).has_value());

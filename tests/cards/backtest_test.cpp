@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "reports/wilson_interval.h"
 #include "cards_fixture.h"
 #include "support/race_card.h"
 #include "support/race_script.h"
@@ -61,10 +60,32 @@ constexpr const char* kSmallResults =
     "R5,2,3,1,8.00,12.00,20.00,\n"    // top and keys miss
     "R6,5,1,2,30.00,40.00,80.00,300\n";  // top and boxes miss
 
+// The 95 % Wilson intervals of the small card's rates, worked by hand with z = 1.959963984540054
+// (z² = 3.8414588207): centre = (p + z²/2n) / (1 + z²/n), half = z / (1 + z²/n) ×
+// sqrt(p(1 - p)/n + z²/4n²).
+//   1 in 5: (0.2 + 0.3841458821) / 1.7682917641 = 0.3303447394 ± 1.1083940017 × sqrt(0.032 +
+//           0.0384145882) = ± 0.2941206308
+//   2 in 3: (0.6666666667 + 0.6402431368) / 2.2804862736 = 0.5730838280 ± 0.8594500249 ×
+//           sqrt(0.0740740741 + 0.1067071895) = ± 0.3654242272
+//   1 in 3: (0.3333333333 + 0.6402431368) / 2.2804862736 = 0.4269161720, the same ± 0.3654242272
+//   1 in 2: (0.5 + 0.9603647052) / 2.9207294103 = 0.5 ± 0.6710529149 × sqrt(0.125 + 0.2400911763)
+//           = ± 0.4054687943
+//   0 in 2: 0.9603647052 / 2.9207294103 = 0.3288098862 ± 0.6710529149 × sqrt(0.2400911763)
+//           = ± 0.3288098862, so from exactly 0
+struct Interval {
+  double low, high;
+};
+constexpr Interval kOneInFive = {0.0362241086, 0.6244653702};
+constexpr Interval kTwoInThree = {0.2076596008, 0.9385080553};
+constexpr Interval kOneInThree = {0.0614919447, 0.7923403992};
+constexpr Interval kOneInTwo = {0.0945312057, 0.9054687943};
+constexpr Interval kNoneInTwo = {0, 0.6576197725};
+
 struct Expected {
   const char* bet;
   long races, hits;
   double baseline;
+  Interval interval;
   long money_races;
   double cost, returned;
 };
@@ -73,23 +94,24 @@ struct Expected {
 // keys 2 of 3 pairs (4 of 6 in order) in three dogs, all of them in two; the boxes of four in
 // five dogs 6 of 10 pairs, 12 of 20 in order, 24 of 60 triples.
 constexpr Expected kSmallFigures[] = {
-    {"top_pick", 5, 1, (1.0 / 3 + 0.2 + 0.5 + 1.0 / 3 + 0.2) / 5, 4, 8, 4.20},
-    {"quiniela_key", 3, 2, (2.0 / 3 + 1 + 2.0 / 3) / 3, 3, 2 * (2 + 1 + 2), 6.00 + 2.40},
-    {"perfecta_key", 3, 2, (2.0 / 3 + 1 + 2.0 / 3) / 3, 3, 2 * (4 + 2 + 4), 10.00 + 5.00},
-    {"quiniela_box", 2, 1, 0.6, 2, 2 * (6 + 6), 7.00},
-    {"perfecta_box", 2, 1, 0.6, 1, 2 * 12, 0},
-    {"trifecta_box", 2, 1, 0.4, 2, 2 * (24 + 24), 50.00},
+    {"top_pick", 5, 1, (1.0 / 3 + 0.2 + 0.5 + 1.0 / 3 + 0.2) / 5, kOneInFive, 4, 8, 4.20},
+    {"quiniela_key", 3, 2, (2.0 / 3 + 1 + 2.0 / 3) / 3, kTwoInThree, 3, 2 * (2 + 1 + 2),
+     6.00 + 2.40},
+    {"perfecta_key", 3, 2, (2.0 / 3 + 1 + 2.0 / 3) / 3, kTwoInThree, 3, 2 * (4 + 2 + 4),
+     10.00 + 5.00},
+    {"quiniela_box", 2, 1, 0.6, kOneInTwo, 2, 2 * (6 + 6), 7.00},
+    {"perfecta_box", 2, 1, 0.6, kOneInTwo, 1, 2 * 12, 0},
+    {"trifecta_box", 2, 1, 0.4, kOneInTwo, 2, 2 * (24 + 24), 50.00},
 };
 
-void ExpectRate(const nlohmann::json& figure, long races, long hits, double baseline) {
+void ExpectRate(const nlohmann::json& figure, long races, long hits, double baseline,
+                Interval interval) {
   EXPECT_EQ(figure["races"], races);
   EXPECT_EQ(figure["hits"], hits);
   EXPECT_DOUBLE_EQ(figure["hit_rate"].get<double>(), static_cast<double>(hits) / races);
   EXPECT_NEAR(figure["baseline"].get<double>(), baseline, 1e-12);
-  const auto interval = reports::WilsonInterval(hits, races);
-  ASSERT_TRUE(interval.has_value());
-  EXPECT_DOUBLE_EQ(figure["interval"][0].get<double>(), interval->low);
-  EXPECT_DOUBLE_EQ(figure["interval"][1].get<double>(), interval->high);
+  EXPECT_NEAR(figure["interval"][0].get<double>(), interval.low, 1e-9);
+  EXPECT_NEAR(figure["interval"][1].get<double>(), interval.high, 1e-9);
 }
 
 TEST(Backtest, EveryFigureOfTheSmallCard) {
@@ -109,7 +131,7 @@ TEST(Backtest, EveryFigureOfTheSmallCard) {
     const nlohmann::json& bet = report["bets"][i];
     SCOPED_TRACE(want.bet);
     EXPECT_EQ(bet["bet"], want.bet);
-    ExpectRate(bet, want.races, want.hits, want.baseline);
+    ExpectRate(bet, want.races, want.hits, want.baseline, want.interval);
     EXPECT_EQ(bet["money_races"], want.money_races);
     EXPECT_NEAR(bet["cost"].get<double>(), want.cost, 1e-9);
     EXPECT_NEAR(bet["return"].get<double>(), want.returned, 1e-9);
@@ -119,13 +141,13 @@ TEST(Backtest, EveryFigureOfTheSmallCard) {
   const nlohmann::json& margins = report["margins"];
   ASSERT_EQ(margins.size(), 4u);
   EXPECT_EQ(margins[0]["band"], "0-10");
-  ExpectRate(margins[0], 2, 0, 0.2);
+  ExpectRate(margins[0], 2, 0, 0.2, kNoneInTwo);
   for (int band : {1, 2}) {
     EXPECT_EQ(margins[band]["races"], 0);
     EXPECT_TRUE(margins[band]["hit_rate"].is_null());
   }
   EXPECT_EQ(margins[3]["band"], "50+");
-  ExpectRate(margins[3], 3, 1, (1.0 / 3 + 0.5 + 1.0 / 3) / 3);
+  ExpectRate(margins[3], 3, 1, (1.0 / 3 + 0.5 + 1.0 / 3) / 3, kOneInThree);
   auto after = dir.Files();
   after.erase("card.csv");
   after.erase("results.csv");
@@ -179,12 +201,12 @@ TEST(Backtest, RefusesResultsThatDoNotFitTheCard) {
     const char* refusal;
   };
   const Case cases[] = {
-      {"R9,1,2,3", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
-      {"R1,1,2,4", "results.csv:2: column third: '4': race R1 has no such post\n"},
-      {"R1,1,2,1", "results.csv:2: column third: '1': the post finishes first already\n"},
+      {"R9,1,2,3,", "results.csv:2: column race: 'R9': no race of the card has this name\n"},
+      {"R1,1,2,4,", "results.csv:2: column third: '4': race R1 has no such post\n"},
+      {"R1,1,2,1,", "results.csv:2: column third: '1': the post finishes first already\n"},
       {"R1,1,2,3,-4.20", "results.csv:2: column win: '-4.20': a pay-off cannot be negative\n"},
       {"R1,1,2,3,lots", "results.csv:2: column win: 'lots': a pay-off is a number, as 12.40\n"},
-      {"R1,1,,3", "results.csv:2: column second: '': a result gives the post of each of three "
+      {"R1,1,,3,", "results.csv:2: column second: '': a result gives the post of each of three "
                   "places\n"},
   };
   const CardDirectory dir;
@@ -225,7 +247,7 @@ TEST(Backtest, SvgGoesToItsFileAndAFileThatCannotBeWrittenFailsTheRun) {
   const auto failed = Backtest(dir, SmallCard(), kSmallResults, options);
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.out, "") << "no report when its chart could not be written";
-  EXPECT_EQ(failed.err, options.svg + ": cannot be written\n");
+  EXPECT_EQ(failed.err, "handicapper: " + options.svg + ": cannot be written\n");
 }
 
 }  // namespace

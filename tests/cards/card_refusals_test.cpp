@@ -48,8 +48,11 @@ struct Case {
 std::string Expand(const std::string& text, const std::string& file) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == 'F' && i + 1 < text.size() && text[i + 1] == ':' &&
-        (i == 0 || text[i - 1] == '\n')) {
+    // "F:" starts a line, or follows the program's name on a line about the whole file.
+    const std::string_view program = "handicapper: ";
+    const bool named_here = i == 0 || text[i - 1] == '\n' ||
+                            (i >= program.size() && text.compare(i - program.size(), program.size(), program) == 0);
+    if (text[i] == 'F' && i + 1 < text.size() && text[i + 1] == ':' && named_here) {
       out += file;
     } else {
       out += text[i];
@@ -201,6 +204,20 @@ std::string PostsSwapped() {
   return card;
 }
 
+// The sample race's card with a line column: `numbers` are its values on lines 2 to 7.
+std::string NumberedLines(const std::vector<std::string>& numbers) {
+  std::string card = CardOf({SampleRace()});
+  std::string numbered;
+  std::size_t row = 0;
+  for (std::size_t at = 0; at < card.size();) {
+    const std::size_t end = card.find('\n', at);
+    numbered += card.substr(at, end - at) + ',' + (row == 0 ? "line" : numbers.at(row - 1)) + '\n';
+    ++row;
+    at = end + 1;
+  }
+  return numbered;
+}
+
 std::string SevenLines() {
   TypedRace race = SampleRace();
   while (race.dogs[0].lines.size() < 7) race.dogs[0].lines.push_back(race.dogs[0].lines[0]);
@@ -215,6 +232,14 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
        "F:4: column post: '3': the posts of a race go 1, 2, ... in order: this dog's is 2\n"
        "F:6: column post: '2': the posts of a race go 1, 2, ... in order: this dog's is 3\n"},
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
+      // A dog has six lines: a seventh would be written past them.
+      {"line 7", NumberedLines({"1", "7", "1", "2", "1", "2"}),
+       "F:3: column line: '7': a line is 1 to 6\n"},
+      {"line 0 and line 10", NumberedLines({"1", "0", "1", "2", "1", "10"}),
+       "F:3: column line: '0': a line is 1 to 6\n"
+       "F:7: column line: '10': a line is 1 to 6\n"},
+      {"a line twice", NumberedLines({"1", "2", "1", "1", "1", "2"}),
+       "F:5: column line: '1': the dog has this line already, on line 4\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},
       {"a dog's rows that disagree, the first with a control character",
@@ -229,8 +254,8 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"an unknown column", "race,nmae\nR1,X\n", "F:1: unknown column 'nmae'\n"},
       {"a column twice", "name,Name\nX,Y\n", "F:1: column 'Name' is given twice\n"},
       {"a row longer than the header", header + "R1," + std::string(40, ',') + "\n",
-       "F:2: the row has 42 values; the header names 38 columns\n"},
-      {"an empty file", "", "F: the file is empty: a card begins with a row naming its columns\n"},
+       "F:2: 42 values where the header has 38\n"},
+      {"an empty file", "", "handicapper: F: the file is empty: a card begins with a row naming its columns\n"},
       {"a 10 MB value", header + "R1,\"" + std::string(10 << 20, 'A') + "\"\n",
        "F:2: a value is longer than 65536 bytes\n"},
       {"a million columns", std::string(1000000, ',') + "\n",
@@ -248,7 +273,7 @@ TEST(CardRefusals, PredictOfACardOfDogs) {
   const auto run = dir.WithCard(commands::RunPredict, "name,starts\nREX,4\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  std::string expected = dir.File("card.csv").string();
+  std::string expected = "handicapper: " + dir.File("card.csv").string();
   expected += ": a card of dogs (no race column) has no race to predict\n";
   EXPECT_EQ(run.err, expected);
 }

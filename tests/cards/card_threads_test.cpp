@@ -152,6 +152,17 @@ std::vector<Case> Cases() {
   for (std::size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2) {
     if (at == 0 || crlf[at - 1] != '\r') crlf.insert(at, 1, '\r');
   }
+  // A value more in a row inside a race, the first row of a race cut short, the last row cut
+  // off; and in a card of dogs named in its last column, a row that stops short of the name.
+  std::string widths = Card(6, [](RowOf& row) {
+    if (row.race == 2 && row.post == 2 && row.line == 1) row.comment = "Led,faded";
+  });
+  const std::size_t race_4 = widths.find("\nR4,") + 1;
+  const std::size_t cut = widths.find(",Sire", race_4);
+  widths.erase(cut, widths.find('\n', race_4) - cut);
+  widths.resize(widths.size() - 25);
+  const std::string dogs_named_last =
+      "starts,line,pp_race_date,name\n3,1,12/01/26,Rex\n3,2\n4,1,12/02/26,Max\n4,2,12/03/26,Max\n";
   std::string apart = Card(3);
   apart += Card(1).substr(kHeader.size());  // race 1 again, after race 3
   std::string unclosed = Card(5) + "R6,12/22/26,\"e\n,5";
@@ -177,6 +188,8 @@ std::vector<Case> Cases() {
       {"a NUL byte in the middle", nul},
       {"a value past the limit in the middle", long_value},
       {"a row wider than the header", wide},
+      {"rows narrower and wider than the header", widths},
+      {"a card of dogs with a row short of the name", dogs_named_last},
       {"no line break at the end", no_end},
       {"a card of dogs", dogs},
       {"a refused header", "race,nmae\nR1,A\nR1,B\n\"x"},

@@ -8,41 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "csv_rows.h"
 #include "support/temp_dir.h"
 
 namespace cards {
 namespace {
 
-struct Row {
-  long line;
-  std::vector<std::string> values;
-  bool operator==(const Row&) const = default;
-};
+using Row = CsvRow;
+using Parsed = CsvReading;
 
-void PrintTo(const Row& row, std::ostream* out) {
-  *out << "line " << row.line << ":";
-  for (const std::string& value : row.values) *out << " [" << value << "]";
-}
-
-}  // namespace
-
-void PrintTo(const CsvProblem& problem, std::ostream* out) {
-  *out << "line " << problem.line << ": " << problem.message;
-}
-
-namespace {
-
-struct Parsed {
-  std::vector<Row> rows;
-  std::optional<CsvProblem> problem;
-};
-
-CsvSink Collect(std::vector<Row>& rows) {
-  return [&rows](const CsvRecord& record) {
-    rows.push_back({record.line, {record.values.begin(), record.values.end()}});
-    return true;
-  };
-}
+CsvSink Collect(std::vector<Row>& rows) { return CollectRows(rows); }
 
 // Fed in pieces of `step` bytes (0: all at once), so a split anywhere must not matter.
 Parsed Parse(std::string_view input, std::size_t step = 0, CsvLimits limits = {}) {

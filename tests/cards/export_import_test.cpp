@@ -59,27 +59,41 @@ DogEntry MakeDog(int n) {
   return dog;
 }
 
-// A database laid out byte by byte: the dogs' records in order, their index sorted by name,
-// and a "dupe" entry naming record 0, which no recall reaches.
-void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs) {
+using IndexEntries = std::vector<std::pair<std::string, int>>;
+
+// A database laid out byte by byte: the dogs' records in order and the index as given.
+void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs,
+                    const IndexEntries& entries) {
   std::string info;
-  std::vector<std::pair<std::string, int>> names;
   std::array<std::uint8_t, kDogEntryBytes> image;
-  for (std::size_t i = 0; i < dogs.size(); ++i) {
-    EncodeDogEntry(dogs[i], image);
+  for (const DogEntry& dog : dogs) {
+    EncodeDogEntry(dog, image);
     info.append(image.begin(), image.end());
-    names.emplace_back(dogs[i].Name.str(), static_cast<int>(i));
   }
-  std::sort(names.begin(), names.end());
-  names.emplace_back(std::string(kDupeName), 0);
   std::string index;
   std::array<std::uint8_t, kDogIndexEntryBytes> entry;
-  for (const auto& [name, record] : names) {
+  for (const auto& [name, record] : entries) {
     EncodeDogIndexEntry(DogIndexEntry{name, record}, entry);
     index.append(entry.begin(), entry.end());
   }
   dir.Write("DOGINFO.DAT", info);
   dir.Write("DOGINDEX.DAT", index);
+}
+
+// The dogs' index sorted by name, and a "dupe" entry naming record 0, which no recall reaches.
+void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs) {
+  IndexEntries names;
+  for (std::size_t i = 0; i < dogs.size(); ++i) {
+    names.emplace_back(dogs[i].Name.str(), static_cast<int>(i));
+  }
+  std::sort(names.begin(), names.end());
+  names.emplace_back(std::string(kDupeName), 0);
+  LayOutDatabase(dir, dogs, names);
+}
+
+DogEntry Named(DogEntry dog, const std::string& name) {
+  dog.Name = name;
+  return dog;
 }
 
 TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
@@ -115,6 +129,30 @@ TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
     }
   }
   EXPECT_EQ(same, kDogs);
+}
+
+// As saves leave it: two dogs named REX and two named ACE, the older of each pair renamed
+// "dupe", which no recall reaches, and a dog that really is called DUPE. Only the dogs a recall
+// finds are exported, so the import gives each name back its own record.
+TEST(ExportImport, OnlyTheDupeEntriesAreLeftOutWhateverTheirRecords) {
+  const std::vector<DogEntry> dogs = {Named(MakeDog(3), "REX"), Named(MakeDog(4), "REX"),
+                                      Named(MakeDog(5), "DUPE"), Named(MakeDog(6), "ACE"),
+                                      Named(MakeDog(7), "ACE")};
+  const CardDirectory from;
+  LayOutDatabase(from, dogs, {{"ACE", 4}, {"DUPE", 2}, {"REX", 1}, {"dupe", 0}, {"dupe", 3}});
+  const auto exported = from.Do(commands::RunExport, {});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+
+  const CardDirectory to;
+  const auto imported = to.WithCard(commands::RunImport, exported.out);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "Read 0 races and 3 dogs: 3 new to the index, 0 already in it\n");
+  files::PosixFileSystem file_system;
+  files::DataDirectory files(file_system, to.File("").string());
+  for (const std::size_t record : {4, 2, 1}) {
+    SCOPED_TRACE(dogs[record].Name.view());
+    EXPECT_EQ(LoadDog(files, dogs[record].Name.view()), dogs[record]);
+  }
 }
 
 TEST(ExportImport, ADogNoBoxCouldHaveTypedIsReportedAndItsImportRefused) {

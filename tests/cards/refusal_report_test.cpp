@@ -21,7 +21,9 @@ TEST(RefusalReportTest, EachLineNamesFileRowColumnAndValue) {
             "card.csv:3: column name: '': a message");
   EXPECT_EQ(RefusalReport::Line("card.csv", {12, "", "", "a race of 10 dogs"}),
             "card.csv:12: a race of 10 dogs");
-  EXPECT_EQ(RefusalReport::Line("-", {0, "", "", "not a text file"}), "-: not a text file");
+  // The file as a whole: the program's own error.
+  EXPECT_EQ(RefusalReport::Line("-", {0, "", "", "not a text file"}),
+            "handicapper: -: not a text file");
 }
 
 TEST(RefusalReportTest, AValueIsShownAsWrittenButNeverAsTerminalControls) {

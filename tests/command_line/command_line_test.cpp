@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -25,6 +26,13 @@ std::string Program(const std::string& name) {
 
 enum class Stream { kOut, kErr };
 
+// The command line as it would be typed.
+std::string LineOf(const std::string& program, const std::vector<std::string>& arguments) {
+  std::string line = program;
+  for (const std::string& argument : arguments) line += " " + argument;
+  return line;
+}
+
 TEST(CommandLine, EachOptionOfEachProgram) {
   const std::string version = std::string(" ") + ProgramVersion() + "\n";
   struct Case {
@@ -33,51 +41,52 @@ TEST(CommandLine, EachOptionOfEachProgram) {
     int status;
     Stream stream;      // where the text goes; the other stream stays empty
     std::string first;  // the first line of what is written
-    std::string usage;  // a line the text must also hold
+    std::string usage;  // a line the text must also hold; after an error, the second and last
   };
   const Case cases[] = {
       {"handicapper", {"--help"}, 0, Stream::kOut, "Greyhound race handicapper", "Usage: handicapper [OPTIONS]"},
       {"handicapper", {"-h"}, 0, Stream::kOut, "Greyhound race handicapper", "--dir DIR"},
       {"handicapper", {"--version"}, 0, Stream::kOut, "handicapper" + version, ""},
       {"handicapper", {"-V"}, 0, Stream::kOut, "handicapper" + version, ""},
-      {"handicapper", {"--bogus"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --bogus", "Usage: handicapper [OPTIONS]"},
-      {"handicapper", {"extra"}, 2, Stream::kErr, "handicapper: The following argument was not expected: extra", "Usage: handicapper [OPTIONS]"},
-      {"handicapper", {"--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Usage: handicapper [OPTIONS]"},
-      {"handicapper", {"--dir", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Usage: handicapper [OPTIONS]"},
+      {"handicapper", {"--bogus"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --bogus", "Try 'handicapper --help'."},
+      {"handicapper", {"extra"}, 2, Stream::kErr, "handicapper: The following argument was not expected: extra", "Try 'handicapper --help'."},
+      {"handicapper", {"--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Try 'handicapper --help'."},
+      {"handicapper", {"--dir", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Try 'handicapper --help'."},
       // The subcommands are on the same parser: listed in the help, each with its own usage.
       {"handicapper", {"--help"}, 0, Stream::kOut, "Greyhound race handicapper", "Subcommands:\n  predict "},
       {"handicapper", {"predict", "--help"}, 0, Stream::kOut, "The picks of every race of the card", "Usage: handicapper predict [OPTIONS] CARD"},
       {"handicapper", {"backtest", "-h"}, 0, Stream::kOut, "How the picks did", "Usage: handicapper backtest [OPTIONS] CARD RESULTS"},
       {"handicapper", {"export", "--help"}, 0, Stream::kOut, "The dog database as a card", "--dir DIR"},
-      {"handicapper", {"predict"}, 2, Stream::kErr, "handicapper: CARD is required", "Usage: handicapper predict [OPTIONS] CARD"},
-      {"handicapper", {"backtest", "card.csv"}, 2, Stream::kErr, "handicapper: RESULTS is required", "Usage: handicapper backtest"},
-      {"handicapper", {"import", "a.csv", "--frobnicate"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --frobnicate", "Usage: handicapper import [OPTIONS] CARD"},
-      {"handicapper", {"export", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Usage: handicapper export [OPTIONS] [OUT]"},
-      {"handicapper", {"predict", "a.csv", "--version"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --version", "Usage: handicapper predict"},
-      {"handicapper", {"predict", "--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Usage: handicapper predict"},
-      {"handicapper", {"pridict", "a.csv"}, 2, Stream::kErr, "handicapper: The following arguments were not expected", "Usage: handicapper [OPTIONS] [SUBCOMMAND]"},
+      {"handicapper", {"predict"}, 2, Stream::kErr, "handicapper: CARD is required", "Try 'handicapper predict --help'."},
+      {"handicapper", {"backtest", "card.csv"}, 2, Stream::kErr, "handicapper: RESULTS is required", "Try 'handicapper backtest --help'."},
+      {"handicapper", {"import", "a.csv", "--frobnicate"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --frobnicate", "Try 'handicapper import --help'."},
+      {"handicapper", {"export", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Try 'handicapper export --help'."},
+      {"handicapper", {"predict", "a.csv", "--version"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --version", "Try 'handicapper predict --help'."},
+      {"handicapper", {"predict", "--dir"}, 2, Stream::kErr, "handicapper: --dir: 1 required DIR missing", "Try 'handicapper predict --help'."},
+      {"handicapper", {"pridict", "a.csv"}, 2, Stream::kErr, "handicapper: The following arguments were not expected: a.csv pridict", "Try 'handicapper --help'."},
       {"recordbook", {"--help"}, 0, Stream::kOut, "Track record editor", "Usage: recordbook [OPTIONS]"},
       {"recordbook", {"-V"}, 0, Stream::kOut, "recordbook" + version, ""},
-      {"recordbook", {"-x"}, 2, Stream::kErr, "recordbook: The following argument was not expected: -x", "Usage: recordbook [OPTIONS]"},
+      {"recordbook", {"-x"}, 2, Stream::kErr, "recordbook: The following argument was not expected: -x", "Try 'recordbook --help'."},
       {"mkdata", {"--help"}, 0, Stream::kOut, "Lays out a data directory", "Usage: mkdata [OPTIONS] DIRECTORY"},
       {"mkdata", {"-h"}, 0, Stream::kOut, "Lays out a data directory", "DIRECTORY"},
       {"mkdata", {"--version"}, 0, Stream::kOut, "mkdata" + version, ""},
-      {"mkdata", {}, 2, Stream::kErr, "mkdata: DIRECTORY is required", "Usage: mkdata [OPTIONS] DIRECTORY"},
-      {"mkdata", {"--dir", "x"}, 2, Stream::kErr, "mkdata: The following argument was not expected: --dir", "Usage: mkdata [OPTIONS] DIRECTORY"},
-      {"mkdata", {"-q"}, 2, Stream::kErr, "mkdata: The following argument was not expected: -q", "Usage: mkdata [OPTIONS] DIRECTORY"},
-      {"mkdata", {"one", "two"}, 2, Stream::kErr, "mkdata: The following argument was not expected: two", "Usage: mkdata [OPTIONS] DIRECTORY"},
+      {"mkdata", {}, 2, Stream::kErr, "mkdata: DIRECTORY is required", "Try 'mkdata --help'."},
+      {"mkdata", {"--dir", "x"}, 2, Stream::kErr, "mkdata: The following argument was not expected: --dir", "Try 'mkdata --help'."},
+      {"mkdata", {"-q"}, 2, Stream::kErr, "mkdata: The following argument was not expected: -q", "Try 'mkdata --help'."},
+      {"mkdata", {"one", "two"}, 2, Stream::kErr, "mkdata: The following argument was not expected: two", "Try 'mkdata --help'."},
   };
   testing_support::TempDir where;
   for (const Case& c : cases) {
-    std::string line = c.program;
-    for (const std::string& a : c.arguments) line += " " + a;
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
     const auto run = RunCaptured(Program(c.program), c.arguments, {}, where.path().string());
     EXPECT_EQ(run.exit_status, c.status);
     const std::string& text = c.stream == Stream::kOut ? run.out : run.err;
     EXPECT_EQ(c.stream == Stream::kOut ? run.err : run.out, "");
-    EXPECT_EQ(text.substr(0, c.first.size()), c.first);
-    if (!c.usage.empty()) {
+    if (c.status == 2) {
+      // What is wrong, and where the usage is.
+      EXPECT_EQ(text, c.first + "\n" + c.usage + "\n");
+    } else {
+      EXPECT_EQ(text.substr(0, c.first.size()), c.first);
       EXPECT_NE(text.find(c.usage), std::string::npos) << text;
     }
     EXPECT_EQ(text.find('\x1b'), std::string::npos);
@@ -123,6 +132,88 @@ TEST(CommandLine, WithoutATerminalOneLineAndStatus1) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(where.path()));
+}
+
+std::string ExampleCard() { return std::string(SOURCE_TOP) + "/tests/cards/fixtures/example_card.csv"; }
+
+// A command line that fails with one line on standard error, "PROGRAM: " and `error`.
+struct ErrorCase {
+  const char* program;
+  std::vector<std::string> arguments;
+  std::string error;
+};
+
+// A data directory laid out by mkdata.
+std::string LaidOut(const std::filesystem::path& path) {
+  EXPECT_EQ(RunCaptured(Program("mkdata"), {path.string()}).exit_status, 0);
+  return std::filesystem::canonical(path).string();
+}
+
+// Output that is lost (a full disk) is a failure of every command, said in one line.
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsOneLineAndStatus1) {
+  testing_support::TempDir where;
+  const std::string data = LaidOut(where.path() / "data");
+  const std::string results = (where.path() / "results.csv").string();
+  std::ofstream(results) << "race,first,second,third\nSO 5,1,2,3\n";
+  const std::string simulated = (where.path() / "simulated").string();
+  const std::string standard_output = "standard output: cannot be written\n";
+  const ErrorCase cases[] = {
+      {"handicapper", {"--help"}, standard_output},
+      {"handicapper", {"-V"}, standard_output},
+      {"handicapper", {"predict", "--help"}, standard_output},
+      {"handicapper", {"predict", ExampleCard(), "--dir", data}, standard_output},
+      {"handicapper", {"predict", ExampleCard(), "--json", "--dir", data}, standard_output},
+      {"handicapper", {"backtest", ExampleCard(), results, "--dir", data}, standard_output},
+      {"handicapper", {"import", ExampleCard(), "--dir", data}, standard_output},
+      {"handicapper", {"export", "--dir", data}, standard_output},
+      {"handicapper", {"export", "/dev/full", "--dir", data}, "/dev/full: cannot be written\n"},
+      {"handicapper", {"simulate", "--races", "2", "--out", simulated}, standard_output},
+      {"recordbook", {"--help"}, standard_output},
+      {"mkdata", {"--version"}, standard_output},
+      {"mkdata", {(where.path() / "more").string()}, standard_output},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
+    const auto run = testing_support::RunCapturedOn(std::nullopt, Program(c.program), c.arguments,
+                                                    {}, "", "/dev/full");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.err, std::string(c.program) + ": " + c.error);
+  }
+}
+
+// A data directory that is not there, or not a directory, a data file missing from it and a
+// card that cannot be opened: each named in one line, and status 1.
+TEST(CommandLine, WhatIsMissingIsNamedWithWhereItWasLookedFor) {
+  testing_support::TempDir where;
+  const std::string missing = (where.path() / "nonexistent").string();
+  const std::string file = (where.path() / "afile").string();
+  std::ofstream(file) << "not a directory\n";
+  const std::string data = LaidOut(where.path() / "data");
+  std::filesystem::remove(std::filesystem::path(data) / "TKREC.DAT");
+  const std::string no_card = (where.path() / "nofile.csv").string();
+  const std::string not_there =
+      "the data directory " + missing + " does not exist; lay one out with: mkdata " + missing + "\n";
+  const std::string not_a_directory = "the data directory " + file + " is not a directory\n";
+  const ErrorCase cases[] = {
+      {"handicapper", {"--dir", missing}, not_there},
+      {"handicapper", {"--dir", file}, not_a_directory},
+      {"recordbook", {"--dir", missing}, not_there},
+      {"recordbook", {"--dir", file}, not_a_directory},
+      {"handicapper", {"predict", ExampleCard(), "--dir", missing}, not_there},
+      {"handicapper", {"--dir", file, "import", ExampleCard()}, not_a_directory},
+      {"handicapper", {"predict", ExampleCard(), "--dir", data},
+       "TKREC.DAT is missing in " + data + "; lay out a data directory with: mkdata " + data + "\n"},
+      {"handicapper", {"predict", no_card, "--dir", data},
+       no_card + ": cannot open: No such file or directory\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(LineOf(c.program, c.arguments));
+    const auto run = RunCaptured(Program(c.program), c.arguments);
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(c.program) + ": " + c.error);
+  }
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

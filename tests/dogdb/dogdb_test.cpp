@@ -36,6 +36,7 @@
 #include "screen/placement.h"
 #include "support/entry_objects.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 #include "support/run_time_error.h"
 
@@ -164,11 +165,9 @@ class EntryFormsTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::HeadlessSession session{dir.path().string()};
+  testing_support::StartedToolkit toolkit;
 
   void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-    InitImageStore();
     for (int item = 1; item <= 8; ++item) {
       const RaceBox& box = kRaceBoxes[item - 1];
       RaceFields[item] = std::make_unique<Field>(1, 1, box.width, 1, box.blank, box.kind);
@@ -185,7 +184,6 @@ class EntryFormsTest : public ::testing::Test {
 
   void TearDown() override {
     testing_support::DestroyEntryObjects();
-    FreeImageStore();
     TheRace.Header = RaceHeader{};
     TheRace.Dogs = DogSlots{};
     TheRace.DogCount = 0;
@@ -938,10 +936,12 @@ TEST_F(LargeDatabaseTest, SaveFlushesBothFilesBeforeTheRenameAndTheDirectoryAfte
   FaultyPlatform faulty(session.console, dir.path());
   SaveRaceDogs();
   const auto& log = faulty.file_system.log;
+  // A call that is missing fails here, so it can never pass for one that comes last.
   const auto position = [&](Call call, const std::string& file) {
-    return std::find_if(log.begin(), log.end(),
-                        [&](const auto& l) { return l.call == call && l.file == file; }) -
-           log.begin();
+    const auto found = std::find_if(log.begin(), log.end(),
+                                    [&](const auto& l) { return l.call == call && l.file == file; });
+    EXPECT_NE(found, log.end()) << CallName(call) << " of " << file << " is missing";
+    return found - log.begin();
   };
   const auto last_write = [&](const std::string& file) {
     long last = -1;

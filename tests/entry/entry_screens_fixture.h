@@ -27,6 +27,7 @@
 #include "support/entry_objects.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
+#include "support/started_toolkit.h"
 
 namespace entry_testing {
 
@@ -40,11 +41,9 @@ class EntryScreensTest : public ::testing::Test {
  protected:
   testing_support::DataDirectorySession data;
   testing_support::HeadlessSession& session = data.session;
+  testing_support::StartedToolkit toolkit;
 
   void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-    InitImageStore();
     TheStatusLine = std::make_unique<StatusLine>();
     BuildRaceInfoForm();
     BuildDogForm();
@@ -61,7 +60,6 @@ class EntryScreensTest : public ::testing::Test {
   void TearDown() override {
     testing_support::DestroyEntryObjects();
     TheStatusLine.reset();
-    FreeImageStore();
   }
 
   void Keys(const std::vector<int>& codes) { session.Keys(codes); }

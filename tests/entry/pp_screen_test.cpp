@@ -108,15 +108,38 @@ TEST_F(PPScreenTest, DrawsTheBackgroundTheDogsNameItsPostAndTheBoxes) {
     EXPECT_EQ(session.CharAt(column, 10), static_cast<std::uint8_t>(background[cell]));
     EXPECT_EQ(session.AttrAt(column, 10), static_cast<std::uint8_t>(background[cell + 1]));
   }
-  EXPECT_EQ(session.Row(5, 30, 42), " RAPID ROVER ");
+  // The dog's name and post on the background, its first line's track and comment in their
+  // boxes, every other box blank.
+  EXPECT_EQ(session.ScreenText(), testing_support::ScreenLiteral(R"(
+ PAST PERFORMANCES            POST: 2                    most recent race first
+
+
+
+                    Dog:      RAPID ROVER
+
+ Red columns are rated; green ones are kept for reference only.
+
+────────────────────────────────────────────────────────────────────────────────
+  DATE   T TK DIST WTIME  WGT P O 8 ab S ab F LA/B  ART   ODDS GD     COMM     P
+────────────────────────────────────────────────────────────────────────────────
+00/00/00   HO      00.00 00.0                 00.0 00.00 00.00            WIDE
+────────────────────────────────────────────────────────────────────────────────
+00/00/00           00.00 00.0                 00.0 00.00 00.00
+────────────────────────────────────────────────────────────────────────────────
+00/00/00           00.00 00.0                 00.0 00.00 00.00
+────────────────────────────────────────────────────────────────────────────────
+00/00/00           00.00 00.0                 00.0 00.00 00.00
+────────────────────────────────────────────────────────────────────────────────
+00/00/00           00.00 00.0                 00.0 00.00 00.00
+────────────────────────────────────────────────────────────────────────────────
+00/00/00           00.00 00.0                 00.0 00.00 00.00
+────────────────────────────────────────────────────────────────────────────────
+ F1 Help   F3 List distances   F5 Critical entry   F9 Entry method
+ Shift+F7 Insert   Ctrl+F8 Delete   PgUp/PgDn Other dog   Ctrl+F10 Done
+)"));
   EXPECT_EQ(session.AttrAt(30, 5), 0 + 16 * 7);
   EXPECT_EQ(session.AttrAt(42, 5), 0 + 16 * 7);
-  EXPECT_EQ(session.Row(1, 30, 39), " POST: 2  ");
   EXPECT_EQ(session.AttrAt(30, 1), 7 + 16 * 1);
-  EXPECT_EQ(session.Row(12, 1, 8), "00/00/00");
-  EXPECT_EQ(session.Row(12, 12, 13), "HO");
-  EXPECT_EQ(session.Row(12, 67, 78), "        WIDE");
-  EXPECT_EQ(session.Row(22, 52, 56), "00.00");
   EXPECT_EQ(session.AttrAt(80, 22), 7 + 16 * 1);
   EXPECT_EQ(LastKey, KeyPgDn);
 }

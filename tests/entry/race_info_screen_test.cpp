@@ -29,30 +29,41 @@ TEST_F(RaceInfoScreenTest, DrawsTitleRedLabelsAndBoxesAndAcceptsAValidHeaderWith
   Keys({-scan::kF10});
   RaceInfoScreen();
 
-  EXPECT_EQ(session.Row(2, 33, 43), " RACE INFO ");
+  // The values right-aligned in their boxes.
+  EXPECT_EQ(session.ScreenText(), testing_support::ScreenLiteral(R"(
+
+                                 RACE INFO
+
+
+
+
+
+
+         DATE    TM   RACE #    TRACK    DIST    RECORD    GRADE    # DOGS
+
+       06/15/24   A      5        HO     1650     30.10       A         8
+
+
+
+
+
+
+
+
+
+
+
+
+
+    F1 : Help                                                  F10 : Accept
+)"));
   EXPECT_EQ(session.AttrAt(33, 2), 7 + 16 * 1);
-  struct Shown {
-    int column;
-    const char* text;
-  };
-  const Shown labels[] = {{8, "  DATE  "}, {18, "TM"},   {23, "RACE #"}, {33, "TRACK"},
-                          {42, "DIST"},     {50, "RECORD"}, {60, "GRADE"}, {69, "# DOGS"}};
-  for (const Shown& label : labels) {
-    SCOPED_TRACE(label.text);
-    EXPECT_EQ(session.Row(9, label.column, label.column + int(std::string(label.text).size()) - 1),
-              label.text);
-    EXPECT_EQ(session.AttrAt(label.column, 9), 4);  // red on black
+  for (const int column : {8, 18, 23, 33, 42, 50, 60, 69}) {  // the labels: red on black
+    EXPECT_EQ(session.AttrAt(column, 9), 4) << column;
   }
-  // Right-aligned in their boxes, light grey on blue.
-  const Shown boxes[] = {{8, "06/15/24"}, {19, "A"},    {25, " 5"}, {35, "HO"},
-                         {42, "1650"},     {51, "30.10"}, {62, " A"}, {72, " 8"}};
-  for (const Shown& box : boxes) {
-    SCOPED_TRACE(box.text);
-    EXPECT_EQ(session.Row(11, box.column, box.column + int(std::string(box.text).size()) - 1),
-              box.text);
-    EXPECT_EQ(session.AttrAt(box.column, 11), 7 + 16 * 1);
+  for (const int column : {8, 19, 25, 35, 42, 51, 62, 72}) {  // the boxes: light grey on blue
+    EXPECT_EQ(session.AttrAt(column, 11), 7 + 16 * 1) << column;
   }
-  EXPECT_EQ(session.Row(25, 5, 6), "F1");
 
   EXPECT_TRUE(Alerts().empty());
   EXPECT_DOUBLE_EQ(TheRace.TrackRecordValue, 30.10);

@@ -11,6 +11,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 
 namespace fields_testing {
 
@@ -21,13 +22,7 @@ inline constexpr std::uint8_t Attr(int foreground, int background) {
 class FieldsTest : public ::testing::Test {
  protected:
   testing_support::HeadlessSession session;
-
-  void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-    InitImageStore();
-  }
-  void TearDown() override { FreeImageStore(); }
+  testing_support::StartedToolkit toolkit;
 
   void Keys(const std::vector<int>& codes) { session.Keys(codes); }
   int Beeps() const { return session.Beeps(); }

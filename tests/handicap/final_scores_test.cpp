@@ -131,19 +131,33 @@ TEST_F(FinalScoresTest, ARaceWithoutRatedRowsRatesEveryDogTheSame) {
 }
 
 TEST_F(FinalScoresTest, RankingIsByScoreAndTiesKeepSlotOrder) {
-  handicap_testing::LayOutRace(race, 5);
-  DogScoreTable scores;
-  const double finals[] = {100, 300, 200, 300, 50};
-  for (int slot = 1; slot <= 5; ++slot) scores[slot].FinalScore = finals[slot - 1];
+  struct Case {
+    const char* what;
+    std::vector<double> finals;  // slot by slot
+    std::vector<int> slots;      // place by place
+  };
+  const Case cases[] = {
+      {"ties keep slot order", {100, 300, 200, 300, 50}, {2, 4, 3, 1, 5}},
+      {"the last slot first", {100, 300, 200, 250, 400}, {5, 2, 4, 3, 1}},
+      {"nine in rising order", {10, 20, 30, 40, 50, 60, 70, 80, 90}, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
+      {"nine, the last tied with the first", {90, 80, 70, 60, 50, 40, 30, 20, 90},
+       {1, 9, 2, 3, 4, 5, 6, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int dogs = static_cast<int>(c.finals.size());
+    handicap_testing::LayOutRace(race, dogs);
+    DogScoreTable scores;
+    for (int slot = 1; slot <= dogs; ++slot) scores[slot].FinalScore = c.finals[slot - 1];
 
-  const Ranking ranking = RankDogs(race, scores);
-  const int slots[] = {2, 4, 3, 1, 5};
-  for (int place = 1; place <= 5; ++place) {
-    SCOPED_TRACE(place);
-    const int slot = slots[place - 1];
-    EXPECT_EQ(ranking[place].Post, std::to_string(slot));
-    EXPECT_EQ(ranking[place].Name, handicap_testing::DogName(slot));
-    EXPECT_EQ(ranking[place].Score, finals[slot - 1]);
+    const Ranking ranking = RankDogs(race, scores);
+    for (int place = 1; place <= dogs; ++place) {
+      SCOPED_TRACE(place);
+      const int slot = c.slots[place - 1];
+      EXPECT_EQ(ranking[place].Post, std::to_string(slot));
+      EXPECT_EQ(ranking[place].Name, handicap_testing::DogName(slot));
+      EXPECT_EQ(ranking[place].Score, c.finals[slot - 1]);
+    }
   }
 }
 

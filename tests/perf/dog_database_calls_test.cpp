@@ -21,6 +21,7 @@
 #include "screen/console_calls.h"
 #include "support/entry_objects.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -108,7 +109,6 @@ class DogDatabaseCalls : public ::testing::Test {
       EncodeDogIndexEntry({NameOf(i), kDogs - 1 - i}, entry);
       index.write(reinterpret_cast<const char*>(entry.data()), entry.size());
     }
-    StartToolkit();
     BuildDogForm();
   }
   void TearDown() override {
@@ -148,6 +148,8 @@ class DogDatabaseCalls : public ::testing::Test {
   files::DataDirectory directory{files, dir.path().string()};
   platform::Platform machine{session.console, directory};
   platform::PlatformScope scope{machine};
+  // As the dog screen's load and save run before any box is needed.
+  testing_support::StartedToolkit toolkit{{.clear_screen = false, .image_store = false}};
 };
 
 TEST_F(DogDatabaseCalls, ALoadAsksTheIndexsSizeAndReadsOnlyTheRecord) {

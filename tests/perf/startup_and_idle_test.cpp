@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "data_layout/data_layout.h"
 #include "support/pty_run.h"
@@ -32,6 +34,9 @@ constexpr bool kSanitized = true;
 constexpr bool kSanitized = false;
 #endif
 
+// How many times a trivial program's start-up the menu may take.
+constexpr double kStartupRatio = 4;
+
 // Time on the CPU in nanoseconds as the scheduler counts it, finer than the clock ticks of
 // /proc/<pid>/stat; -1 where the kernel does not keep the count.
 long long CpuNanoseconds(pid_t pid) {
@@ -45,22 +50,45 @@ bool ShowsMenu(const Terminal& terminal) {
   return terminal.alternate_screen() && terminal.RowText(2).find(" Exit ") != std::string::npos;
 }
 
-TEST(Startup, TheMenuIsOnTheTerminalWithin20MillisecondsOfTheStart) {
+// From the start of the program to `shown` on its terminal, in milliseconds.
+double MillisecondsUntil(const PtyRun::Setup& setup,
+                         const std::function<bool(const Terminal&)>& shown) {
+  PtyRun program(setup);
+  EXPECT_TRUE(program.started());
+  const auto started = std::chrono::steady_clock::now();  // the program is being executed
+  EXPECT_TRUE(program.ReadUntil(shown));
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+      .count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Against the smallest program that starts the same terminal backend and draws one box, started
+// in turn with it: the ratio says what handicapper's own start-up costs on whatever machine runs
+// the test, however busy.
+TEST(Startup, TheMenuIsOnTheTerminalWithinAFewTimesATrivialProgramsStart) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer build starts slowly";
   testing_support::TempDir data;
   ASSERT_TRUE(data_layout::LayOutDataDirectory(data.path().string()));
-  // The best of a few starts: the figure is the program's, not a busy machine's.
-  auto best = std::chrono::steady_clock::duration::max();
-  for (int run = 0; run < 3; ++run) {
-    PtyRun program(PtyRun::Setup{HANDICAPPER_PATH, {}, data.path().string()});
-    ASSERT_TRUE(program.started());
-    const auto started = std::chrono::steady_clock::now();  // the program is being executed
-    ASSERT_TRUE(program.ReadUntil(ShowsMenu));
-    best = std::min(best, std::chrono::steady_clock::now() - started);
+  const PtyRun::Setup handicapper{HANDICAPPER_PATH, {}, data.path().string()};
+  const PtyRun::Setup trivial{PTY_PROBE_PATH, {}, data.path().string()};
+  const auto box_drawn = [](const Terminal& terminal) {
+    return terminal.alternate_screen() && terminal.Shows("Terminal probe");
+  };
+  std::vector<double> menu, box;
+  for (int run = 0; run < 7; ++run) {
+    menu.push_back(MillisecondsUntil(handicapper, ShowsMenu));
+    box.push_back(MillisecondsUntil(trivial, box_drawn));
+    if (HasFailure()) return;
   }
-  const auto ms = std::chrono::duration<double, std::milli>(best).count();
-  std::printf("start-up to the menu: %.1f ms\n", ms);
-  if (kSanitized) GTEST_SKIP() << "a sanitizer build starts slowly; " << ms << " ms";
-  EXPECT_LT(ms, 20.0);
+  const double ratio = Median(menu) / Median(box);
+  std::printf("start-up to the menu: %.1f ms, to a trivial program's box: %.1f ms (medians of 7), "
+              "ratio %.2f\n",
+              Median(menu), Median(box), ratio);
+  EXPECT_LT(ratio, kStartupRatio);
 }
 
 TEST(Idle, WaitingAtTheMenuForFiveSecondsUsesUnder20MillisecondsOfCpu) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,16 +43,86 @@ Codes ElapseFor(KeyDecoder& decoder, int milliseconds) {
 
 struct KeyCase {
   const char* family;
-  const char* key;
-  std::string_view bytes;
+  std::string key;
+  std::string bytes;
   Codes codes;
 };
+
+// xterm's modifier parameter, 1 + Shift 1 + Alt 2 + Ctrl 4, and the PC code of F1 that each
+// combination gives: the PC has one code per F key for Shift, for Ctrl and for Alt, and where
+// several are held Alt goes before Ctrl before Shift.
+struct Modifier {
+  char parameter;
+  const char* name;
+  int f1;  // F2 ... F10 follow it
+};
+constexpr Modifier kModifiers[] = {
+    {'2', "Shift", 84},       {'3', "Alt", 104},      {'4', "Shift+Alt", 104},
+    {'5', "Ctrl", 94},        {'6', "Ctrl+Shift", 94}, {'7', "Ctrl+Alt", 104},
+    {'8', "Ctrl+Shift+Alt", 104},
+};
+
+// The sequence `form` with its '%' replaced by the modifier's parameter.
+std::string WithModifier(std::string form, const Modifier& modifier) {
+  form[form.find('%')] = modifier.parameter;
+  return form;
+}
+
+// `cases` and the modified F keys and cursor keys in the forms that carry the modifier parameter.
+std::vector<KeyCase> WithModifiedKeys(std::vector<KeyCase> cases) {
+  struct Form {
+    const char* family;
+    const char* key;
+    const char* bytes;
+    int f_key;  // 1 to 10; 0: a cursor or paging key, read unmodified
+    Codes plain;
+  };
+  const Form forms[] = {
+      // xterm's PC-style function keys (also VTE, konsole and tmux).
+      {"xterm", "F1", "\x1b[1;%P", 1, {}},
+      {"xterm", "F2", "\x1b[1;%Q", 2, {}},
+      {"xterm", "F3", "\x1b[1;%R", 3, {}},
+      {"xterm", "F4", "\x1b[1;%S", 4, {}},
+      {"xterm", "F5", "\x1b[15;%~", 5, {}},
+      {"xterm", "F6", "\x1b[17;%~", 6, {}},
+      {"xterm", "F7", "\x1b[18;%~", 7, {}},
+      {"xterm", "F8", "\x1b[19;%~", 8, {}},
+      {"xterm", "F9", "\x1b[20;%~", 9, {}},
+      {"xterm", "F10", "\x1b[21;%~", 10, {}},
+      {"xterm", "Up", "\x1b[1;%A", 0, {0, 72}},
+      {"xterm", "Down", "\x1b[1;%B", 0, {0, 80}},
+      {"xterm", "Right", "\x1b[1;%C", 0, {0, 77}},
+      {"xterm", "Left", "\x1b[1;%D", 0, {0, 75}},
+      {"xterm", "Home", "\x1b[1;%H", 0, {0, 71}},
+      {"xterm", "End", "\x1b[1;%F", 0, {0, 79}},
+      {"xterm", "PgUp", "\x1b[5;%~", 0, {0, 73}},
+      {"xterm", "PgDn", "\x1b[6;%~", 0, {0, 81}},
+      // konsole's F1-F4: SS3 with the parameter alone.
+      {"konsole", "F1", "\x1bO%P", 1, {}},
+      {"konsole", "F2", "\x1bO%Q", 2, {}},
+      {"konsole", "F3", "\x1bO%R", 3, {}},
+      {"konsole", "F4", "\x1bO%S", 4, {}},
+      // VTE before 0.35: SS3 1;m P-S.
+      {"VTE", "F1 (before 0.35)", "\x1bO1;%P", 1, {}},
+      {"VTE", "F2 (before 0.35)", "\x1bO1;%Q", 2, {}},
+      {"VTE", "F3 (before 0.35)", "\x1bO1;%R", 3, {}},
+      {"VTE", "F4 (before 0.35)", "\x1bO1;%S", 4, {}},
+  };
+  for (const Form& form : forms) {
+    for (const Modifier& modifier : kModifiers) {
+      const Codes codes = form.f_key ? Codes{0, modifier.f1 + form.f_key - 1} : form.plain;
+      cases.push_back({form.family, std::string(modifier.name) + "+" + form.key,
+                       WithModifier(form.bytes, modifier), codes});
+    }
+  }
+  return cases;
+}
 
 // Every key the programs use, family by family, as the bytes each terminal sends (its terminfo
 // entry, its manual or its keymap source; docs/keys.md has the families side by side) and the
 // PC codes the programs read. Written out from those sources, not from the decoder's table.
 const std::vector<KeyCase>& KeyCases() {
-  static const std::vector<KeyCase> cases = {
+  static const std::vector<KeyCase> cases = WithModifiedKeys({
       // xterm
       {"xterm", "F1", "\x1bOP", {0, 59}},
       {"xterm", "F2", "\x1bOQ", {0, 60}},
@@ -184,6 +255,18 @@ const std::vector<KeyCase>& KeyCases() {
       {"urxvt", "Shift+F1 ($)", "\x1b[11$", {0, 84}},
       {"urxvt", "Shift+F7 ($)", "\x1b[18$", {0, 90}},
       {"urxvt", "Shift+F10 ($)", "\x1b[21$", {0, 93}},
+      {"urxvt", "Ctrl+F2", "\x1b[12^", {0, 95}},
+      {"urxvt", "Ctrl+F3", "\x1b[13^", {0, 96}},
+      {"urxvt", "Ctrl+F4", "\x1b[14^", {0, 97}},
+      {"urxvt", "Ctrl+F7", "\x1b[18^", {0, 100}},
+      {"urxvt", "Ctrl+F9", "\x1b[20^", {0, 102}},
+      {"urxvt", "Shift+F2 ($)", "\x1b[12$", {0, 85}},
+      {"urxvt", "Shift+F3 ($)", "\x1b[13$", {0, 86}},
+      {"urxvt", "Shift+F4 ($)", "\x1b[14$", {0, 87}},
+      {"urxvt", "Shift+F5 ($)", "\x1b[15$", {0, 88}},
+      {"urxvt", "Shift+F6 ($)", "\x1b[17$", {0, 89}},
+      {"urxvt", "Shift+F8 ($)", "\x1b[19$", {0, 91}},
+      {"urxvt", "Shift+F9 ($)", "\x1b[20$", {0, 92}},
       {"urxvt", "Up n", "\x1b[A", {0, 72}},
       {"urxvt", "Down n", "\x1b[B", {0, 80}},
       {"urxvt", "Right n", "\x1b[C", {0, 77}},
@@ -196,6 +279,24 @@ const std::vector<KeyCase>& KeyCases() {
       {"urxvt", "End", "\x1b[8~", {0, 79}},
       {"urxvt", "Shift+Home", "\x1b[7$", {0, 71}},
       {"urxvt", "Shift+End", "\x1b[8$", {0, 79}},
+      {"urxvt", "Shift+PgUp", "\x1b[5$", {0, 73}},
+      {"urxvt", "Shift+PgDn", "\x1b[6$", {0, 81}},
+      {"urxvt", "Ctrl+Home", "\x1b[7^", {0, 71}},
+      {"urxvt", "Ctrl+End", "\x1b[8^", {0, 79}},
+      {"urxvt", "Ctrl+PgUp", "\x1b[5^", {0, 73}},
+      {"urxvt", "Ctrl+PgDn", "\x1b[6^", {0, 81}},
+      {"urxvt", "Ctrl+Shift+Home", "\x1b[7@", {0, 71}},
+      {"urxvt", "Ctrl+Shift+End", "\x1b[8@", {0, 79}},
+      {"urxvt", "Ctrl+Shift+PgUp", "\x1b[5@", {0, 73}},
+      {"urxvt", "Ctrl+Shift+PgDn", "\x1b[6@", {0, 81}},
+      {"urxvt", "Shift+Up", "\x1b[a", {0, 72}},
+      {"urxvt", "Shift+Down", "\x1b[b", {0, 80}},
+      {"urxvt", "Shift+Right", "\x1b[c", {0, 77}},
+      {"urxvt", "Shift+Left", "\x1b[d", {0, 75}},
+      {"urxvt", "Ctrl+Up", "\x1bOa", {0, 72}},
+      {"urxvt", "Ctrl+Down", "\x1bOb", {0, 80}},
+      {"urxvt", "Ctrl+Right", "\x1bOc", {0, 77}},
+      {"urxvt", "Ctrl+Left", "\x1bOd", {0, 75}},
       {"urxvt", "PgUp", "\x1b[5~", {0, 73}},
       {"urxvt", "PgDn", "\x1b[6~", {0, 81}},
       {"urxvt", "keypad Home", "\x1bOw", {0, 71}},
@@ -207,6 +308,10 @@ const std::vector<KeyCase>& KeyCases() {
       {"urxvt", "keypad Down", "\x1bOr", {0, 80}},
       {"urxvt", "keypad PgDn", "\x1bOs", {0, 81}},
       {"urxvt", "keypad Enter", "\x1bOM", {13}},
+      {"urxvt", "keypad *", "\x1bOj", {'*'}},
+      {"urxvt", "keypad +", "\x1bOk", {'+'}},
+      {"urxvt", "keypad -", "\x1bOm", {'-'}},
+      {"urxvt", "keypad /", "\x1bOo", {'/'}},
       {"urxvt", "Enter", "\r", {13}},
       {"urxvt", "Backspace", "\x7f", {8}},
       {"urxvt", "Backspace (DECBKM)", "\x08", {8}},
@@ -322,7 +427,7 @@ const std::vector<KeyCase>& KeyCases() {
       {"screen", "Backspace", "\x7f", {8}},
       {"screen", "Tab", "\t", {9}},
       {"screen", "Alt+X (outer bytes)", "\x1bx", {0, 45}},
-  };
+  });
   return cases;
 }
 
@@ -370,6 +475,26 @@ TEST(KeyDecoderTest, EveryFamilyEveryKeyBackToBack) {
     KeyDecoder decoder(kTimeout, family);
     EXPECT_EQ(FeedAll(decoder, bytes), expected);
     EXPECT_FALSE(decoder.Pending());
+  }
+}
+
+// Every sequence of the decoder's table is in the terminals' lists above, and decodes as they
+// say: a row no terminal is listed for, or one read as another key, fails here.
+TEST(KeyDecoderTest, TheWholeKeyTableIsInTheTerminalsLists) {
+  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kLinuxConsole}) {
+    for (const std::string& bytes : KeyTableSequences(family)) {
+      SCOPED_TRACE(Printable(bytes));
+      // The console's own rows must be listed for it; the common ones may be listed anywhere.
+      const auto listed = std::find_if(KeyCases().begin(), KeyCases().end(), [&](const KeyCase& c) {
+        return c.bytes == bytes && (family == KeyFamily::kCommon || FamilyOf(c) == family);
+      });
+      if (listed == KeyCases().end()) {
+        ADD_FAILURE() << "no terminal of the list sends it";
+        continue;
+      }
+      KeyDecoder decoder(kTimeout, FamilyOf(*listed));
+      EXPECT_EQ(FeedAll(decoder, bytes), listed->codes) << Describe(*listed);
+    }
   }
 }
 

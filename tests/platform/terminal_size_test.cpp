@@ -49,6 +49,22 @@ TEST(RowToOmit, FirstRowAllAlikeThatIsNotTheCursorsAndNeverTheStatusLine) {
   EXPECT_EQ(platform::RowToOmit(blank.At(25)), 1) << "row 25 is never left out";
 }
 
+// A row that differs in one cell only, its character or its colour, in any column, holds
+// something to read and stays.
+TEST(RowToOmit, OneCellUnlikeTheRestKeepsTheRow) {
+  for (int column = 1; column <= 80; ++column) {
+    for (const bool colour : {false, true}) {
+      SCOPED_TRACE(std::string(colour ? "colour" : "character") + " in column " +
+                   std::to_string(column));
+      Picture picture;
+      for (int row = 1; row <= 25; ++row) picture.Fill(row);
+      for (int c = 1; c <= 80; ++c) picture.Put(c, 3, ' ');
+      picture.Put(column, 3, colour ? ' ' : '.', colour ? 0x17 : 0x07);
+      EXPECT_EQ(platform::RowToOmit(picture.At(10)), 1);
+    }
+  }
+}
+
 // The message as a terminal of that size shows it.
 terminal_model::Terminal Shown(int columns, int rows) {
   terminal_model::Terminal terminal(80, 25);

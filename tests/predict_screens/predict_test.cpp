@@ -1,9 +1,8 @@
-// Predict on the headless console: the two result screens cell by cell, the waits for Enter,
+// Predict on the headless console: the two result screens whole, the waits for Enter,
 // and the printer offer with the printout's bytes.
 #include <gtest/gtest.h>
 
 #include <array>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,13 +16,15 @@
 #include "screen/image_store.h"
 #include "support/frames.h"
 #include "support/handicapper_session.h"
+#include "support/started_toolkit.h"
 #include "support/race_fixture.h"
 
 namespace {
 
 using testing_support::CellAttr;
-using testing_support::CellsText;
 using testing_support::ScreenCells;
+using testing_support::ScreenLiteral;
+using testing_support::ScreenText;
 
 constexpr int kEnter = 13;
 constexpr std::uint8_t kGreyOnBlue = 7 + 16 * 1;
@@ -32,22 +33,14 @@ constexpr std::uint8_t kBlueOnGrey = 1 + 16 * 7;
 const std::string kHeader =
     " Date: 03/15/93  Time: E  Race #: 12  Track: AP  Dist: 1650  Grade: A  ";
 
-// An 80-column row holding each text from its column, blanks elsewhere.
-std::string Composed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : pieces) row.replace(column - 1, text.size(), text);
-  return row;
-}
-
 class PredictTest : public handicap_testing::RaceTest {
  protected:
   testing_support::DataDirectorySession data;
   platform::HeadlessBackend& backend = data.session.backend;
+  testing_support::StartedToolkit toolkit{{.clear_screen = false}};
   RunFlags flags;
 
   void SetUp() override {
-    StartToolkit();
-    InitImageStore();
     TheStatusLine = std::make_unique<StatusLine>();
     // The race header as the user typed it: DATE, TM, RACE #, TRACK, DIST, RECORD, GRADE,
     // # DOGS.
@@ -59,10 +52,7 @@ class PredictTest : public handicap_testing::RaceTest {
     race.Dogs[2].Name = "SPEED";
     handicap_testing::SetCounts(race, 2, "10", " 5", " 2", " 1");
   }
-  void TearDown() override {
-    TheStatusLine.reset();
-    FreeImageStore();
-  }
+  void TearDown() override { TheStatusLine.reset(); }
 
   // The first recorded frame that shows `text` on `row`, or null.
   const ScreenCells* FrameShowing(int row, const std::string& text) const {
@@ -71,7 +61,6 @@ class PredictTest : public handicap_testing::RaceTest {
     }
     return nullptr;
   }
-  std::string Row(int row) const { return data.session.Row(row); }
 
   static std::string Printout() {
     std::string lines[] = {
@@ -120,45 +109,69 @@ TEST_F(PredictTest, TwoScreensEachHeldUntilEnterThenNoOfferWithThePrinterOff) {
   EXPECT_TRUE(backend.Tones().empty());
   EXPECT_EQ(backend.Printed(), "");
 
-  const ScreenCells& figures = backend.Frames()[0].cells;
-  EXPECT_EQ(CellsText(figures, 1), Composed({{1, " Post"}, {12, "Dog"}, {29, "Avg"},
-                                             {36, "Best"}, {43, "Class"}, {50, "LenGn"},
-                                             {57, "Win %"}, {64, "Plc %"}, {71, "Shw %"}}));
-  EXPECT_EQ(CellsText(figures, 2), std::string(80, ' '));
   // No rated rows: 99.99 after one blank, 0.00 after two.
-  EXPECT_EQ(CellsText(figures, 3),
-            Composed({{2, "1"}, {6, "ABCDEFGHIJKLMNOPQ"}, {28, " 99.99"}, {35, " 99.99"},
-                      {42, "  0.00"}, {49, "  0.00"}, {56, " 10.00"}, {63, " 40.00"},
-                      {70, " 30.00"}}));
-  EXPECT_EQ(CellsText(figures, 4),
-            Composed({{2, "2"}, {6, "SPEED"}, {28, " 99.99"}, {35, " 99.99"}, {42, "  0.00"},
-                      {49, "  0.00"}, {56, " 50.00"}, {63, " 20.00"}, {70, " 10.00"}}));
-  for (int row = 5; row <= 24; ++row) {
-    if (row == 21) continue;
-    EXPECT_EQ(CellsText(figures, row), std::string(80, ' ')) << row;
-  }
-  EXPECT_EQ(CellsText(figures, 21), Composed({{50, " ADJUSTED CATEGORY FIGURES "}}));
+  const ScreenCells& figures = backend.Frames()[0].cells;
+  EXPECT_EQ(ScreenText(figures), ScreenLiteral(R"(
+ Post      Dog              Avg    Best   Class  LenGn  Win %  Plc %  Shw %
+
+ 1   ABCDEFGHIJKLMNOPQ      99.99  99.99   0.00   0.00  10.00  40.00  30.00
+ 2   SPEED                  99.99  99.99   0.00   0.00  50.00  20.00  10.00
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+                                                  ADJUSTED CATEGORY FIGURES
+
+
+
+                             Hit ENTER to continue...
+)"));
   EXPECT_TRUE(WindowColours(figures, " ADJUSTED CATEGORY FIGURES "));
 
   const ScreenCells& scores = backend.Frames()[1].cells;
-  EXPECT_EQ(CellsText(scores, 2), Composed({{1, kHeader}}));
-  EXPECT_EQ(CellsText(scores, 5), Composed({{2, "Post"}, {11, "Dog"}, {28, "Score"}}));
-  EXPECT_EQ(CellsText(scores, 7), Composed({{2, "2"}, {6, "SPEED"}, {28, " 700.00"}}));
-  EXPECT_EQ(CellsText(scores, 8),
-            Composed({{2, "1"}, {6, "ABCDEFGHIJKLMNOPQ"}, {28, " 690.00"}}));
-  EXPECT_EQ(CellsText(scores, 9), std::string(80, ' '));
-  EXPECT_EQ(CellsText(scores, 18), Composed({{2, "Quiniela Key: No Bet"}}));
-  EXPECT_EQ(CellsText(scores, 19), Composed({{2, "Perfecta Key: No Bet"}}));
-  EXPECT_EQ(CellsText(scores, 20), Composed({{2, "Quiniela Box: 2 - 1"}}));
-  EXPECT_EQ(CellsText(scores, 21),
-            Composed({{2, "Perfecta Box: 2 - 1"}, {50, " ADJUSTED FINAL SCORES "}}));
-  EXPECT_EQ(CellsText(scores, 22), Composed({{2, "Trifecta Box: No Bet"}}));
+  EXPECT_EQ(ScreenText(scores), ScreenLiteral(R"(
+
+ Date: 03/15/93  Time: E  Race #: 12  Track: AP  Dist: 1650  Grade: A
+
+
+ Post     Dog              Score
+
+ 2   SPEED                  700.00
+ 1   ABCDEFGHIJKLMNOPQ      690.00
+
+
+
+
+
+
+
+
+
+ Quiniela Key: No Bet
+ Perfecta Key: No Bet
+ Quiniela Box: 2 - 1
+ Perfecta Box: 2 - 1                              ADJUSTED FINAL SCORES
+ Trifecta Box: No Bet
+
+
+                             Hit ENTER to continue...
+)"));
   EXPECT_TRUE(WindowColours(scores, " ADJUSTED FINAL SCORES "));
 
   // The continue line stays on row 25 through both screens; the cursor stays hidden.
   for (const auto& frame : backend.Frames()) {
-    EXPECT_EQ(CellsText(frame.cells, 25),
-              Composed({{30, "Hit"}, {34, "ENTER"}, {40, "to continue..."}}));
     EXPECT_EQ(CellAttr(frame.cells, 34, 25), 15 + 16 * 2);
     EXPECT_EQ(CellAttr(frame.cells, 30, 25), 0 + 16 * 2);
   }
@@ -177,17 +190,33 @@ TEST_F(PredictTest, NineDogsFillRowsThreeToElevenAndLongNumbersTakeMoreRoom) {
   figures[9].PlacePct = 96.875;
 
   ShowCategoryFigures(race, figures);
-  for (int slot = 1; slot <= 9; ++slot) {
-    SCOPED_TRACE(slot);
-    const int row = slot + 2;
-    EXPECT_EQ(Row(row).substr(0, 40),
-              Composed({{2, std::to_string(slot)}, {6, handicap_testing::DogName(slot)},
-                        {28, FigureText(30 + slot / 100.0, 6)}, {35, " 29.50"}})
-                  .substr(0, 40));
-  }
-  EXPECT_EQ(data.session.Row(4, 49, 55), " -1.50 ");
-  EXPECT_EQ(data.session.Row(11, 56, 69), "9900.00 96.88 ");
-  EXPECT_EQ(Row(12), std::string(80, ' '));
+  EXPECT_EQ(data.session.ScreenText(), ScreenLiteral(R"(
+ Post      Dog              Avg    Best   Class  LenGn  Win %  Plc %  Shw %
+
+ 1   DOG1                   30.01  29.50   0.00   0.00   0.00   0.00   0.00
+ 2   DOG2                   30.02  29.50   0.00  -1.50   0.00   0.00   0.00
+ 3   DOG3                   30.03  29.50   0.00   0.00   0.00   0.00   0.00
+ 4   DOG4                   30.04  29.50   0.00   0.00   0.00   0.00   0.00
+ 5   DOG5                   30.05  29.50   0.00   0.00   0.00   0.00   0.00
+ 6   DOG6                   30.06  29.50   0.00   0.00   0.00   0.00   0.00
+ 7   DOG7                   30.07  29.50   0.00   0.00   0.00   0.00   0.00
+ 8   DOG8                   30.08  29.50   0.00   0.00   0.00   0.00   0.00
+ 9   DOG9                   30.09  29.50   0.00   0.00 9900.00 96.88   0.00
+
+
+
+
+
+
+
+
+
+                                                  ADJUSTED CATEGORY FIGURES
+
+
+
+                             Hit ENTER to continue...
+)"));
   EXPECT_FALSE(data.session.console.CursorVisible());
 }
 

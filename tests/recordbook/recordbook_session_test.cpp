@@ -131,10 +131,8 @@ class RecordbookSession : public ::testing::Test {
     EXPECT_TRUE(console.CursorVisible());
     EXPECT_EQ(console.CursorStart(), 6);  // the shape found at start-up
     EXPECT_EQ(console.CursorEnd(), 7);
-    for (int row = 1; row <= 25; ++row) {
-      EXPECT_EQ(run.session.Row(row), std::string(80, ' ')) << row;
-      EXPECT_EQ(run.session.AttrAt(45, row), kNormal) << row;
-    }
+    EXPECT_EQ(run.session.ScreenText(), std::string(25, '\n'));
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.session.AttrAt(45, row), kNormal) << row;
   }
 };
 
@@ -147,12 +145,34 @@ TEST_F(RecordbookSession, MissingTrackFileIsReportedAfterTheFallingTone) {
   EXPECT_EQ(run.session.machine.closing_note,
             "recordbook: TKREC.DAT is missing in " + directory +
                 "; lay out a data directory with: mkdata " + directory);
-  const std::string lines[] = {"TKREC.DAT is missing...", "", "Hit ENTER to end program..."};
-  for (int row = 1; row <= 3; ++row) {
-    const std::string& line = lines[row - 1];
-    EXPECT_EQ(run.session.Row(row, 1, 30), line + std::string(30 - line.size(), ' ')) << row;
-    EXPECT_EQ(run.session.AttrAt(1, row), kNormal);
-  }
+  EXPECT_EQ(run.session.ScreenText(), testing_support::ScreenLiteral(R"(
+TKREC.DAT is missing...
+
+Hit ENTER to end program...
+anything
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)"));
+  for (int row = 1; row <= 3; ++row) EXPECT_EQ(run.session.AttrAt(1, row), kNormal) << row;
   EXPECT_EQ(keys().KeysLeft(), 0u);
   EXPECT_FALSE(ImageStoreReady());
   EXPECT_FALSE(run.Showed(1, "Track code:"));

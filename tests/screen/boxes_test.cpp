@@ -9,6 +9,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 
 namespace {
 
@@ -17,13 +18,11 @@ using testing_support::HeadlessSession;
 class BoxesTest : public ::testing::Test {
  protected:
   HeadlessSession session;
+  testing_support::StartedToolkit toolkit;
   std::vector<std::uint8_t> before;
 
   void SetUp() override {
-    StartToolkit();
-    NormalScreen();
     session.PaintPattern();
-    InitImageStore();
     Keep();
   }
   void Keep() { before.assign(session.console.Buffer(), session.console.Buffer() + kImageBytes); }

@@ -8,6 +8,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ using testing_support::HeadlessSession;
 class ToolkitTest : public ::testing::Test {
  protected:
   HeadlessSession session;
-  void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-  }
+  testing_support::StartedToolkit toolkit{{.image_store = false}};
 };
 
 TEST_F(ToolkitTest, WriteAttrAtTheRightEdgeWritesEveryCharacterIntoTheEdgeCell) {

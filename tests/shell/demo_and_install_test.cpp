@@ -67,7 +67,8 @@ TEST(Install, AnInstalledCopyLaysOutADirectoryAndStartsThere) {
                            "share/handicapper/DOGINFO.DAT", "share/handicapper/DOGINDEX.DAT",
                            "share/handicapper/PPSCREEN.DAT", "share/handicapper/MENUSCRN.DAT",
                            "share/handicapper/TKREC.DAT", "share/man/man1/handicapper.1",
-                           "share/man/man1/recordbook.1", "share/man/man1/mkdata.1"}) {
+                           "share/man/man1/recordbook.1", "share/man/man1/mkdata.1",
+                           "share/man/man5/handicapper-cards.5"}) {
     EXPECT_TRUE(std::filesystem::exists(prefix.path() / file)) << file;
   }
   const std::filesystem::path data = prefix.path() / "races";

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <vector>
 
 #include "entry/run_state.h"
@@ -19,6 +20,7 @@ namespace {
 using testing_support::CellAttr;
 using testing_support::CellsText;
 using testing_support::DataDirectorySession;
+using testing_support::ScreenLiteral;
 namespace scan = platform::scan;
 
 constexpr int kSelected = 0 + 16 * 7;  // a highlighted button: black on light grey
@@ -92,19 +94,36 @@ TEST_F(HandicapperSession, EachMissingFileIsReportedByNameInCheckOrder) {
     EXPECT_EQ(fresh.session.machine.closing_note,
               "handicapper: " + std::string(c.reported) + " is missing in " + directory +
                   "; lay out a data directory with: mkdata " + directory);
-    const std::string expected[] = {
-        std::string(c.reported) + " is missing...",
-        "Make sure the following files are in this directory: ",
-        "DOGINFO.DAT   DOGINDEX.DAT   TKREC.DAT",
-        "PPSCREEN.DAT   MENUSCRN.DAT",
-        "",
-        "Hit ENTER to end program...",
-    };
-    for (int row = 1; row <= 6; ++row) {
-      const std::string& line = expected[row - 1];
-      EXPECT_EQ(fresh.session.Row(row), line + std::string(80 - line.size(), ' ')) << row;
-      EXPECT_EQ(fresh.session.AttrAt(1, row), 0x07);
-    }
+    // What was typed at the wait stands where the cursor was.
+    std::string screen = ScreenLiteral(R"(
+FILE is missing...
+Make sure the following files are in this directory:
+DOGINFO.DAT   DOGINDEX.DAT   TKREC.DAT
+PPSCREEN.DAT   MENUSCRN.DAT
+
+Hit ENTER to end program...
+whatever
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+)");
+    EXPECT_EQ(fresh.session.ScreenText(), screen.replace(0, 4, c.reported));
+    for (int row = 1; row <= 6; ++row) EXPECT_EQ(fresh.session.AttrAt(1, row), 0x07) << row;
     EXPECT_EQ(fresh.keys().KeysLeft(), 0u);
     EXPECT_FALSE(ImageStoreReady());  // nothing was built
     EXPECT_FALSE(fresh.Showed(2, " Enter Data "));
@@ -338,11 +357,21 @@ TEST_F(HandicapperSession, TheExitShowsTheMemoryStatisticsWithEverythingFreed) {
   }
   EXPECT_TRUE(found);
   EXPECT_TRUE(run.session.console.CursorVisible());
-  EXPECT_EQ(run.session.Row(1), std::string(80, ' '));  // cleared at the very end
+  EXPECT_EQ(run.session.ScreenText(), std::string(25, '\n'));  // cleared at the very end
 }
 
-TEST_F(HandicapperSession, PPLinesEvaluatedAboveFiftyFourShowsAsZero) {
-  actions.Predict = [] { TheRunFlags.PPLinesEvaluated = 55; };
+// Nine dogs of six lines make 54 at most: a count outside 0 to 54 is shown as 0.
+struct LinesEvaluated {
+  int counted, shown;
+};
+void PrintTo(const LinesEvaluated& lines, std::ostream* out) { *out << lines.counted; }
+
+class PPLinesEvaluated : public HandicapperSession,
+                         public ::testing::WithParamInterface<LinesEvaluated> {};
+
+TEST_P(PPLinesEvaluated, AboveFiftyFourOrBelowZeroShowsAsZero) {
+  const int counted = GetParam().counted;
+  actions.Predict = [counted] { TheRunFlags.PPLinesEvaluated = counted; };
   Choose(1);
   Choose(2);
   Choose(5);
@@ -350,7 +379,11 @@ TEST_F(HandicapperSession, PPLinesEvaluatedAboveFiftyFourShowsAsZero) {
   keys().Type("n");
   Enter();
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Statistic("Total PP lines eval = "), 0);
+  EXPECT_EQ(Statistic("Total PP lines eval = "), GetParam().shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(HandicapperSession, PPLinesEvaluated,
+                         ::testing::Values(LinesEvaluated{54, 54}, LinesEvaluated{55, 0},
+                                           LinesEvaluated{-1, 0}));
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The manual pages render without a warning and say what the command lines take.
+// The manual pages render without a warning and say what the command lines take; the card
+// files' page and docs/cards.md describe every column a card may have.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_columns.h"
 #include "support/captured_run.h"
+#include "support/file_bytes.h"
 
 namespace {
 
@@ -28,16 +31,19 @@ TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
     const char* name;
     std::vector<std::string> says;
   };
+  std::vector<std::string> columns;
+  for (const std::string_view column : cards::TheCardColumns().names) columns.emplace_back(column);
   const Page pages[] = {
-      {"handicapper",
+      {"handicapper-cards.5", columns},
+      {"handicapper.1",
        {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "TERM", "LANG", "TERM=linux",
         "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "simulate --races N"}},
-      {"recordbook", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
-      {"mkdata", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
+      {"recordbook.1", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
+      {"mkdata.1", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
   };
   for (const Page& page : pages) {
     SCOPED_TRACE(page.name);
-    const std::string file = std::string(SOURCE_TOP) + "/man/" + page.name + ".1";
+    const std::string file = std::string(SOURCE_TOP) + "/man/" + page.name;
     const auto run = testing_support::RunCaptured(
         groff, {"-man", "-Tascii", "-ww", "-P", "-cbou", file}, {"LANG=C.UTF-8"});
     EXPECT_EQ(run.exit_status, 0);
@@ -45,6 +51,16 @@ TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
     for (const std::string& text : page.says) {
       EXPECT_NE(run.out.find(text), std::string::npos) << text;
     }
+  }
+}
+
+TEST(ManualPages, TheCardsPageOfTheDocsNamesEveryColumn) {
+  const std::string page = testing_support::FileBytes(std::string(SOURCE_TOP) + "/docs/cards.md");
+  ASSERT_FALSE(page.empty());
+  for (const std::string_view column : cards::TheCardColumns().names) {
+    std::string quoted = "`";
+    quoted.append(column).append("`");
+    EXPECT_NE(page.find(quoted), std::string::npos) << column;
   }
 }
 

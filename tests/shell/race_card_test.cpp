@@ -173,7 +173,7 @@ int RunCardCommand(int argc, const char* const* argv, std::ostream& out, std::os
 
 // The command line of the card commands: what a wrong line gets, and an import refused while
 // another program holds the data directory.
-TEST(CardCommandLine, AWrongLineIsStatusTwoWithTheUsage) {
+TEST(CardCommandLine, AWrongLineIsStatusTwoWithWhereTheUsageIs) {
   const char* lines[][4] = {{"handicapper", "predict", nullptr, nullptr},
                             {"handicapper", "import", "a.csv", "--frobnicate"},
                             {"handicapper", "export", "a", "b"}};
@@ -182,7 +182,9 @@ TEST(CardCommandLine, AWrongLineIsStatusTwoWithTheUsage) {
     while (argc < 4 && line[argc] != nullptr) ++argc;
     std::ostringstream out, err;
     EXPECT_EQ(RunCardCommand(argc, line, out, err), 2) << line[1];
-    EXPECT_NE(err.str().find("Usage:"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(std::string("\nTry 'handicapper ") + line[1] + " --help'.\n"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(out.str(), "");
   }
 }

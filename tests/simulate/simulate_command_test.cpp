@@ -291,7 +291,8 @@ TEST(Simulate, ABadNumberOrOptionIsAUsageErrorThatWritesNothing) {
     std::string shown;
     for (const std::string& word : line) shown += word + " ";
     EXPECT_EQ(run.exit_status, 2) << shown;
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << shown << "\n" << run.err;
+    EXPECT_NE(run.err.find("\nTry 'handicapper simulate --help'.\n"), std::string::npos)
+        << shown << "\n" << run.err;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_FALSE(fs::exists(out)) << shown;
   }

@@ -1,6 +1,6 @@
 // A program run to its end with its standard output and error captured, standard input from
 // /dev/null (or a pipe holding the input given) and the environment given: for command lines
-// that never reach a terminal.
+// that never reach a terminal. Standard output may go to a file instead (/dev/full, say).
 #pragma once
 
 #include <fcntl.h>
@@ -26,10 +26,12 @@ struct CapturedRun {
 // `environment`: "NAME=VALUE" entries added to (or replacing in) this process's environment; a
 // bare "NAME" removes one. `input`: standard input is a pipe holding these bytes, then its end
 // (at most a pipe's capacity, 64 KiB: it is written before the program starts); none: /dev/null.
+// `output_file`: where standard output goes, uncaptured; empty: it is captured.
 inline CapturedRun RunCapturedOn(const std::optional<std::string>& input, const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const std::vector<std::string>& environment = {},
-                                 const std::string& directory = "") {
+                                 const std::string& directory = "",
+                                 const std::string& output_file = "") {
   std::vector<std::string> variables;
   for (char** e = environ; *e != nullptr; ++e) variables.emplace_back(*e);
   for (const std::string& change : environment) {
@@ -65,7 +67,11 @@ inline CapturedRun RunCapturedOn(const std::optional<std::string>& input, const 
   } else {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  if (output_file.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_file.c_str(), O_WRONLY, 0);
+  }
   posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   pid_t pid = -1;

@@ -1,5 +1,7 @@
 #include "support/headless_session.h"
 
+#include "support/frames.h"
+
 namespace testing_support {
 
 HeadlessSession::HeadlessSession(std::string directory) : files(file_system, std::move(directory)) {}
@@ -19,9 +21,8 @@ std::string HeadlessSession::Row(int row, int from, int to) const {
 }
 
 std::string HeadlessSession::ScreenText() const {
-  std::string text;
-  for (int row = 1; row <= 25; ++row) text += Row(row) + "\n";
-  return text;
+  return testing_support::ScreenText(std::span<const std::uint8_t, platform::kScreenBytes>(
+      console.Buffer(), platform::kScreenBytes));
 }
 
 std::vector<std::uint8_t> HeadlessSession::Screen() const {

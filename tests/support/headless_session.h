@@ -28,7 +28,7 @@ class HeadlessSession {
   std::string Row(int row, int from = 1, int to = 80) const;
   std::uint8_t CharAt(int column, int row) const;
   std::uint8_t AttrAt(int column, int row) const;
-  // All 25 rows, one per line.
+  // The screen as text, to compare with a literal of it whole (see ScreenText in frames.h).
   std::string ScreenText() const;
   // The whole 4000-byte screen.
   std::vector<std::uint8_t> Screen() const;

@@ -20,6 +20,7 @@
 #include "screen/image_store.h"
 #include "screen/placement.h"
 #include "support/headless_session.h"
+#include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 #include "tracks/track_records.h"
 #include "support/run_time_error.h"
@@ -61,13 +62,7 @@ class TrackRecordsTest : public ::testing::Test {
  protected:
   testing_support::TempDir dir;
   testing_support::HeadlessSession session{dir.path().string()};
-
-  void SetUp() override {
-    StartToolkit();
-    NormalScreen();
-    InitImageStore();
-  }
-  void TearDown() override { FreeImageStore(); }
+  testing_support::StartedToolkit toolkit;
 
   std::filesystem::path FilePath() const { return dir.path() / "tkrec.dat"; }
 
