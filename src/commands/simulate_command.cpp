@@ -103,7 +103,9 @@ std::string SystemError(const fs::path& path, int error) {
 // Makes the directory and the truth file's temporary; the message of a failure otherwise.
 std::string Place(const CommandOptions& options, bool exists, Placement& placement,
                   InterruptCleanup& cleanup) {
-  const fs::path given(options.out_dir);
+  // "sim/" is the directory "sim": its name is what goes beside it.
+  fs::path given(options.out_dir);
+  if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
   std::error_code error;
   placement.out = exists ? fs::canonical(given, error) : given;
   if (error) return SystemError(given, error.value());

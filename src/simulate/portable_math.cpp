@@ -42,7 +42,10 @@ const std::array<double, kSteps>& StepPowers() {
 
 double PortableExp(double x) {
   x = std::clamp(x, -700.0, 700.0);
-  const double n = std::nearbyint(x * (kSteps / (kLn2High + kLn2Low)));
+  // n rounded to the nearest whole number by adding and taking away 1.5 x 2^52, where a double
+  // has no fraction left: what the library's rounding does, without its call.
+  constexpr double kRounder = 0x1.8p52;
+  const double n = (x * (kSteps / (kLn2High + kLn2Low)) + kRounder) - kRounder;
   const double r = (x - n * (kLn2High / kSteps)) - n * (kLn2Low / kSteps);
   // n = 64 k + j with 0 <= j < 64, also for a negative n.
   const auto whole = static_cast<std::int64_t>(n);

@@ -135,6 +135,24 @@ Finish RunOut(std::span<const double> runs) {
   return finish;
 }
 
+// The posts of the first three places: a dead heat's two in the place where it is, rising, and
+// none in the next place, which it takes too.
+std::array<std::vector<int>, 3> PlacesOf(const Finish& finish, std::span<const int> posts) {
+  std::array<std::vector<int>, 3> places;
+  const auto post = [&](std::size_t place) {
+    return posts[static_cast<std::size_t>(finish.order[place])];
+  };
+  for (std::size_t place = 0; place < places.size(); ++place) {
+    if (finish.dead_heat > 0 && static_cast<std::size_t>(finish.dead_heat) == place) continue;
+    places[place].push_back(post(place));
+    if (static_cast<std::size_t>(finish.dead_heat) == place + 1) {
+      places[place].push_back(post(place + 1));
+      std::sort(places[place].begin(), places[place].end());
+    }
+  }
+  return places;
+}
+
 }  // namespace
 
 SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSlot& slot,
@@ -211,17 +229,7 @@ SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSl
     ++runner;
   }
   const Finish finish = RunOut(runs);
-  for (int place = 0; place < 3; ++place) {
-    const int post = posts[static_cast<std::size_t>(finish.order[static_cast<std::size_t>(place)])];
-    if (finish.dead_heat > 0 && finish.dead_heat == place) continue;  // taken by the dead heat above
-    std::vector<int>& at = race.places[static_cast<std::size_t>(place)];
-    at.push_back(post);
-    if (finish.dead_heat == place + 1) {
-      const std::size_t next = finish.dead_heat < 3 ? static_cast<std::size_t>(place) + 1 : 3;
-      at.push_back(posts[static_cast<std::size_t>(finish.order[next])]);
-      std::sort(at.begin(), at.end());
-    }
-  }
+  race.places = PlacesOf(finish, posts);
   race.payoffs = PoolPayoffs(market, finish, posts);
   return race;
 }

@@ -1,7 +1,6 @@
 #include "simulate/random_source.h"
 
 #include <cmath>
-#include <limits>
 
 #include "simulate/portable_math.h"
 
@@ -51,13 +50,16 @@ RandomSource::RandomSource(std::uint64_t seed, std::uint64_t stream)
 }
 
 int RandomSource::Below(int n) {
+  // The top 32 bits of a draw times n, the product's top half (Lemire's method): a product whose
+  // lower half falls below 2^32 mod n is drawn again, so that no value is favoured, and only then
+  // is a division made.
   const auto range = static_cast<std::uint64_t>(n);
-  // Draws past the last whole multiple of n are drawn again, so no value is favoured.
-  const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() -
-                              std::numeric_limits<std::uint64_t>::max() % range;
-  std::uint64_t draw = Next();
-  while (draw >= limit) draw = Next();
-  return static_cast<int>(draw % range);
+  std::uint64_t product = (Next() >> 32) * range;
+  if ((product & 0xffffffffULL) < range) {
+    const std::uint64_t threshold = (0x100000000ULL - range) % range;
+    while ((product & 0xffffffffULL) < threshold) product = (Next() >> 32) * range;
+  }
+  return static_cast<int>(product >> 32);
 }
 
 double RandomSource::NormalBeyondRectangles(double u, int layer) {

@@ -93,6 +93,25 @@ TEST(RandomSource, NormalDrawsFollowTheCurveInEveryBinAndTheTail) {
   EXPECT_NEAR(squares / kDraws, 1, 0.004);
 }
 
+// Each whole number below n as often as the others, for n small and large.
+TEST(RandomSource, WholeNumbersBelowNAreEachAsLikely) {
+  RandomSource random(23, 4);
+  for (const int n : {2, 3, 7, 9, 30, 148, 160}) {
+    constexpr int kDraws = 200000;
+    std::vector<long> counts(static_cast<std::size_t>(n), 0);
+    for (int k = 0; k < kDraws; ++k) {
+      const int value = random.Below(n);
+      ASSERT_GE(value, 0);
+      ASSERT_LT(value, n);
+      ++counts[static_cast<std::size_t>(value)];
+    }
+    const double expected = static_cast<double>(kDraws) / n;
+    for (const long count : counts) {
+      EXPECT_NEAR(static_cast<double>(count), expected, 5 * std::sqrt(expected)) << "n = " << n;
+    }
+  }
+}
+
 TEST(RandomSource, StreamsOfOneSeedDifferAndEachRepeats) {
   RandomSource a(5, 1), again(5, 1), b(5, 2), other_seed(6, 1);
   bool differs_b = false, differs_seed = false;

@@ -175,8 +175,11 @@ TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames
 // place; a name simulate writes itself is refused, and a FILE that cannot be made fails the run.
 TEST(Simulate, TheTruthFileGoesWhereItIsNamedAndFailsTheRunWhereItCannot) {
   const TempDir dir;
+  // OUT written with its slash is the same directory.
   const fs::path inside = dir.path() / "inside";
-  ASSERT_EQ(Simulate(20, inside, {"--truth", (inside / "truth.csv").string()}).exit_status, 0);
+  ASSERT_EQ(Simulate(20, inside.string() + "/", {"--truth", (inside / "truth.csv").string()})
+                .exit_status,
+            0);
   const std::string truth = FileBytes(inside / "truth.csv");
   EXPECT_EQ(truth.substr(0, 18), "race,post,chance\r\n");
   std::ofstream(dir.path() / "old.csv") << "an older file is replaced\n";
