@@ -21,7 +21,9 @@ Standing StandingOf(std::span<const double> values, std::size_t r) {
   double best_other = -1e300;
   for (std::size_t other = 0; other < values.size(); ++other) {
     if (other == r) continue;
-    if (values[other] > values[r] || (values[other] == values[r] && other < r)) ++standing.place;
+    // Counted without a branch, which the values' order would make a guess.
+    standing.place += static_cast<int>((values[other] > values[r]) |
+                                       ((values[other] == values[r]) & (other < r)));
     best_other = std::max(best_other, values[other]);
   }
   standing.gap = standing.place == 1 ? values[r] - best_other : best_other - values[r];

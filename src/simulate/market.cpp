@@ -44,7 +44,10 @@ Market::Market(std::span<const double> chances, double longshot_bias) {
   }
   for (double& share : shares_) {
     share /= total;
-    log_shares_.push_back(PortableLog(share));
+    const double log_share = PortableLog(share);
+    for (std::size_t later = 0; later < later_strengths_.size(); ++later) {
+      later_strengths_[later].push_back(PortableExp(kPlaceDiscount[later + 1] * log_share));
+    }
   }
 }
 
@@ -52,10 +55,8 @@ double Market::OrderShare(std::span<const int> order) const {
   std::vector<bool> placed(shares_.size(), false);
   double share = 1;
   for (std::size_t place = 0; place < order.size(); ++place) {
-    const double discount = kPlaceDiscount[place];
-    const auto strength = [&](std::size_t dog) {
-      return place == 0 ? shares_[dog] : PortableExp(discount * log_shares_[dog]);
-    };
+    const std::vector<double>& strengths = place == 0 ? shares_ : later_strengths_[place - 1];
+    const auto strength = [&](std::size_t dog) { return strengths[dog]; };
     double left = 0;
     for (std::size_t dog = 0; dog < shares_.size(); ++dog) {
       if (!placed[dog]) left += strength(dog);

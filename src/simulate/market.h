@@ -6,6 +6,7 @@
 // money on it), cut down to the cent, where a dead heat parts the pool between two combinations.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -23,7 +24,8 @@ class Market {
 
  private:
   std::vector<double> shares_;
-  std::vector<double> log_shares_;
+  // Each runner's strength for second and for third place: its share raised to the discount.
+  std::array<std::vector<double>, 2> later_strengths_;
 };
 
 // How today's first places were run out: the runners in finishing order (at least three), and

@@ -138,23 +138,17 @@ int OlderFinish(RandomSource& random, double ability) {
   // A rival's run is an ability and a run's noise: normal with variance 1 + kRunNoise^2.
   static const double kRivalSpread = std::sqrt(1 + kRunNoise * kRunNoise);
   const double keep = TheNormalCurve().Below(mine / kRivalSpread);
-  if (keep == 0) return kPastField;
-  // The place is 1 + how many of the seven beat it: binomial, drawn by its distribution, each
-  // term C(7, k) q^k (1 - q)^(7 - k) from the one before.
-  constexpr int kRivals = kPastField - 1;
-  static_assert(kRivals == 7, "the terms below are seven rivals'");
-  constexpr double kNext[kRivals] = {7.0, 6.0 / 2, 5.0 / 3, 4.0 / 4, 3.0 / 5, 2.0 / 6, 1.0 / 7};
-  const double ratio = (1 - keep) / keep;
+  const double beaten = 1 - keep;
+  // The place is 1 + how many of the seven beat it, binomial: C(7, k) beaten^k keep^(7 - k) for
+  // k of them. Only the first three places count.
+  static_assert(kPastField == 8, "the chances below are seven rivals'");
   const double keep2 = keep * keep;
-  double term = keep2 * keep2 * keep2 * keep;  // none beats it
+  const double keep5 = keep2 * keep2 * keep;
+  const double first = keep5 * keep2;
+  const double second = first + 7 * beaten * keep5 * keep;
+  const double third = second + 21 * beaten * beaten * keep5;
   const double draw = random.Uniform();
-  double below = 0;
-  for (int k = 0; k < kRivals; ++k) {
-    below += term;
-    if (draw < below) return k + 1;
-    term *= ratio * kNext[k];
-  }
-  return kPastField;
+  return draw < first ? 1 : draw < second ? 2 : draw < third ? 3 : 4;
 }
 
 }  // namespace simulate

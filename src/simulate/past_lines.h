@@ -39,7 +39,8 @@ PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSettin
                     const CardRuns& form);
 
 // Where the dog finished in a start too old to have a row, among seven rivals drawn from all
-// dogs: only its place counts, so it is drawn from the chance that a rival beats its run.
+// dogs: 1, 2 or 3, or 4 for any place after, which the record does not count. Only its place
+// counts, so it is drawn from the chance that a rival beats its run.
 int OlderFinish(RandomSource& random, double ability);
 
 }  // namespace simulate

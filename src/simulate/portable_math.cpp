@@ -51,8 +51,10 @@ double PortableExp(double x) {
   const auto whole = static_cast<std::int64_t>(n);
   const std::int64_t j = whole & (kSteps - 1);
   const std::int64_t k = whole >> 6;
-  const double er =
-      1 + r * (1 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r / 720)))));
+  // The series to r^6 in pairs of terms, so that fewer of its steps wait on each other.
+  const double r2 = r * r;
+  const double er = (1 + r) + r2 * ((1.0 / 2 + r * (1.0 / 6)) +
+                                    r2 * ((1.0 / 24 + r * (1.0 / 120)) + r2 * (1.0 / 720)));
   // 2^k built from its bits: k lies within +-1010, where 2^k is a normal number.
   const double scale = std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
   return StepPowers()[static_cast<std::size_t>(j)] * er * scale;
