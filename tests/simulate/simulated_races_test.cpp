@@ -68,11 +68,24 @@ std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
   return rows;
 }
 
+// A record of a CSV text, its values found by the header's names.
+class Record {
+ public:
+  Record(const std::map<std::string, std::size_t>& columns, const std::vector<std::string>& values)
+      : columns_(columns), values_(values) {}
+  const std::string& at(const std::string& name) const { return values_[columns_.at(name)]; }
+
+ private:
+  const std::map<std::string, std::size_t>& columns_;
+  const std::vector<std::string>& values_;
+};
+
 // The records of a CSV text that `keep` keeps, with the columns `drop` names left out, as CSV
 // again (simulate quotes no field).
 std::string Kept(const std::string& text, const std::set<std::string>& drop,
-                 const std::function<bool(const std::map<std::string, std::string>&)>& keep) {
+                 const std::function<bool(const Record&)>& keep) {
   std::vector<std::string> header;
+  std::map<std::string, std::size_t> columns;
   std::string kept;
   const auto put = [&](const std::vector<std::string>& values) {
     std::string row;
@@ -87,12 +100,11 @@ std::string Kept(const std::string& text, const std::set<std::string>& drop,
     const std::vector<std::string> values(record.values.begin(), record.values.end());
     if (header.empty()) {
       header = values;
+      for (std::size_t c = 0; c < header.size(); ++c) columns[header[c]] = c;
       put(values);
       return true;
     }
-    std::map<std::string, std::string> row;
-    for (std::size_t c = 0; c < header.size(); ++c) row[header[c]] = values[c];
-    if (keep(row)) put(values);
+    if (keep(Record(columns, values))) put(values);
     return true;
   });
   parser.Feed(text);
@@ -108,24 +120,23 @@ class SimulatedRaces : public ::testing::Test {
     const auto simulated = simulate_testing::Simulate(kRaces, s.out);
     ASSERT_EQ(simulated.exit_status, 0) << simulated.err;
     // The races whose posts are not 1 .. n, from their last dog's post.
+    const std::string simulated_card = FileBytes(s.out / "card.csv");
     std::map<std::string, std::set<int>> posts;
-    for (const auto& row : Rows(FileBytes(s.out / "card.csv"))) {
+    Kept(simulated_card, {}, [&](const Record& row) {
       posts[row.at("race")].insert(std::stoi(row.at("post")));
-    }
+      return false;
+    });
     std::set<std::string> gaps;
     for (const auto& [race, its] : posts) {
       if (*its.rbegin() != static_cast<int>(its.size())) gaps.insert(race);
     }
     s.races = static_cast<long>(posts.size() - gaps.size());
-    const auto consecutive = [&](const std::map<std::string, std::string>& row) {
-      return !gaps.contains(row.at("race"));
-    };
-    std::ofstream(s.card_file, std::ios::binary)
-        << Kept(FileBytes(s.out / "card.csv"), {"odds"}, consecutive);
+    const auto consecutive = [&](const Record& row) { return !gaps.contains(row.at("race")); };
+    std::ofstream(s.card_file, std::ios::binary) << Kept(simulated_card, {"odds"}, consecutive);
     std::ofstream(s.results_file, std::ios::binary)
         << Kept(FileBytes(s.out / "results.csv"),
                 {"scratched", "win_pool", "quiniela_pool", "perfecta_pool", "trifecta_pool"},
-                [&](const std::map<std::string, std::string>& row) {
+                [&](const Record& row) {
                   if (!consecutive(row)) return false;
                   const bool plain = row.at("scratched").empty() &&
                                      row.at("first").find('/') == std::string::npos &&
