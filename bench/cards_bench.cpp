@@ -37,7 +37,7 @@
 #include "commands/simulate_command.h"
 #include "dogdb/batch_save.h"
 #include "dogdb/dog_database.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/dog_entry_image.h"
 #include "race/race.h"
 #include "simulated_cards.h"
@@ -286,7 +286,7 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir,
 std::vector<std::vector<DogEntry>> CardRaces(const fs::path& card) {
   std::vector<std::vector<DogEntry>> races;
   cards::RefusalReport report(card.string());
-  cards::ReadCard(card.string(), report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
+  cards::ReadCard(card.string(), report, UnicodeToCp437, [&](const cards::CardRace& c) {
     races.emplace_back(&c.race.Dogs[1], &c.race.Dogs[1] + c.race.DogCount);
   });
   Check(report.empty(), "reading the card");

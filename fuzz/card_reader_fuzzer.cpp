@@ -1,7 +1,7 @@
 // Card bytes of any kind, read whole, in pieces of any size and shared out between threads in
 // chunks of any size. However the bytes are cut the refusals and the races are the same. Every
-// race that comes out is one the screens would have let through: two to nine dogs at posts 1,
-// 2, ..., every text within its box, the count and the record as the race info screen settles
+// race that comes out is one the screens would have let through: two to nine dogs at rising posts
+// from 1 to 9, every text within its box, the count and the record as the race info screen settles
 // them. No refusal line shows a control character, and at most the shown ones and the line of
 // the rest are written.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -15,7 +15,7 @@
 #include "cards/card_reader.h"
 #include "cards/card_text.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/entry_checks.h"
 #include "race/schema.h"
 
@@ -46,7 +46,11 @@ void CheckRace(const cards::CardRace& card, bool race_columns) {
   CheckTexts(kRaceHeaderSchema, race.Header);
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     const DogEntry& dog = race.Dogs[slot];
-    if (race_columns) FUZZ_CHECK(dog.Post.view() == std::to_string(slot));
+    if (race_columns) {
+      // Posts 1 to 9, rising.
+      FUZZ_CHECK(dog.Post.size() == 1 && dog.Post[0] >= '1' && dog.Post[0] <= '9');
+      if (slot > 1) FUZZ_CHECK(race.Dogs[slot - 1].Post.view() < dog.Post.view());
+    }
     FUZZ_CHECK(HasDogName(dog.Name));
     FUZZ_CHECK(StartsCoverPlacings(dog.Starts, dog.Wins, dog.Places, dog.Shows));
     CheckTexts(kDogIdentitySchema, dog);
@@ -68,7 +72,7 @@ Read ReadInPieces(std::string_view input, std::size_t piece) {
   Read read;
   cards::RefusalReport report("f");
   bool race_columns = false;
-  cards::CardReader reader(report, platform::UnicodeToCp437, [&](const cards::CardRace& card) {
+  cards::CardReader reader(report, UnicodeToCp437, [&](const cards::CardRace& card) {
     read.races.push_back(Describe(card));
     CheckRace(card, race_columns);
   });
@@ -110,7 +114,7 @@ Read SharedOut(std::string_view input, std::size_t piece) {
   Read read;
   cards::RefusalReport report("f");
   read.summary = cards::ReadCardText(
-      input, report, platform::UnicodeToCp437,
+      input, report, UnicodeToCp437,
       [&](const cards::CardRace& card) { read.races.push_back(Describe(card)); },
       cards::CardReading{3, piece, piece % 5 + 1});
   std::ostringstream out;

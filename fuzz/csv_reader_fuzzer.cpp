@@ -18,7 +18,7 @@
 #include "csv_rows.h"
 #include "base/dates.h"
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ constexpr cards::BoxShape kBoxes[] = {
 
 void CheckValue(const std::string& value) {
   for (const cards::BoxShape& box : kBoxes) {
-    const cards::BoxValue typed = cards::CardValue(box, value, platform::UnicodeToCp437);
+    const cards::BoxValue typed = cards::CardValue(box, value, UnicodeToCp437);
     if (!typed.accepted()) {
       FUZZ_CHECK(typed.text.empty());
       continue;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/frame_writer.h"
 #include "support/terminal_model.h"
 
@@ -28,7 +28,7 @@ void CheckShown(const terminal_model::Terminal& terminal, const platform::Frame&
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
       const std::uint8_t* cell = frame.cells + ((row - 1) * kScreenColumns + (column - 1)) * 2;
-      FUZZ_CHECK(terminal.Glyph(column, row) == platform::Cp437ToUnicode(cell[0]));
+      FUZZ_CHECK(terminal.Glyph(column, row) == Cp437ToUnicode(cell[0]));
       FUZZ_CHECK(terminal.Attribute(column, row) == cell[1]);
     }
   }

@@ -1,6 +1,6 @@
 // Arbitrary terminal bytes, cut into arbitrary Feed calls with arbitrary Elapse calls between
-// them. Whatever arrives, the decoder hands out PC key codes only (bytes, and every 0 with its
-// scan code in the same call), a settled decoder holds nothing back, and the codes depend on the
+// them. Whatever arrives, the decoder hands out PC key codes only (bytes, every 0 with its scan
+// code in the same call, every paste whole with its length), a settled decoder holds nothing back, and the codes depend on the
 // bytes and the time alone: one decoder fed the pieces, one fed each stretch between two Elapse
 // calls in one go and one fed byte by byte must agree, since read(2) may cut the bytes anywhere.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -16,9 +16,21 @@
 
 namespace {
 
-// The codes one call appended, from `from` on: each a byte, and no extended key cut in two.
+// The codes one call appended, from `from` on: each a byte, no extended key cut in two, and
+// each paste a length within bounds and that many bytes.
 void CheckCodes(const std::vector<int>& codes, std::size_t from) {
   for (std::size_t i = from; i < codes.size(); ++i) {
+    if (codes[i] == platform::kPasteCode) {
+      FUZZ_CHECK(i + 1 < codes.size());
+      const int length = codes[++i];
+      FUZZ_CHECK(length >= 1 && length <= static_cast<int>(platform::kLongestPaste));
+      FUZZ_CHECK(i + static_cast<std::size_t>(length) < codes.size());
+      for (int k = 0; k < length; ++k) {
+        ++i;
+        FUZZ_CHECK(codes[i] >= 0 && codes[i] <= 255);
+      }
+      continue;
+    }
     FUZZ_CHECK(codes[i] >= 0 && codes[i] <= 255);
     if (codes[i] == 0) {
       ++i;

@@ -22,6 +22,8 @@ CardColumns MakeCardColumns() {
   columns.names.push_back(kRaceColumn);
   AddNames(kRaceHeaderSchema, columns.names, columns.header);
   AddNames(kDogIdentitySchema, columns.names, columns.dog);
+  columns.odds = columns.names.size();
+  columns.names.push_back(kOddsColumn);
   columns.line = columns.names.size();
   columns.names.push_back(kLineColumn);
   AddNames(kPPLineSchema, columns.names, columns.pp);
@@ -84,6 +86,19 @@ BoxShape BoxOf(FieldKind kind, std::size_t capacity) {
       break;
   }
   return box;
+}
+
+const BoxShape& OddsBox() {
+  static const BoxShape box{BoxChars::Digits, false, 6, "000.00", nullptr};
+  return box;
+}
+
+std::int32_t OddsHundredths(std::string_view typed) {
+  std::int32_t hundredths = 0;
+  for (char c : typed) {
+    if (c >= '0' && c <= '9') hundredths = hundredths * 10 + (c - '0');
+  }
+  return hundredths;
 }
 
 std::string AlertMessage(const AlertLines& lines) {

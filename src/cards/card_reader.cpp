@@ -109,6 +109,7 @@ struct PendingLine {
 struct PendingDog {
   long row = 0;
   Written<kDogTexts> written;
+  std::string odds;  // as written
   DogEntry* entry = nullptr;  // its slot of the race
   std::array<PendingLine, kPPRows> lines;
   int rows_with_lines = 0;
@@ -221,6 +222,8 @@ struct RaceBuilder::State {
   std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
   std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
+  std::string last_post;         // the post of the last dog given, as written
+  int highest_post = 0;          // of the posts given so far that were 1 to 9
   // A row of the race whose values are not as many as the header's columns: which value is
   // which is not known, so the race is refused for that row alone, and of its other rows only
   // their own values are judged. The header's texts come from the race's first row read.
@@ -262,6 +265,13 @@ struct RaceBuilder::State {
     column.set(into, typed);
   }
 
+  void Differs(long row, std::string_view column, std::string_view raw, std::string_view first,
+               long first_row, std::string_view what) {
+    Refuse(row, column, raw,
+           Joined({"differs from '", ShownValue(first), "' on line ", std::to_string(first_row),
+                   ", where the ", what, " begins"}));
+  }
+
   // Every row of a race or dog repeats its first row's values.
   template <typename Record, std::size_t N>
   void Agree(const CsvRecord& record, const std::array<Column<Record>, N>& schema,
@@ -271,11 +281,43 @@ struct RaceBuilder::State {
       if (names[field] == kNoColumn) continue;
       const std::string_view raw = Value(record, names[field]);
       if (raw == written.raw[field]) continue;
-      Refuse(record.line, schema[field].card_name, raw,
-             Joined({"differs from '", ShownValue(written.raw[field]), "' on line ",
-                     std::to_string(first_row),
-                     ", where the ", what, " begins"}));
+      Differs(record.line, schema[field].card_name, raw, written.raw[field], first_row, what);
     }
+  }
+
+  void AgreeDog(const CsvRecord& record, const PendingDog& dog) {
+    Agree(record, kDogIdentitySchema, columns.dog, dog.written, dog.row, "dog");
+    const std::string_view odds = Value(record, columns.odds);
+    if (odds != dog.odds) Differs(record.line, kOddsColumn, odds, dog.odds, dog.row, "dog");
+  }
+
+  // A race's posts rise from 1 to 9; a post left out is a dog that does not run.
+  void CheckPost(long row, std::string_view post) {
+    if (post.size() != 1 || post[0] < '1' || post[0] > '9') {
+      return Refuse(row, kPostColumn, post, "a post is 1 to 9");
+    }
+    const int number = post[0] - '0';
+    if (number <= highest_post) {
+      return Refuse(row, kPostColumn, post,
+                    Joined({"the posts of a race rise: this dog's comes after post ",
+                            std::to_string(highest_post)}));
+    }
+    highest_post = number;
+  }
+
+  // Today's odds, typed as a past line's odds are; blank is not known.
+  void TypeOdds(const CsvRecord& record, PendingDog& dog, int slot) {
+    const std::string_view raw = Value(record, columns.odds);
+    dog.odds = raw;
+    if (raw.empty()) return;
+    if (!TypeCardValue(OddsBox(), raw, cp437_of, typed, refusal)) {
+      return Refuse(record.line, kOddsColumn, raw, std::move(refusal));
+    }
+    const std::int32_t odds = OddsHundredths(typed);
+    if (odds < kLeastOdds) {
+      return Refuse(record.line, kOddsColumn, raw, "today's odds are 0.05 to 999.99");
+    }
+    current.odds[slot] = odds;
   }
 
   // `earlier`: the first row of an earlier race of this name, or 0. `readable`: the row has
@@ -296,8 +338,11 @@ struct RaceBuilder::State {
     current.race.TrackRecordValue = 0;
     current.race.DogCount = 0;
     current.race.CurrentDog = 0;
+    current.odds = {};
     used_dogs = 0;
     dog_count = 0;
+    last_post.clear();
+    highest_post = 0;
     header_written = {};
     unreadable_row = !readable;
     header_typed = false;
@@ -322,15 +367,12 @@ struct RaceBuilder::State {
 
   void StartDog(const CsvRecord& record) {
     ++dog_count;
-    if (race_columns && !unreadable_row) {
-      const std::string_view post = Value(record, columns.dog[post_field]);
-      const std::string expected = std::to_string(dog_count);
-      if (post != expected) {
-        Refuse(record.line, kPostColumn, post,
-               Joined({"the posts of a race go 1, 2, ... in order: this dog's is ", expected}));
-      }
-    }
+    const std::string_view post = Value(record, columns.dog[post_field]);
+    last_post = post;
+    // A tenth dog refuses the race by the count of its dogs.
     if (dog_count > kDogSlots) return;
+    // Beside a row that could not be read, only each row's own values are judged.
+    if (race_columns && !unreadable_row) CheckPost(record.line, post);
     PendingDog& dog = dogs[used_dogs++];
     dog.row = record.line;
     dog.entry = &current.race.Dogs[dog_count];  // blank
@@ -339,12 +381,14 @@ struct RaceBuilder::State {
     for (PendingLine& line : dog.lines) line.given = false;
     for (std::size_t field = 0; field < kDogTexts; ++field) {
       if (field == post_field && race_columns) {
-        dog.written.raw[field] = Value(record, columns.dog[field]);
+        dog.written.raw[field] = post;
         continue;
       }
       Type(record, kDogIdentitySchema, columns.dog, field, *dog.entry, dog.written);
     }
-    if (race_columns) dog.entry->Post = std::to_string(dog_count);
+    // The race's post, which the rating, the picks and a save all name the dog by.
+    if (race_columns) dog.entry->Post = post;
+    TypeOdds(record, dog, dog_count);
   }
 
   void Line(const CsvRecord& record, PendingDog& dog) {
@@ -396,12 +440,10 @@ struct RaceBuilder::State {
         Agree(record, kRaceHeaderSchema, columns.header, header_written, header_row, "race");
       }
       const std::string_view post = Value(record, columns.dog[post_field]);
-      if (dog_count == 0 || dog_count > kDogSlots || post != LastDog().written.raw[post_field]) {
-        if (dog_count > kDogSlots && post == std::to_string(dog_count)) return;
+      if (dog_count == 0 || post != last_post) {
         StartDog(record);
-      } else {
-        Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row,
-              "dog");
+      } else if (dog_count <= kDogSlots) {
+        AgreeDog(record, LastDog());
       }
     } else if (start != RaceStarts::kNoStart) {
       StartRace(record, Value(record, key), start, true);
@@ -409,7 +451,7 @@ struct RaceBuilder::State {
     } else if (dog_count == 0) {
       StartDog(record);
     } else {
-      Agree(record, kDogIdentitySchema, columns.dog, LastDog().written, LastDog().row, "dog");
+      AgreeDog(record, LastDog());
     }
     if (dog_count <= kDogSlots) Line(record, LastDog());
   }

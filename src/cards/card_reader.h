@@ -4,6 +4,7 @@
 // into the report, and a card is good only when the report stays empty.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +20,16 @@ namespace cards {
 struct CardRace {
   std::string name;  // the `race` value; in a card of dogs, the dog's name as written
   long row = 0;      // its first row
-  Race race;         // header, dogs 1..DogCount and the working values of the race info screen
+  // Header, dogs 1..DogCount and the working values of the race info screen. Each dog's Post
+  // is its post in the race, which may leave a number out; the slots are only its order.
+  Race race;
   bool race_columns = true;  // false: a dog of a card of dogs, alone, with no race header
+  // Today's odds to 1 of each slot's dog in hundredths (350 is 3.50); 0 where not known.
+  SlotArray<std::int32_t> odds{};
 };
+
+// A dog's post in a race of the card as a number, 1 to 9 (0 for a blank one).
+inline int PostNumber(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
 
 // Called for each race of the card that passed every check, in card order; the race is valid
 // during the call only.

@@ -4,56 +4,23 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/utf8.h"
+
 namespace cards {
 namespace {
-
-bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 bool IsControl(long c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
 
 long NextCharacter(std::string_view utf8, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(utf8[i]); };
-  const std::uint8_t lead = byte(at);
-  std::size_t length = 0;
-  long c = 0;
-  // The second byte's range excludes overlong forms, surrogates and values past U+10FFFF.
-  std::uint8_t low = 0x80;
-  std::uint8_t high = 0xBF;
-  if (lead < 0x80) {
-    ++at;
-    return lead;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
+  const Utf8Character read = FirstUtf8Character(utf8.substr(at));
+  if (read.kind != Utf8Character::Kind::kCharacter) {
     ++at;
     return -1;
   }
-  if (at + length > utf8.size() || byte(at + 1) < low || byte(at + 1) > high) {
-    ++at;
-    return -1;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (!IsContinuation(byte(at + i))) {
-      ++at;
-      return -1;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  at += length;
-  return c;
+  at += read.length;
+  return static_cast<long>(read.character);
 }
 
 CardText DecodeCardText(std::string_view utf8, Cp437Of cp437_of) {

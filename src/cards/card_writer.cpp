@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/utf8.h"
 #include "cards/card_columns.h"
 #include "race/schema.h"
 
@@ -101,19 +102,7 @@ void PutValue(std::string& row, std::string_view cp437, UnicodeOf unicode_of) {
     return;
   }
   std::string utf8;
-  for (char c : cp437) {
-    const char32_t u = unicode_of(static_cast<std::uint8_t>(c));
-    if (u < 0x80) {
-      utf8.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
+  for (char c : cp437) AppendUtf8(utf8, unicode_of(static_cast<std::uint8_t>(c)));
   PutField(row, utf8);
 }
 

@@ -1,59 +1,66 @@
+#include <algorithm>
 #include <fstream>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "reports/backtest.h"
-#include "reports/backtest_report.h"
 #include "cards/card_reader.h"
-#include "commands/commands.h"
 #include "commands/error_lines.h"
 #include "cards/results_reader.h"
+#include "commands/commands.h"
+#include "files/runtime_error.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
-#include "files/runtime_error.h"
+#include "reports/backtest.h"
+#include "reports/backtest_report.h"
 #include "tracks/track_records.h"
 
 namespace commands {
 namespace {
 
 struct PredictedRace {
-  std::string name;
   reports::RaceAdvice advice;
+  cards::RaceResult result;
 };
 
-// The slot of the dog at `post`.
-int SlotOf(const Race& race, std::string_view post) {
+// The race as if the card had left out the dogs scratched after it was written.
+Race WithoutScratched(const Race& race, const std::vector<int>& scratched) {
+  if (scratched.empty()) return race;
+  Race runners = race;
+  std::int16_t kept = 0;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    if (race.Dogs[slot].Post.view() == post) return slot;
+    const int post = cards::PostNumber(race.Dogs[slot].Post);
+    if (std::find(scratched.begin(), scratched.end(), post) != scratched.end()) continue;
+    runners.Dogs[++kept] = race.Dogs[slot];
   }
-  return 0;
+  for (int slot = kept + 1; slot <= race.DogCount; ++slot) runners.Dogs[slot] = BlankDogEntry();
+  runners.DogCount = kept;
+  runners.Header.DogCountText = std::to_string(kept);
+  runners.CurrentDog = kept;
+  return runners;
 }
 
-// The slots of a box as the picks write it: "1 - 4 - 2".
-std::vector<int> BoxSlots(const Race& race, std::string_view box) {
-  std::vector<int> slots;
-  constexpr std::string_view kBetween = " - ";
-  while (true) {
-    const std::size_t end = box.find(kBetween);
-    slots.push_back(SlotOf(race, box.substr(0, end)));
-    if (end == std::string_view::npos) break;
-    box.remove_prefix(end + kBetween.size());
-  }
-  return slots;
-}
-
-reports::RaceAdvice AdviceOf(const Race& race, const TrackRecords& tracks) {
+reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
+                             const TrackRecords& tracks) {
   const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
   const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
   const Ranking ranking = RankDogs(race, scores);
   const BetPicks picks = ChooseBets(race, ranking);
   reports::RaceAdvice advice;
-  advice.dogs = race.DogCount;
-  advice.top = SlotOf(race, ranking[1].Post.view());
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    const int post = cards::PostNumber(race.Dogs[slot].Post);
+    advice.posts.push_back(post);
+    // The card's odds by the dog's slot there.
+    std::int32_t odds = 0;
+    for (int at = 1; at <= card.race.DogCount; ++at) {
+      if (cards::PostNumber(card.race.Dogs[at].Post) == post) odds = card.odds[at];
+    }
+    advice.odds.push_back(odds);
+  }
+  advice.top = cards::PostNumber(ranking[1].Post);
   advice.margin = ranking[1].Score - ranking[2].Score;
   advice.keyed = picks.QuinielaKey != kNoBet;
-  if (picks.QuinielaBox != kNoBet) advice.box = BoxSlots(race, picks.QuinielaBox);
+  if (picks.QuinielaBox != kNoBet) advice.box = reports::PickedPosts(picks.QuinielaBox);
   advice.trifecta_boxed = picks.TrifectaBox != kNoBet;
   return advice;
 }
@@ -77,20 +84,32 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
   // The backtest writes no record: each track's is read once.
   const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
   cards::RefusalReport card_report(options.card);
+  cards::RefusalReport results_report(options.results);
+  // The results first: a race is predicted without the dogs they say were scratched.
+  const cards::ResultRows rows = cards::ReadResultRows(options.results, results_report);
   std::vector<PredictedRace> predicted;
-  cards::CardPosts posts;
+  std::set<std::string> card_races;
+  long skipped = 0;
   try {
-    const cards::CardSummary summary =
-        cards::ReadCard(options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
+    const cards::CardSummary summary = cards::ReadCard(
+        options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
           if (!card_report.empty() || !card.race_columns) return;
-          const Race& race = card.race;
-          std::vector<std::string>& race_posts = posts[card.name];
-          for (int slot = 1; slot <= race.DogCount; ++slot) {
-            race_posts.push_back(race.Dogs[slot].Post.str());
+          card_races.insert(card.name);
+          const auto row = rows.find(card.name);
+          if (row == rows.end()) {
+            ++skipped;
+            return;
           }
+          std::vector<int> posts;
+          for (int slot = 1; slot <= card.race.DogCount; ++slot) {
+            posts.push_back(cards::PostNumber(card.race.Dogs[slot].Post));
+          }
+          std::optional<cards::RaceResult> result =
+              cards::CheckResult(card.name, row->second, posts, results_report);
           // The card reader refuses a race of one dog; the engine needs two.
-          if (race.DogCount < 2) return;
-          predicted.push_back({card.name, AdviceOf(race, tracks)});
+          if (!result || !results_report.empty() || card.race.DogCount < 2) return;
+          const Race runners = WithoutScratched(card.race, result->scratched);
+          predicted.push_back({AdviceOf(card, runners, tracks), std::move(*result)});
         });
     if (!summary.race_columns && summary.dogs > 0) {
       card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});
@@ -103,23 +122,17 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
     card_report.Write(streams.err);
     return 1;
   }
-  cards::RefusalReport results_report(options.results);
-  const std::map<std::string, cards::RaceResult> results =
-      cards::ReadResults(options.results, posts, results_report);
+  for (const auto& [race, row] : rows) {
+    if (!card_races.contains(race)) cards::RefuseRaceNotInCard(race, row, results_report);
+  }
   if (!results_report.empty()) {
     results_report.Write(streams.err);
     return 1;
   }
-  reports::Backtest backtest;
-  for (const PredictedRace& race : predicted) {
-    const auto result = results.find(race.name);
-    if (result == results.end()) {
-      backtest.Skip();
-    } else {
-      backtest.Add(race.advice, result->second);
-    }
-  }
-  const reports::BacktestFigures& figures = backtest.figures();
+  reports::Backtest backtest({.stake_impact = options.stake_impact});
+  for (const PredictedRace& race : predicted) backtest.Add(race.advice, race.result);
+  for (long i = 0; i < skipped; ++i) backtest.Skip();
+  const reports::BacktestFigures& figures = backtest.Finish();
   if (!options.svg.empty() && !WriteFile(options.svg, reports::BacktestSvg(figures), streams.err)) {
     return 1;
   }

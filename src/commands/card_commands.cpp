@@ -8,7 +8,7 @@
 #include "commands/commands.h"
 #include "commands/error_lines.h"
 #include "command_line/command_line.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "files/data_directory_lock.h"
 #include "files/file_system.h"
 #include "files/runtime_error.h"
@@ -36,7 +36,7 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
       {{"predict",
         "The picks of every race of the card",
         {{"CARD", "The card file; - is standard input", &o.card, kRequired},
-         {"--json", "One JSON array instead of the printouts", &o.json}}},
+         {"--json", "The figures, ranking and picks as JSON instead", &o.json}}},
        commands::RunPredict,
        false},
       {{"import",
@@ -54,7 +54,9 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
         {{"CARD", "The card file; - is standard input", &o.card, kRequired},
          {"RESULTS", "The results file; - is standard input", &o.results, kRequired},
          {"--json", "The figures as JSON instead of the table", &o.json},
-         {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"}}},
+         {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"},
+         {"--stake-impact", "Pay-offs worked out with your own tickets in the pools",
+          &o.stake_impact}}},
        commands::RunBacktest,
        false},
       {{"simulate",
@@ -125,8 +127,8 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   if (!line.subcommand) return screens(line.directory);
 
   options.dir = line.directory;
-  options.cp437_of = platform::UnicodeToCp437;
-  options.unicode_of = platform::Cp437ToUnicode;
+  options.cp437_of = UnicodeToCp437;
+  options.unicode_of = Cp437ToUnicode;
   options.progress = isatty(STDERR_FILENO) == 1;
   files::PosixFileSystem file_system;
   const commands::CommandStreams streams{out, err};

@@ -16,13 +16,14 @@ namespace commands {
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
   std::string output = "-";  // export's file; "-" is standard output
-  bool json = false;     // predict: one JSON array instead of the printouts
+  bool json = false;     // predict and backtest: JSON instead of the text
   std::string dir = ".";  // the data directory
   cards::Cp437Of cp437_of = nullptr;
   cards::UnicodeOf unicode_of = nullptr;
   bool progress = false;  // import may draw a progress bar on `err` (a terminal)
   std::string results;    // backtest's results file; "-" is standard input
   std::string svg;        // backtest's chart file; empty: none
+  bool stake_impact = false;  // backtest: the user's tickets added to the pools
   std::uint64_t races = 0;   // simulate's races
   std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
   std::string out_dir;       // simulate's directory: new or empty

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/number_text.h"
 #include "cards/card_reader.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
@@ -10,6 +11,7 @@
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
 #include "handicap/printout.h"
+#include "reports/bets.h"
 #include "files/runtime_error.h"
 #include "race/schema.h"
 #include "tracks/track_records.h"
@@ -19,8 +21,59 @@ namespace {
 
 using nlohmann::json;
 
+// The shape of predict's JSON: a new version where a field changes or goes.
+constexpr int kJsonVersion = 1;
+
 // A figure as the screens show it, as a JSON number: the value its two decimals write.
 double Shown(double value) { return std::stod(FigureText(value, 0)); }
+
+// A category's label as a JSON key: "LenGn" is len_gn, "Win %" win_pct.
+std::string KeyOf(std::string_view label) {
+  std::string key;
+  for (const char c : label) {
+    if (c >= 'A' && c <= 'Z') {
+      if (!key.empty() && key.back() != '_') key += '_';
+      key += static_cast<char>(c - 'A' + 'a');
+    } else if (c == '%') {
+      key += "pct";
+    } else if (c == ' ') {
+      key += '_';
+    } else {
+      key += c;
+    }
+  }
+  return key;
+}
+
+// A header text as JSON: the numbers (race number, distance, record) as numbers.
+json HeaderValue(const Column<RaceHeader>& column, const RaceHeader& header) {
+  const std::string_view text = column.get(header);
+  switch (column.kind) {
+    case KindDigits:
+      return IntegerValue(text);
+    case KindDecimal2:
+    case KindDecimal1:
+      return DecimalValue(text);
+    default:
+      return std::string(text);
+  }
+}
+
+// The picks as the printout names them, each with the posts it names.
+json PicksJson(const BetPicks& picks) {
+  static constexpr std::pair<std::string_view, std::string BetPicks::*> kPicks[] = {
+      {"quiniela_key", &BetPicks::QuinielaKey}, {"perfecta_key", &BetPicks::PerfectaKey},
+      {"quiniela_box", &BetPicks::QuinielaBox}, {"perfecta_box", &BetPicks::PerfectaBox},
+      {"trifecta_box", &BetPicks::TrifectaBox}};
+  json list = json::array();
+  for (const auto& [bet, pick] : kPicks) {
+    const std::string& text = picks.*pick;
+    list.push_back({{"bet", bet},
+                    {"posts", text == kNoBet ? std::vector<int>{} : reports::PickedPosts(text)},
+                    {"text", text}});
+  }
+  return list;
+}
 
 // The race header's texts by their card names, and the race's results.
 json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const DogScoreTable& scores,
@@ -29,35 +82,36 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
   json object = json::object();
   object["race"] = card.name;
   for (const Column<RaceHeader>& column : kRaceHeaderSchema) {
-    if (!column.card_name.empty()) object[std::string(column.card_name)] = column.get(race.Header);
+    if (!column.card_name.empty()) {
+      object[std::string(column.card_name)] = HeaderValue(column, race.Header);
+    }
   }
   json dogs = json::array();
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    json dog = {{"post", race.Dogs[slot].Post.str()}, {"name", race.Dogs[slot].Name.str()}};
+    json dog = {{"post", cards::PostNumber(race.Dogs[slot].Post)},
+                {"name", race.Dogs[slot].Name.str()}};
+    if (card.odds[slot] > 0) dog["odds"] = card.odds[slot] / 100.0;
     json figure = json::object();
     json points = json::object();
     for (const Category& category : kCategories) {
-      figure[std::string(category.label)] = Shown(figures.Dogs[slot].*category.figure);
-      points[std::string(category.label)] = Shown(scores[slot].*category.points);
+      figure[KeyOf(category.label)] = Shown(figures.Dogs[slot].*category.figure);
+      points[KeyOf(category.label)] = Shown(scores[slot].*category.points);
     }
     dog["figures"] = figure;
     dog["points"] = points;
     dog["final_score"] = Shown(scores[slot].FinalScore);
+    dog["score_exact"] = scores[slot].FinalScore;
     dogs.push_back(dog);
   }
   object["dogs"] = dogs;
   json places = json::array();
   for (int place = 1; place <= race.DogCount; ++place) {
-    places.push_back({{"post", ranking[place].Post.str()},
+    places.push_back({{"post", cards::PostNumber(ranking[place].Post)},
                       {"name", ranking[place].Name.str()},
                       {"score", Shown(ranking[place].Score)}});
   }
   object["ranking"] = places;
-  object["picks"] = {{"quiniela_key", picks.QuinielaKey},
-                     {"perfecta_key", picks.PerfectaKey},
-                     {"quiniela_box", picks.QuinielaBox},
-                     {"perfecta_box", picks.PerfectaBox},
-                     {"trifecta_box", picks.TrifectaBox}};
+  object["picks"] = PicksJson(picks);
   object["lines_rated"] = figures.LinesRated;
   return object;
 }
@@ -135,7 +189,7 @@ int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
   }
   if (options.json) {
     if (!text.empty()) text.pop_back();
-    streams.out << '[' << text << "]\n";
+    streams.out << "{\"version\":" << kJsonVersion << ",\"races\":[" << text << "]}\n";
   } else {
     streams.out << text;
   }

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "base/field_kinds.h"
 #include "fields/objects.h"
+#include "screen/beep_printer.h"
 #include "screen/boxes.h"
 #include "screen/console_calls.h"
 #include "screen/placement.h"
@@ -93,27 +94,46 @@ EditKey RunEditor(Field& field) {
   bool done = false;
   EditKey result = KeyFilled;
 
+  // An accepted character, typed or pasted.
+  const auto take = [&](int ch) {
+    if (rule.capitals && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
+    typed.push_back(static_cast<char>(ch));
+    ++count;
+    if (is_template) {
+      display = FillTemplate(rule.template_text, typed);
+      WriteAttrAt(1, 1, display, field.HiFg, field.HiBg);
+    } else {
+      ClearField(field);
+      WriteAttrAt(field.Width + 1 - count, 1, typed, field.HiFg, field.HiBg);
+    }
+  };
+
   do {
     const platform::Key key = ReadKey();
     int ch = key.code;
+    if (key.IsPaste()) {
+      // A paste is text for this box alone: what the box takes goes in as if typed, up to the
+      // box's end; everything else (line breaks, tabs, characters the box refuses, what does
+      // not fit) is left out with one beep. None of it acts as a key.
+      bool left_out = false;
+      for (const char c : key.pasted) {
+        const int pasted = static_cast<std::uint8_t>(c);
+        if (count < limit && IsAccepted(rule.accepts, pasted)) {
+          take(pasted);
+        } else {
+          left_out = true;
+        }
+      }
+      if (left_out) Beep();
+      continue;
+    }
     if (key.Is(kBackspace)) {
       typed.clear();
       count = 0;
       field.Caption = is_template ? std::string(rule.template_text) : Spaces(field.Width);
       WriteAttrAt(1, 1, field.Caption.view(), field.HiFg, field.HiBg);
     }
-    if (!key.extended && IsAccepted(rule.accepts, ch)) {
-      if (rule.capitals && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
-      typed.push_back(static_cast<char>(ch));
-      ++count;
-      if (is_template) {
-        display = FillTemplate(rule.template_text, typed);
-        WriteAttrAt(1, 1, display, field.HiFg, field.HiBg);
-      } else {
-        ClearField(field);
-        WriteAttrAt(field.Width + 1 - count, 1, typed, field.HiFg, field.HiBg);
-      }
-    }
+    if (!key.extended && IsAccepted(rule.accepts, ch)) take(ch);
     if (key.extended) {
       result = EditKeyForScan(ch);
       done = true;

@@ -11,12 +11,17 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenBytes = kScreenColumns * kScreenRows * 2;  // character, attribute
 
+// How the terminal draws a visible cursor: the start-up shape (scan lines 6 to 7 of the cell's
+// 8) is an underline, a shape that reaches higher up the cell a block.
+enum class CursorShape { kUnderline, kBlock };
+
 // What the terminal must show: the 4000-byte buffer and the cursor.
 struct Frame {
   const std::uint8_t* cells;  // kScreenBytes, row-major, character then attribute
   int cursor_column;          // 1..80, screen coordinates
   int cursor_row;             // 1..25
   bool cursor_visible;
+  CursorShape cursor_shape = CursorShape::kUnderline;
 };
 
 class Backend {

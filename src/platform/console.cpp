@@ -108,13 +108,23 @@ void Console::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   cursor_end_ = end;
 }
 
+CursorShape Console::Shape() const {
+  const int start = cursor_start_ & 0x1F;
+  return start >= 4 && start <= cursor_end_ ? CursorShape::kUnderline : CursorShape::kBlock;
+}
+
 void Console::Present() {
-  backend_.Present(Frame{buffer_.data(), cursor_x_, cursor_y_, CursorVisible()});
+  backend_.Present(Frame{buffer_.data(), cursor_x_, cursor_y_, CursorVisible(), Shape()});
 }
 
 Key Console::ReadKey() {
   Present();
   const int code = backend_.ReadKeyCode();
+  if (code == kPasteCode) {
+    const int length = backend_.ReadKeyCode();
+    for (int i = 0; i < length; ++i) paste_[i] = static_cast<char>(backend_.ReadKeyCode());
+    return Key::Paste(std::string_view(paste_.data(), static_cast<std::size_t>(length)));
+  }
   if (code != 0) return Key::Ordinary(code);
   return Key::Extended(backend_.ReadKeyCode());
 }
@@ -133,7 +143,7 @@ std::string Console::ReadLine() {
   std::string line;
   for (;;) {
     const Key key = ReadKey();
-    if (key.extended) continue;  // an extended key has no place in a line
+    if (key.extended || key.IsPaste()) continue;  // no place in a line
     const int code = key.code;
     if (code == '\r' || code == '\n') {
       Write("\r\n");

@@ -54,13 +54,16 @@ class Console {
   std::uint8_t CursorStart() const { return cursor_start_; }
   std::uint8_t CursorEnd() const { return cursor_end_; }
   bool CursorVisible() const { return (cursor_start_ & 0x20) == 0; }
+  // An underline when the cursor stays within the lower half of the cell, else a block.
+  CursorShape Shape() const;
 
-  // Keyboard: one key per read, an extended key's two codes read together.
+  // Keyboard: one key per read, an extended key's two codes read together, a paste whole.
   Key ReadKey();
   bool KeyPressed();
   void WaitForKey();
   // A line of input: typed characters echo as ordinary output, Backspace removes the last one,
   // Enter ends the line (not echoed as a character; the cursor moves to the next line).
+  // Extended keys and pastes are passed over.
   std::string ReadLine();
 
   void Delay(int milliseconds);
@@ -89,6 +92,7 @@ class Console {
   int cursor_x_ = 1, cursor_y_ = 1;  // screen coordinates
   std::uint8_t attribute_ = 0x07;
   std::uint8_t cursor_start_ = 6, cursor_end_ = 7;
+  std::array<char, kLongestPaste> paste_{};  // the last paste read
 };
 
 }  // namespace platform

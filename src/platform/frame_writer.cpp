@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
+#include "platform/ascii_glyphs.h"
 
 namespace platform {
 namespace {
@@ -156,6 +158,10 @@ void FrameWriter::Render(const Frame& frame, std::string& out) {
   SetLineDrawing(false, out);
 
   if (frame.cursor_visible) {
+    if (style_.cursor_shapes && frame.cursor_shape != cursor_shape_) {
+      out += frame.cursor_shape == CursorShape::kUnderline ? "\x1b[4 q" : "\x1b[2 q";
+      cursor_shape_ = frame.cursor_shape;
+    }
     MoveTo(std::clamp(frame.cursor_column, 1, kScreenColumns),
            TerminalRow(std::clamp(frame.cursor_row, 1, kScreenRows)), out);
     if (full || !cursor_visible_) out += "\x1b[?25h";

@@ -24,12 +24,16 @@ struct OutputStyle {
   // No colour at all (NO_COLOR): light backgrounds in reverse video, bright and red or green
   // text in bold, red text underlined too.
   bool monochrome = false;
+  // The terminal takes a cursor shape (DECSCUSR). The Linux console does not: it may read the
+  // sequence as something else.
+  bool cursor_shapes = true;
 };
 
 class FrameWriter {
  public:
   explicit FrameWriter(OutputStyle style) : style_(style) {}
-  explicit FrameWriter(bool linux_console = false) : FrameWriter(OutputStyle{linux_console}) {}
+  explicit FrameWriter(bool linux_console = false)
+      : FrameWriter(OutputStyle{.linux_console = linux_console, .cursor_shapes = !linux_console}) {}
 
   // Appends to `out` what the terminal needs to show `frame`. Nothing when nothing changed.
   void Render(const Frame& frame, std::string& out);
@@ -37,6 +41,10 @@ class FrameWriter {
   // Forgets what the terminal shows: the next frame clears the screen and paints every cell
   // (after a resize, a resume, or anything else that wrote to the terminal).
   void Invalidate() { valid_ = false; }
+
+  // The terminal shows `shape` for its cursor now (the backend set it when it took the
+  // terminal), so a frame sends a shape only when it differs.
+  void CursorShapeIs(CursorShape shape) { cursor_shape_ = shape; }
 
   // For a terminal one row short: buffer row `row` (1..25) is left out and the rows below it
   // move up one. 0 shows all 25. A change repaints everything.
@@ -61,6 +69,7 @@ class FrameWriter {
   int terminal_column_ = 0, terminal_row_ = 0;
   int terminal_attribute_ = -1;  // -1: unknown
   bool cursor_visible_ = false;
+  CursorShape cursor_shape_ = CursorShape::kUnderline;
   bool line_drawing_ = false;  // the terminal's line-drawing set is selected
   int omitted_row_ = 0;
 };

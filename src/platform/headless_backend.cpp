@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/key.h"
+
 namespace platform {
 
 void HeadlessBackend::Type(std::string_view characters) {
@@ -13,6 +15,14 @@ void HeadlessBackend::Key(int code) { keys_.push_back(code); }
 void HeadlessBackend::Press(int scan_code) {
   keys_.push_back(0);
   keys_.push_back(scan_code);
+}
+
+void HeadlessBackend::Paste(std::string_view bytes) {
+  if (bytes.empty()) return;  // the terminal's decoder hands on no empty paste either
+  bytes = bytes.substr(0, kLongestPaste);
+  keys_.push_back(kPasteCode);
+  keys_.push_back(static_cast<int>(bytes.size()));
+  for (char c : bytes) keys_.push_back(static_cast<std::uint8_t>(c));
 }
 
 void HeadlessBackend::Present(const Frame& frame) {

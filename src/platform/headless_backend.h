@@ -31,6 +31,7 @@ class HeadlessBackend : public Backend {
   void Type(std::string_view characters);  // ordinary keys, one code each
   void Key(int code);                      // one ordinary key code (13 Enter, 8 Backspace)
   void Press(int scan_code);               // an extended key: 0, then the scan code
+  void Paste(std::string_view bytes);      // a bracketed paste of code page 437 bytes
   std::size_t KeysLeft() const { return keys_.size(); }
 
   std::int64_t Now() const { return now_ms_; }

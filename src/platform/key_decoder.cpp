@@ -4,13 +4,18 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace platform {
 namespace {
 
 constexpr unsigned char kEsc = 0x1B;
+// What the terminal sends around a paste once bracketed paste is on (CSI ? 2004 h).
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A sequence is held back at most this long; past it, the decoder keeps only its start and the
 // bytes that decide where it ends (see KeyDecoder::overlong_).
 constexpr std::size_t kMaxSequence = 32;
@@ -109,7 +114,11 @@ constexpr KeyRow kKeyRows[] = {
     {"\x1b[19$", Ext(kShiftF1 + 7)},
     {"\x1b[20$", Ext(kShiftF1 + 8)},
     {"\x1b[21$", Ext(kShiftF1 + 9)},
-    // urxvt and the Linux console (kernel keymap): Shift+F1-F10 = F11-F20.
+    // urxvt and the Linux console (kernel keymap): Shift+F1-F10 = F11-F20. xterm's VT220 and
+    // legacy keyboards send F11-F20 for Ctrl+F1-F10 instead (and Shift+F7 as plain F7): F18 and
+    // F20 are its Ctrl+F8 and Ctrl+F10, here and under tmux and screen; urxvt and the console
+    // keep them as Shift+F8 and Shift+F10 (kFamilyRows). F17 stays Shift+F7 everywhere, so
+    // Ctrl+F7 inserts a line on those keyboards.
     {"\x1b[23~", Ext(kShiftF1 + 0)},
     {"\x1b[24~", Ext(kShiftF1 + 1)},
     {"\x1b[25~", Ext(kShiftF1 + 2)},
@@ -117,9 +126,30 @@ constexpr KeyRow kKeyRows[] = {
     {"\x1b[28~", Ext(kShiftF1 + 4)},
     {"\x1b[29~", Ext(kShiftF1 + 5)},
     {"\x1b[31~", Ext(kShiftF1 + 6)},
-    {"\x1b[32~", Ext(kShiftF1 + 7)},
+    {"\x1b[32~", Ext(kCtrlF8)},
     {"\x1b[33~", Ext(kShiftF1 + 8)},
-    {"\x1b[34~", Ext(kShiftF1 + 9)},
+    {"\x1b[34~", Ext(kCtrlF10)},
+    // xterm's Sun function keys: CSI 224z-233z, modifiers as a second parameter.
+    {"\x1b[224z", Ext(kF1)},
+    {"\x1b[225z", Ext(kF2)},
+    {"\x1b[226z", Ext(kF3)},
+    {"\x1b[227z", Ext(kF4)},
+    {"\x1b[228z", Ext(kF5)},
+    {"\x1b[229z", Ext(kF6)},
+    {"\x1b[230z", Ext(kF7)},
+    {"\x1b[231z", Ext(kF8)},
+    {"\x1b[232z", Ext(kF9)},
+    {"\x1b[233z", Ext(kF10)},
+    {"\x1b[224;%z", Ext(kF1)},
+    {"\x1b[225;%z", Ext(kF2)},
+    {"\x1b[226;%z", Ext(kF3)},
+    {"\x1b[227;%z", Ext(kF4)},
+    {"\x1b[228;%z", Ext(kF5)},
+    {"\x1b[229;%z", Ext(kF6)},
+    {"\x1b[230;%z", Ext(kF7)},
+    {"\x1b[231;%z", Ext(kF8)},
+    {"\x1b[232;%z", Ext(kF9)},
+    {"\x1b[233;%z", Ext(kF10)},
 
     // Arrows: normal (CSI) and application (SS3) mode, every family.
     {"\x1b[A", Ext(kUp)},
@@ -143,6 +173,15 @@ constexpr KeyRow kKeyRows[] = {
     // PgUp and PgDn: every family.
     {"\x1b[5~", Ext(kPgUp)},
     {"\x1b[6~", Ext(kPgDn)},
+    // Home, End, PgUp and PgDn as xterm's Sun function keys send them.
+    {"\x1b[214z", Ext(kHome)},
+    {"\x1b[220z", Ext(kEnd)},
+    {"\x1b[216z", Ext(kPgUp)},
+    {"\x1b[222z", Ext(kPgDn)},
+    {"\x1b[214;%z", Ext(kHome)},
+    {"\x1b[220;%z", Ext(kEnd)},
+    {"\x1b[216;%z", Ext(kPgUp)},
+    {"\x1b[222;%z", Ext(kPgDn)},
     // Modified arrows, Home, End, PgUp, PgDn, xterm style: delivered unmodified.
     {"\x1b[1;%A", Ext(kUp)},
     {"\x1b[1;%B", Ext(kDown)},
@@ -192,11 +231,34 @@ constexpr KeyRow kKeyRows[] = {
     {"\x1bOo", Chr('/')},
 };
 
-// The Linux console with kbd's keymaps: Shift+F1 is F13 there, so Shift+F7 is F19, CSI 33~
-// (which the kernel's built-in map and urxvt send for Shift+F9, a key no screen uses). Looked
-// up before the common table on TERM=linux only.
-constexpr KeyRow kLinuxConsoleRows[] = {
-    {"\x1b[33~", Ext(kShiftF7)},
+// Where a family parts from the common table; looked up before it, on that family only.
+struct FamilyRow {
+  KeyFamily family;
+  KeyRow row;
+};
+constexpr FamilyRow kFamilyRows[] = {
+    // F18 and F20 are Shift+F8 and Shift+F10 in urxvt and the console's built-in keymap.
+    {KeyFamily::kRxvt, {"\x1b[32~", Ext(kShiftF1 + 7)}},
+    {KeyFamily::kRxvt, {"\x1b[34~", Ext(kShiftF1 + 9)}},
+    {KeyFamily::kLinuxConsole, {"\x1b[32~", Ext(kShiftF1 + 7)}},
+    {KeyFamily::kLinuxConsole, {"\x1b[34~", Ext(kShiftF1 + 9)}},
+    // kbd's keymaps: Shift+F1 is F13 there, so Shift+F7 is F19, CSI 33~ (which the built-in
+    // map and urxvt send for Shift+F9, a key no screen uses).
+    {KeyFamily::kLinuxConsole, {"\x1b[33~", Ext(kShiftF7)}},
+};
+
+// Keys any keyboard can type, for the past-performance pages' own where a keyboard cannot send
+// those (xterm's VT220 keyboard sends Shift+F7 as plain F7, the Linux console has no Ctrl+F8):
+// Ctrl+D (done) is Ctrl+F10, Ctrl+N (a new line) Shift+F7 and Ctrl+Y Ctrl+F8 (delete the
+// line). Those control characters mean nothing in a box.
+struct ControlRow {
+  unsigned char byte;
+  Key key;
+};
+constexpr ControlRow kControlRows[] = {
+    {0x04, Ext(kCtrlF10)},
+    {0x0E, Ext(kShiftF7)},
+    {0x19, Ext(kCtrlF8)},
 };
 
 // Alt+letter: the scan code of each letter key, a to z.
@@ -305,10 +367,8 @@ const std::vector<TableEntry>& Table() {
 
 // The key of a complete sequence; one it does not know is 0, 0.
 Key LookUp(std::string_view sequence, KeyFamily family) {
-  if (family == KeyFamily::kLinuxConsole) {
-    for (const KeyRow& row : kLinuxConsoleRows) {
-      if (row.bytes == sequence) return row.key;
-    }
+  for (const FamilyRow& entry : kFamilyRows) {
+    if (entry.family == family && entry.row.bytes == sequence) return entry.row.key;
   }
   const std::vector<TableEntry>& table = Table();
   const auto it = std::lower_bound(
@@ -377,40 +437,20 @@ std::size_t DecodeEscape(std::string_view s, bool settle, bool overlong, KeyFami
   return 1;
 }
 
-// Decodes `s`, which starts with a byte 0x80-0xFF, as UTF-8. Returns the bytes used, or 0 to
-// wait for more.
+// Decodes `s`, which starts with a byte 0x80-0xFF, as UTF-8: a character becomes its code page
+// 437 byte, or nothing where it has none. Returns the bytes used, or 0 to wait for more.
 std::size_t DecodeUtf8(std::string_view s, bool settle, std::vector<int>& codes) {
-  const auto lead = static_cast<unsigned char>(s[0]);
-  std::size_t length = 0;
-  char32_t c = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the next continuation byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    c = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    c = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    c = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 1;  // a continuation byte or a byte that never starts a character: dropped
+  const Utf8Character read = FirstUtf8Character(s);
+  switch (read.kind) {
+    case Utf8Character::Kind::kCharacter:
+      if (const int byte = UnicodeToCp437(read.character); byte > 0) codes.push_back(byte);
+      return read.length;
+    case Utf8Character::Kind::kInvalid:
+      return read.length;  // dropped; decoding goes on at the byte that broke it off
+    case Utf8Character::Kind::kIncomplete:
+      return settle ? read.length : 0;  // cut short: wait, or drop it once settled
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return settle ? i : 0;  // cut short: wait, or drop it once settled
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < low || b > high) return i;  // not UTF-8: drop what came, restart at this byte
-    c = (c << 6) | (b & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  const int byte = UnicodeToCp437(c);
-  if (byte > 0) codes.push_back(byte);
-  return length;
+  return read.length;
 }
 
 // Decodes the key at the start of `s`. Returns the bytes used, or 0 to wait for more.
@@ -430,9 +470,12 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, KeyFamily 
     case 0x08:
       codes.push_back(8);
       break;
-    default:
-      codes.push_back(b);
+    default: {
+      const auto* control = std::find_if(std::begin(kControlRows), std::end(kControlRows),
+                                         [b](const ControlRow& row) { return row.byte == b; });
+      Emit(control != std::end(kControlRows) ? control->key : Chr(b), codes);
       break;
+    }
   }
   return 1;
 }
@@ -441,11 +484,14 @@ std::size_t DecodeOne(std::string_view s, bool settle, bool overlong, KeyFamily 
 
 std::vector<std::string> KeyTableSequences(KeyFamily family) {
   std::vector<std::string> sequences;
-  if (family == KeyFamily::kLinuxConsole) {
-    for (const KeyRow& row : kLinuxConsoleRows) sequences.emplace_back(row.bytes);
+  if (family != KeyFamily::kCommon) {
+    for (const FamilyRow& entry : kFamilyRows) {
+      if (entry.family == family) sequences.emplace_back(entry.row.bytes);
+    }
     return sequences;
   }
   for (const TableEntry& entry : Table()) sequences.push_back(entry.bytes);
+  for (const ControlRow& row : kControlRows) sequences.emplace_back(1, static_cast<char>(row.byte));
   return sequences;
 }
 
@@ -453,11 +499,18 @@ KeyDecoder::KeyDecoder(int escape_timeout_ms, KeyFamily family)
     : escape_timeout_ms_(escape_timeout_ms), family_(family) {
   Table();
   pending_.reserve(64);
+  paste_.reserve(kLongestPaste);
 }
 
 void KeyDecoder::Drain(bool settle, std::vector<int>& codes) {
   while (!pending_.empty()) {
-    const std::size_t used = DecodeOne(pending_, settle, overlong_, family_, codes);
+    if (!pasting_ && pending_.starts_with(kPasteStart)) {
+      pasting_ = true;
+      pending_.erase(0, kPasteStart.size());
+      continue;
+    }
+    const std::size_t used = pasting_ ? TakePaste(settle, codes)
+                                      : DecodeOne(pending_, settle, overlong_, family_, codes);
     if (used == 0) {
       if (pending_.size() >= kMaxSequence) overlong_ = true;
       return;
@@ -465,6 +518,42 @@ void KeyDecoder::Drain(bool settle, std::vector<int>& codes) {
     pending_.erase(0, used);
     overlong_ = false;
   }
+}
+
+std::size_t KeyDecoder::TakePaste(bool settle, std::vector<int>& codes) {
+  const std::string_view s = pending_;
+  const auto b = static_cast<unsigned char>(s[0]);
+  if (b == kEsc) {
+    if (s.starts_with(kPasteEnd)) {
+      EndPaste(codes);
+      return kPasteEnd.size();
+    }
+    if (kPasteEnd.starts_with(s)) return settle ? s.size() : 0;  // perhaps the end, cut short
+  }
+  if (b < 0x80) {
+    AddToPaste(b);
+    return 1;
+  }
+  const Utf8Character read = FirstUtf8Character(s);
+  if (read.kind == Utf8Character::Kind::kIncomplete && !settle) return 0;
+  // A character the code page lacks, and bytes that are not UTF-8, are a character no box takes.
+  const int byte =
+      read.kind == Utf8Character::Kind::kCharacter ? UnicodeToCp437(read.character) : 0;
+  AddToPaste(byte > 0 ? byte : 0);
+  return read.length;
+}
+
+void KeyDecoder::AddToPaste(int byte) {
+  if (paste_.size() < kLongestPaste) paste_.push_back(static_cast<char>(byte));
+}
+
+void KeyDecoder::EndPaste(std::vector<int>& codes) {
+  pasting_ = false;
+  if (paste_.empty()) return;
+  codes.push_back(kPasteCode);
+  codes.push_back(static_cast<int>(paste_.size()));
+  for (const char c : paste_) codes.push_back(static_cast<unsigned char>(c));
+  paste_.clear();
 }
 
 void KeyDecoder::Feed(std::string_view bytes, std::vector<int>& codes) {
@@ -479,7 +568,7 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<int>& codes) {
 }
 
 void KeyDecoder::Elapse(int milliseconds, std::vector<int>& codes) {
-  if (pending_.empty()) {
+  if (!Pending()) {
     quiet_ms_ = 0;
     return;
   }
@@ -489,12 +578,13 @@ void KeyDecoder::Elapse(int milliseconds, std::vector<int>& codes) {
   }
   if (quiet_ms_ >= escape_timeout_ms_) {
     Drain(true, codes);
+    if (pasting_) EndPaste(codes);  // its end never came
     quiet_ms_ = 0;
   }
 }
 
 int KeyDecoder::MillisecondsUntilSettled() const {
-  if (pending_.empty()) return -1;
+  if (!Pending()) return -1;
   return std::max(0, escape_timeout_ms_ - quiet_ms_);
 }
 

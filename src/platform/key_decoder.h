@@ -1,11 +1,14 @@
 // Turns the bytes a terminal sends into PC key codes: an ordinary key is its character code, an
-// extended key is 0 followed by its scan code. Bytes and elapsed time are its only inputs, so the
-// lone-Esc timeout and split sequences are tested without a clock.
+// extended key is 0 followed by its scan code, a bracketed paste one unit of text (see key.h).
+// Bytes and elapsed time are its only inputs, so the lone-Esc timeout and split sequences are
+// tested without a clock.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/key.h"
 
 namespace platform {
 
@@ -24,13 +27,14 @@ inline constexpr int kUnknown = 0;  // a sequence the decoder does not know
 
 // The terminals whose keys mean something else than everywhere else.
 enum class KeyFamily {
-  kCommon,        // xterm, VTE, konsole, rxvt-unicode, tmux, screen
-  kLinuxConsole,  // TERM=linux: kbd's keymaps send CSI 33~ for Shift+F7
+  kCommon,        // xterm (every keyboard mode), VTE, konsole, tmux, screen
+  kRxvt,          // TERM=rxvt*: CSI 32~ and 34~ are Shift+F8 and Shift+F10
+  kLinuxConsole,  // TERM=linux: the same, and kbd's keymaps send CSI 33~ for Shift+F7
 };
 
 // The sequences of the decoder's key table that `family` reads: for kCommon every row, the
-// modifier rows expanded; for kLinuxConsole the rows read otherwise there. The tests walk it
-// against the terminals' own lists.
+// modifier rows expanded, and the control keys that stand for extended ones; for another
+// family the rows read otherwise there. The tests walk it against the terminals' own lists.
 std::vector<std::string> KeyTableSequences(KeyFamily family);
 
 class KeyDecoder {
@@ -45,16 +49,17 @@ class KeyDecoder {
                       KeyFamily family = KeyFamily::kCommon);
 
   // Takes bytes as they arrive; appends every key they complete to `codes` (an extended key as
-  // the two codes 0, scan). An incomplete sequence waits for more bytes or for time to pass.
+  // the two codes 0, scan; a paste as its unit once its end has come). An incomplete sequence
+  // waits for more bytes or for time to pass.
   void Feed(std::string_view bytes, std::vector<int>& codes);
 
   // Tells the decoder that `milliseconds` have passed with no new byte. Once the escape timeout
-  // has passed since the last byte, a pending lone Esc is delivered as 27 and an incomplete
-  // sequence is settled.
+  // has passed since the last byte, a pending lone Esc is delivered as 27, an incomplete
+  // sequence is settled and a paste whose end never came is delivered as it stands.
   void Elapse(int milliseconds, std::vector<int>& codes);
 
-  // True while bytes of an unfinished sequence are held back.
-  bool Pending() const { return !pending_.empty(); }
+  // True while bytes of an unfinished sequence, or a paste, are held back.
+  bool Pending() const { return !pending_.empty() || pasting_; }
   // How long the caller may wait for more bytes before calling Elapse (ms), -1 when not pending.
   int MillisecondsUntilSettled() const;
 
@@ -62,6 +67,11 @@ class KeyDecoder {
   // Decodes what `pending_` holds from its start; with `settle`, an incomplete sequence or
   // character at the end is settled instead of held back.
   void Drain(bool settle, std::vector<int>& codes);
+  // Takes in the paste's text from the start of `pending_`, up to its end mark; returns the
+  // bytes used, or 0 to wait for more.
+  std::size_t TakePaste(bool settle, std::vector<int>& codes);
+  void AddToPaste(int byte);
+  void EndPaste(std::vector<int>& codes);
 
   int escape_timeout_ms_;
   KeyFamily family_;
@@ -71,6 +81,9 @@ class KeyDecoder {
   // the oldest parameter byte, so the bytes held stay bounded until the final byte (the sequence
   // is then an unknown key) or a control byte (it is dropped) or the timeout (unknown key).
   bool overlong_ = false;
+  // Inside a bracketed paste: its text so far, at most kLongestPaste bytes.
+  bool pasting_ = false;
+  std::string paste_;
 };
 
 }  // namespace platform

@@ -25,10 +25,24 @@ namespace {
 // The one backend the signal handlers act on.
 std::atomic<TerminalBackend*> live_backend{nullptr};
 
-// Alternate screen, Alt as an ESC prefix, no automatic wrap at the last column (so writing the
-// bottom-right cell can never scroll).
-constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?1036h\x1b[?7l";
-constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1036l\x1b[?1049l";
+// The terminal's modes for the run: the alternate screen, Alt as an ESC prefix, no automatic
+// wrap at the last column (so writing the bottom-right cell can never scroll), pastes bracketed
+// (so a paste is text, never keys), the cursor shown or hidden by the frames, its shape (and in
+// xterm with it whether it blinks, mode 12).
+//
+// They are given back as they were found: saved first where the terminal can (xterm's XTSAVE,
+// which other terminals ignore; the list starts with a number no terminal takes for a scroll
+// margin, should one read it without its '?'), and on the way out reset to what terminals start
+// with and then restored, which puts back what the user had where the save was understood.
+constexpr char kSaveModes[] = "\x1b[?1049;1036;7;25;12;2004s";
+constexpr char kSetModes[] = "\x1b[?1049h\x1b[?1036h\x1b[?7l\x1b[?2004h";
+// The cursor's shape: an underline, the start-up shape; on the way out the terminal's own
+// (which xterm takes as a blinking block, hence the blink restored after it). Not on the Linux
+// console, which may read the sequence as something else.
+constexpr char kUnderlineCursor[] = "\x1b[4 q";
+constexpr char kUsersCursor[] = "\x1b[0 q";
+constexpr char kResetModes[] = "\x1b[0m\x1b[?2004l\x1b[?25h\x1b[?7h\x1b[?1036l\x1b[?1049l";
+constexpr char kRestoreModes[] = "\x1b[?1049;1036;7;25;12;2004r";
 
 constexpr int kPitClock = 1193180;  // the PC timer's input clock, for KIOCSOUND
 
@@ -54,9 +68,11 @@ TerminalBackend::TerminalBackend(int input_fd, int output_fd, Options options)
     : input_fd_(input_fd),
       output_fd_(output_fd),
       options_(std::move(options)),
-      writer_(OutputStyle{options_.linux_console, options_.utf8, options_.monochrome}),
-      decoder_(options_.escape_timeout_ms,
-               options_.linux_console ? KeyFamily::kLinuxConsole : KeyFamily::kCommon) {
+      writer_(OutputStyle{options_.linux_console, options_.utf8, options_.monochrome,
+                          !options_.linux_console}),
+      decoder_(options_.escape_timeout_ms, options_.linux_console ? KeyFamily::kLinuxConsole
+                                           : options_.rxvt        ? KeyFamily::kRxvt
+                                                                  : KeyFamily::kCommon) {
   decoded_.reserve(1024);  // one read's worth of keys, and a settled sequence
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -217,8 +233,10 @@ void TerminalBackend::OnCrash(int signal_number) {
 // ---- The terminal's modes -----------------------------------------------------------------
 
 void TerminalBackend::EnterTerminal() {
+  // Only what the user left is saved: after a stop from outside the terminal is still ours.
+  const bool from_the_user = !raw_active_;
   if (has_termios_) {
-    if (!raw_active_) tcgetattr(input_fd_, &saved_termios_);  // as the shell left it
+    if (from_the_user) tcgetattr(input_fd_, &saved_termios_);
     termios raw = saved_termios_;
     cfmakeraw(&raw);
     // Ctrl+C and Ctrl+Z keep their meaning: the handlers give the terminal back first.
@@ -227,16 +245,22 @@ void TerminalBackend::EnterTerminal() {
     raw.c_cc[VTIME] = 0;
     tcsetattr(input_fd_, TCSADRAIN, &raw);
   }
-  WriteRaw(output_fd_, kEnterSequence, sizeof kEnterSequence - 1);
+  if (from_the_user) WriteRaw(output_fd_, kSaveModes, sizeof kSaveModes - 1);
+  WriteRaw(output_fd_, kSetModes, sizeof kSetModes - 1);
+  if (!options_.linux_console) WriteRaw(output_fd_, kUnderlineCursor, sizeof kUnderlineCursor - 1);
   raw_active_ = 1;
   writer_.Invalidate();
+  writer_.CursorShapeIs(CursorShape::kUnderline);
 }
 
 void TerminalBackend::LeaveTerminal() {
   if (tone_on_) StopTone();
   if (!raw_active_) return;
   raw_active_ = 0;
-  WriteRaw(output_fd_, kLeaveSequence, sizeof kLeaveSequence - 1);
+  // Fixed strings only: this runs in signal handlers.
+  if (!options_.linux_console) WriteRaw(output_fd_, kUsersCursor, sizeof kUsersCursor - 1);
+  WriteRaw(output_fd_, kResetModes, sizeof kResetModes - 1);
+  WriteRaw(output_fd_, kRestoreModes, sizeof kRestoreModes - 1);
   if (has_termios_) tcsetattr(input_fd_, TCSADRAIN, &saved_termios_);
 }
 
@@ -515,6 +539,7 @@ std::unique_ptr<Backend> MakeTerminalBackend(bool with_printer, std::string prin
   }
   const TerminalEnvironment environment = ReadTerminalEnvironment();
   options.linux_console = environment.linux_console;
+  options.rxvt = environment.rxvt;
   options.utf8 = environment.utf8;
   options.monochrome = environment.no_color;
   if (environment.escape_delay_ms) options.escape_timeout_ms = *environment.escape_delay_ms;

@@ -31,6 +31,7 @@ class TerminalBackend : public Backend {
     // TERM=linux: bright colours as bold, the console's keys, F8 and F10 for Ctrl+F8 and
     // Ctrl+F10 where a screen needs those.
     bool linux_console = false;
+    bool rxvt = false;        // TERM=rxvt*: its own Shift+F8 and Shift+F10
     bool utf8 = true;         // else line drawing through the terminal's own set, no UTF-8
     bool monochrome = false;  // NO_COLOR
     int escape_timeout_ms = KeyDecoder::kDefaultEscapeTimeoutMs;

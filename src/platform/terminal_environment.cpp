@@ -45,6 +45,7 @@ TerminalEnvironment ReadTerminalEnvironment() {
   const bool has_term = term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
   environment.interactive = has_term && isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
   environment.linux_console = term != nullptr && std::strcmp(term, "linux") == 0;
+  environment.rxvt = term != nullptr && std::strncmp(term, "rxvt", 4) == 0;
   environment.escape_delay_ms = ParseEscapeDelay(std::getenv("ESCDELAY"));
   environment.utf8 = LocaleIsUtf8();
   const char* no_color = std::getenv("NO_COLOR");

@@ -12,6 +12,7 @@ namespace platform {
 struct TerminalEnvironment {
   bool interactive = false;    // standard input and output are terminals; TERM set, not "dumb"
   bool linux_console = false;  // TERM=linux
+  bool rxvt = false;           // TERM=rxvt, rxvt-unicode, rxvt-unicode-256color ...
   std::optional<int> escape_delay_ms;  // ESCDELAY, when it is a valid number
   bool utf8 = true;            // the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8
   bool no_color = false;       // NO_COLOR set and not empty

@@ -1,5 +1,8 @@
 #include "reports/backtest.h"
 
+#include <algorithm>
+#include <thread>
+
 namespace reports {
 namespace {
 
@@ -9,6 +12,28 @@ std::size_t BandOf(double margin) {
     if (margin >= kMarginBands[i]) band = i;
   }
   return band;
+}
+
+struct Settled {
+  bool hit = false;
+  double returned = 0;
+};
+
+// What the bet's tickets won: each winning one its pay-off, with the user's stake in the pool
+// where asked.
+Settled Settle(const std::vector<cards::Ticket>& tickets, const std::vector<cards::Ticket>& winning,
+               const std::vector<double>& payoffs, const std::optional<PoolMoney>& pool) {
+  Settled settled;
+  for (const cards::Ticket& ticket : tickets) {
+    const auto at = std::find(winning.begin(), winning.end(), ticket);
+    if (at == winning.end()) continue;
+    settled.hit = true;
+    const std::size_t index = static_cast<std::size_t>(at - winning.begin());
+    if (index >= payoffs.size()) continue;
+    const double payoff = payoffs[index];
+    settled.returned += pool ? PaidWithStake(payoff, 2, *pool) : payoff;
+  }
+  return settled;
 }
 
 }  // namespace
@@ -28,25 +53,10 @@ std::optional<double> Tally::Roi() const {
   return (returned - cost) / cost;
 }
 
-cards::Payoff PayoffOf(Bet bet) {
-  switch (bet) {
-    case Bet::TopPick:
-      return cards::Payoff::Win;
-    case Bet::QuinielaKey:
-    case Bet::QuinielaBox:
-      return cards::Payoff::Quiniela;
-    case Bet::PerfectaKey:
-    case Bet::PerfectaBox:
-      return cards::Payoff::Perfecta;
-    case Bet::TrifectaBox:
-      return cards::Payoff::Trifecta;
-  }
-  return cards::Payoff::Win;
-}
-
 bool Made(Bet bet, const RaceAdvice& advice) {
   switch (bet) {
     case Bet::TopPick:
+    case Bet::Favourite:
       return true;
     case Bet::QuinielaKey:
     case Bet::PerfectaKey:
@@ -60,32 +70,84 @@ bool Made(Bet bet, const RaceAdvice& advice) {
   return false;
 }
 
+int FavouriteOf(const RaceAdvice& advice, std::span<const int> runners) {
+  int favourite = 0;
+  std::int32_t lowest = 0;
+  for (const int post : runners) {
+    const auto at = std::find(advice.posts.begin(), advice.posts.end(), post);
+    const std::size_t index = static_cast<std::size_t>(at - advice.posts.begin());
+    const std::int32_t odds = index < advice.odds.size() ? advice.odds[index] : 0;
+    if (odds <= 0) return 0;
+    if (favourite == 0 || odds < lowest) {
+      favourite = post;
+      lowest = odds;
+    }
+  }
+  return favourite;
+}
+
+Backtest::Backtest(BacktestOptions options) : options_(options) {
+  figures_.stake_impact = options.stake_impact;
+}
+
 void Backtest::Add(const RaceAdvice& advice, const cards::RaceResult& result) {
-  ++figures_.races;
-  const FinishOrder finish{result.first, result.second, result.third};
-  const int boxed = static_cast<int>(advice.box.size());
+  const long race = ++figures_.races;
+  std::vector<int> runners;
+  for (const int post : advice.posts) {
+    if (std::find(result.scratched.begin(), result.scratched.end(), post) ==
+        result.scratched.end()) {
+      runners.push_back(post);
+    }
+  }
+  const int dogs = static_cast<int>(runners.size());
+  const int favourite = FavouriteOf(advice, runners);
+  if (favourite == 0) ++figures_.without_odds;
   for (std::size_t i = 0; i < std::size(kBets); ++i) {
     const Bet bet = kBets[i];
     if (!Made(bet, advice)) continue;
-    const bool hit = Hits(bet, advice.top, advice.box, finish);
-    const double chance = RandomHitChance(bet, advice.dogs, boxed);
+    const int key = bet == Bet::Favourite ? favourite : advice.top;
+    if (key == 0) continue;
+    const std::vector<cards::Ticket> tickets = TicketsOf(bet, key, advice.box, runners);
+    // Every ticket refunded: no bet.
+    if (tickets.empty()) continue;
+    const cards::Payoff pool = PoolOf(bet);
+    const std::size_t pool_index = static_cast<std::size_t>(pool);
+    const std::vector<cards::Ticket> winning = cards::WinningTickets(result.finish, pool);
+    const std::vector<double>& payoffs = result.payoffs[pool_index];
+    const double cost = 2.0 * static_cast<double>(tickets.size());
+    std::optional<PoolMoney> stake;
+    if (options_.stake_impact && result.pools[pool_index]) {
+      stake = PoolMoney{*result.pools[pool_index], static_cast<int>(winning.size()), cost};
+    }
+    const Settled settled = Settle(tickets, winning, payoffs, stake);
+    const double chance = RandomHitChance(bet, dogs, static_cast<long>(tickets.size()));
     const auto count = [&](Tally& tally) {
       ++tally.races;
-      tally.hits += hit ? 1 : 0;
+      tally.hits += settled.hit ? 1 : 0;
       tally.chance_sum += chance;
     };
     Tally& tally = figures_.bets[i];
     count(tally);
     if (bet == Bet::TopPick) count(figures_.margins[BandOf(advice.margin)]);
-    const auto& payoff = result.payoff[static_cast<int>(PayoffOf(bet))];
-    if (!payoff) continue;
-    const double cost = 2.0 * static_cast<double>(Tickets(bet, advice.dogs, boxed));
-    const double returned = hit ? *payoff : 0.0;
+    // Without the pay-off (or, for the stake's impact, the pool's size) the race has no money.
+    if (payoffs.empty() || (options_.stake_impact && !stake)) continue;
     ++tally.money_races;
     tally.cost += cost;
-    tally.returned += returned;
-    tally.running_profit.push_back(tally.returned - tally.cost);
+    tally.returned += settled.returned;
+    tally.money.push_back({race, cost, settled.returned});
   }
+}
+
+const BacktestFigures& Backtest::Finish() {
+  // Each bet's resamples on a thread of its own: the draws of each come from the same seed
+  // whatever the threads, so the intervals do not depend on them.
+  std::vector<std::thread> threads;
+  for (Tally& tally : figures_.bets) {
+    if (tally.money.empty()) continue;
+    threads.emplace_back([&tally] { tally.roi_interval = RoiInterval(tally.money); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return figures_;
 }
 
 }  // namespace reports

@@ -1,129 +1,284 @@
+// The chart: one panel for the top pick's win rate by margin band, one for the running profit of
+// each bet against the race number; a panel with nothing to show is left out. Every label lies
+// inside the picture (its width reckoned at 0.6 of the font's size a character, more than the
+// characters used here take) and each legend stands beside its plot, clear of what is drawn.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "reports/backtest_report.h"
 #include "cards/joined.h"
+#include "reports/backtest_report.h"
 
 namespace reports {
 namespace {
 
-constexpr double kWidth = 640;
-constexpr double kChartHeight = 260;
-constexpr double kLeft = 70;
-constexpr double kRight = 620;
-constexpr double kTop = 40;
-constexpr double kBottom = 220;  // of each chart, from its own top
-constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c",
-                                    "#d62728", "#9467bd", "#8c564b"};
+using cards::Joined;
 
+constexpr double kWidth = 760;
+constexpr double kPanelHeight = 280;
+constexpr double kPlotTop = 40;      // from the panel's top
+constexpr double kPlotBottom = 220;  // from the panel's top
+constexpr double kFontSize = 12;
+constexpr double kCharWidth = 0.6 * kFontSize;
+constexpr double kTitleX = 16;  // the centre of the rotated title of the vertical axis
+constexpr const char* kColours[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                    "#9467bd", "#8c564b", "#e377c2"};
+
+// A coordinate; one that is not a number (none is) would be drawn at 0 rather than written.
 std::string Num(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
+  std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) ? value : 0.0);
   return text;
 }
 
+double TextWidth(const std::string& text) { return kCharWidth * static_cast<double>(text.size()); }
+
 std::string Line(double x1, double y1, double x2, double y2, const std::string& extra = "") {
-  return cards::Joined({"<line x1=\"", Num(x1), "\" y1=\"", Num(y1), "\" x2=\"", Num(x2), "\" y2=\"",
+  return Joined({"<line x1=\"", Num(x1), "\" y1=\"", Num(y1), "\" x2=\"", Num(x2), "\" y2=\"",
                  Num(y2), "\" stroke=\"black\"", extra, "/>\n"});
 }
 
 std::string Label(double x, double y, const std::string& text, const std::string& extra = "") {
-  return cards::Joined({"<text x=\"", Num(x), "\" y=\"", Num(y), "\" font-size=\"12\"", extra, ">", text,
+  return Joined({"<text x=\"", Num(x), "\" y=\"", Num(y), "\" font-size=\"12\"", extra, ">", text,
                  "</text>\n"});
 }
 
-std::string Axes(double top, const std::string& x_label, const std::string& y_label) {
-  std::string svg = Line(kLeft, top, kLeft, top + kBottom - kTop);
-  svg += Line(kLeft, top + kBottom - kTop, kRight, top + kBottom - kTop);
-  svg += Label((kLeft + kRight) / 2, top + kBottom - kTop + 32, x_label,
-               " text-anchor=\"middle\"");
-  const std::string y = Num(top + (kBottom - kTop) / 2);
-  svg += cards::Joined({"<text x=\"16\" y=\"", y, "\" font-size=\"12\" text-anchor=\"middle\" ",
-                 "transform=\"rotate(-90 16 ", y, ")\">", y_label, "</text>\n"});
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into about `parts`.
+double NiceStep(double span, int parts) {
+  const double raw = std::max(span / parts, 1e-9);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (factor * power >= raw) return factor * power;
+  }
+  return 10 * power;
+}
+
+std::string TickText(double value, double step) {
+  char text[32];
+  if (std::fabs(value) < step / 2) value = 0;  // no "-0"
+  std::snprintf(text, sizeof text, step >= 1 ? "%.0f" : "%.2f", value);
+  return text;
+}
+
+// A legend entry: its sample drawn by `sample` at (x, y) and its label.
+struct LegendEntry {
+  std::string label;
+  std::string colour;
+  enum Sample { Stroke, Dashed, Point, Bar } sample = Stroke;
+};
+
+double LegendWidth(const std::vector<LegendEntry>& entries) {
+  double widest = 0;
+  for (const LegendEntry& entry : entries) widest = std::max(widest, TextWidth(entry.label));
+  return 8 + 20 + 6 + widest + 8;
+}
+
+// The legend's box at the panel's right, beside the plot.
+std::string Legend(double top, const std::vector<LegendEntry>& entries) {
+  const double width = LegendWidth(entries);
+  const double x = kWidth - 8 - width;
+  const double y = top + kPlotTop;
+  std::string svg =
+      Joined({"<rect class=\"legend\" x=\"", Num(x), "\" y=\"", Num(y), "\" width=\"", Num(width),
+              "\" height=\"", Num(8 + 16 * static_cast<double>(entries.size())),
+              "\" fill=\"white\" stroke=\"#999999\"/>\n"});
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const LegendEntry& entry = entries[i];
+    const double row = y + 16 * static_cast<double>(i + 1);
+    const double sx = x + 8;
+    const std::string stroke = Joined({" stroke=\"", entry.colour, "\""});
+    switch (entry.sample) {
+      case LegendEntry::Stroke:
+        svg += Joined({"<line x1=\"", Num(sx), "\" y1=\"", Num(row - 4), "\" x2=\"", Num(sx + 20),
+                       "\" y2=\"", Num(row - 4), "\"", stroke, "/>\n"});
+        break;
+      case LegendEntry::Dashed:
+        svg += Joined({"<line x1=\"", Num(sx), "\" y1=\"", Num(row - 4), "\" x2=\"", Num(sx + 20),
+                       "\" y2=\"", Num(row - 4), "\"", stroke, " stroke-dasharray=\"4 3\"/>\n"});
+        break;
+      case LegendEntry::Point:
+        svg += Joined({"<circle cx=\"", Num(sx + 10), "\" cy=\"", Num(row - 4),
+                       "\" r=\"4\" fill=\"", entry.colour, "\"/>\n"});
+        break;
+      case LegendEntry::Bar:
+        svg += Joined({"<line x1=\"", Num(sx + 10), "\" y1=\"", Num(row - 10), "\" x2=\"",
+                       Num(sx + 10), "\" y2=\"", Num(row + 2), "\"", stroke, "/>\n"});
+        break;
+    }
+    svg += Label(sx + 26, row, entry.label, Joined({" fill=\"", entry.colour, "\""}));
+  }
   return svg;
 }
 
-// The margin chart: the win rate of each band as a point with its interval as a bar, and the
-// baseline of each band as a dashed line.
-std::string MarginChart(const BacktestFigures& figures) {
-  const double top = kTop;
-  const double height = kBottom - kTop;
-  const auto y_of = [&](double rate) { return top + height * (1 - rate); };
-  const std::size_t bands = figures.margins.size();
-  const double step = (kRight - kLeft) / static_cast<double>(bands);
-  std::string svg = Label(kLeft, top - 14, "Top pick's win rate by margin over the second");
-  svg += Axes(top, "final-score margin (points)", "win rate");
-  for (const char* tick : {"0", "50", "100"}) {
-    svg += Label(kLeft - 8, y_of(std::stod(tick) / 100) + 4, cards::Joined({tick, " %"}),
-                 " text-anchor=\"end\"");
+// A panel's plot: its place in the picture and the axes' ranges.
+struct Plot {
+  double top = 0;  // the panel's top
+  double left = 0;
+  double right = 0;
+  double x_low = 0, x_high = 1;
+  double y_low = 0, y_high = 1;
+
+  double X(double x) const { return left + (right - left) * (x - x_low) / (x_high - x_low); }
+  double Y(double y) const {
+    return top + kPlotTop + (kPlotBottom - kPlotTop) * (y_high - y) / (y_high - y_low);
   }
+  double Bottom() const { return top + kPlotBottom; }
+};
+
+// The frame of a plot: its axes, the vertical axis's ticks, the horizontal axis's labels, the
+// titles.
+std::string Frame(const Plot& plot, const std::string& title,
+                  const std::vector<std::pair<double, std::string>>& y_ticks,
+                  const std::vector<std::pair<double, std::string>>& x_ticks,
+                  const std::string& x_title, const std::string& y_title) {
+  std::string svg = Label(plot.left, plot.top + kPlotTop - 14, title);
+  svg += Line(plot.left, plot.top + kPlotTop, plot.left, plot.Bottom());
+  svg += Line(plot.left, plot.Bottom(), plot.right, plot.Bottom());
+  for (const auto& [value, text] : y_ticks) {
+    const double y = plot.Y(value);
+    svg += Line(plot.left - 4, y, plot.left, y);
+    svg += Label(plot.left - 6, y + 4, text, " text-anchor=\"end\"");
+  }
+  for (const auto& [value, text] : x_ticks) {
+    svg += Label(plot.X(value), plot.Bottom() + 16, text, " text-anchor=\"middle\"");
+  }
+  svg +=
+      Label((plot.left + plot.right) / 2, plot.Bottom() + 34, x_title, " text-anchor=\"middle\"");
+  const std::string y = Num(plot.top + (kPlotTop + kPlotBottom) / 2);
+  svg += Joined({"<text x=\"", Num(kTitleX + 4), "\" y=\"", y,
+                 "\" font-size=\"12\" text-anchor=\"middle\" transform=\"rotate(-90 ",
+                 Num(kTitleX + 4), " ", y, ")\">", y_title, "</text>\n"});
+  return svg;
+}
+
+// The left edge of a plot whose vertical axis has these tick labels.
+double LeftOf(const std::vector<std::pair<double, std::string>>& ticks) {
+  double widest = 0;
+  for (const auto& tick : ticks) widest = std::max(widest, TextWidth(tick.second));
+  return kTitleX + kFontSize + 8 + widest + 6;
+}
+
+bool AnyBand(const BacktestFigures& figures) {
+  return std::any_of(figures.margins.begin(), figures.margins.end(),
+                     [](const Tally& tally) { return tally.races > 0; });
+}
+
+bool AnyMoney(const BacktestFigures& figures) {
+  return std::any_of(figures.bets.begin(), figures.bets.end(),
+                     [](const Tally& tally) { return !tally.money.empty(); });
+}
+
+// The win rate of each band as a point with its interval as a bar, and the baseline of each
+// band as a dashed line.
+std::string MarginPanel(const BacktestFigures& figures, double top) {
+  const std::vector<LegendEntry> legend = {{"win rate", kColours[0], LegendEntry::Point},
+                                           {"95 % interval", "black", LegendEntry::Bar},
+                                           {"baseline", "black", LegendEntry::Dashed}};
+  std::vector<std::pair<double, std::string>> y_ticks;
+  for (const int percent : {0, 25, 50, 75, 100}) {
+    y_ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
+  }
+  Plot plot;
+  plot.top = top;
+  plot.left = LeftOf(y_ticks);
+  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  const std::size_t bands = figures.margins.size();
+  plot.x_high = static_cast<double>(bands);
+  std::vector<std::pair<double, std::string>> x_ticks;
   for (std::size_t band = 0; band < bands; ++band) {
-    const double x = kLeft + step * (static_cast<double>(band) + 0.5);
-    svg += Label(x, top + height + 16, kMarginBandNames[band], " text-anchor=\"middle\"");
+    x_ticks.emplace_back(static_cast<double>(band) + 0.5, kMarginBandNames[band]);
+  }
+  std::string svg = Frame(plot, "Top pick's win rate by margin over the second", y_ticks, x_ticks,
+                          "final-score margin (points)", "win rate");
+  const double step = (plot.right - plot.left) / static_cast<double>(bands);
+  for (std::size_t band = 0; band < bands; ++band) {
     const Tally& tally = figures.margins[band];
     const auto rate = tally.HitRate();
     if (!rate) continue;
+    const double x = plot.X(static_cast<double>(band) + 0.5);
     const Interval interval = *tally.HitInterval();
     const double baseline = *tally.Baseline();
-    svg += Line(x - step / 3, y_of(baseline), x + step / 3, y_of(baseline),
+    svg += Line(x - step / 3, plot.Y(baseline), x + step / 3, plot.Y(baseline),
                 " stroke-dasharray=\"4 3\" class=\"baseline\"");
-    svg += Line(x, y_of(interval.low), x, y_of(interval.high), " class=\"interval\"");
-    svg += cards::Joined({"<circle class=\"band\" cx=\"", Num(x), "\" cy=\"", Num(y_of(*rate)),
-                   "\" r=\"4\" fill=\"#1f77b4\"/>\n"});
+    svg += Line(x, plot.Y(interval.low), x, plot.Y(interval.high), " class=\"interval\"");
+    svg += Joined({"<circle class=\"band\" cx=\"", Num(x), "\" cy=\"", Num(plot.Y(*rate)),
+                   "\" r=\"4\" fill=\"", kColours[0], "\"/>\n"});
   }
-  return svg;
+  return svg + Legend(top, legend);
 }
 
-// The running profit of each bet, one path each, over its races with a pay-off.
-std::string ProfitChart(const BacktestFigures& figures) {
-  const double top = kChartHeight + kTop;
-  const double height = kBottom - kTop;
+// The running profit of each bet that had money, one path each, against the race number.
+std::string ProfitPanel(const BacktestFigures& figures, double top) {
   double low = 0;
   double high = 0;
-  std::size_t longest = 1;
-  for (const Tally& tally : figures.bets) {
-    for (double profit : tally.running_profit) {
+  std::vector<LegendEntry> legend;
+  for (std::size_t i = 0; i < std::size(kBets); ++i) {
+    const Tally& tally = figures.bets[i];
+    if (tally.money.empty()) continue;
+    legend.push_back({std::string(BetName(kBets[i])), kColours[i], LegendEntry::Stroke});
+    double profit = 0;
+    for (const RaceMoney& race : tally.money) {
+      profit += race.returned - race.cost;
       low = std::min(low, profit);
       high = std::max(high, profit);
     }
-    longest = std::max(longest, tally.running_profit.size());
   }
-  if (high - low < 1) high = low + 1;
-  const auto y_of = [&](double profit) { return top + height * (high - profit) / (high - low); };
-  const auto x_of = [&](std::size_t race) {
-    return kLeft + (kRight - kLeft) * static_cast<double>(race) / static_cast<double>(longest);
-  };
-  std::string svg = Label(kLeft, top - 14, "Running profit of each bet");
-  svg += Axes(top, "races with a pay-off", "profit (units)");
-  svg += Line(kLeft, y_of(0), kRight, y_of(0), " stroke-dasharray=\"2 2\"");
-  svg += Label(kLeft - 8, y_of(high) + 4, Num(high), " text-anchor=\"end\"");
-  svg += Label(kLeft - 8, y_of(low) + 4, Num(low), " text-anchor=\"end\"");
-  svg += Label(kRight, top + height + 16, std::to_string(longest), " text-anchor=\"end\"");
+  // The axis runs over whole steps, so 0 is one of its ticks.
+  const double y_step = NiceStep(std::max(high - low, 1.0), 4);
+  Plot plot;
+  plot.top = top;
+  plot.y_low = std::floor(low / y_step) * y_step;
+  plot.y_high = std::max(std::ceil(high / y_step) * y_step, plot.y_low + y_step);
+  std::vector<std::pair<double, std::string>> y_ticks;
+  const long y_steps = std::lround((plot.y_high - plot.y_low) / y_step);
+  for (long i = 0; i <= y_steps; ++i) {
+    const double value = plot.y_low + static_cast<double>(i) * y_step;
+    y_ticks.emplace_back(value, TickText(value, y_step));
+  }
+  plot.left = LeftOf(y_ticks);
+  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  plot.x_high = static_cast<double>(std::max(figures.races, 1L));
+  const double x_step = std::max(1.0, NiceStep(plot.x_high, 5));
+  std::vector<std::pair<double, std::string>> x_ticks;
+  for (double x = 0; x <= plot.x_high + x_step / 1e6; x += x_step) {
+    x_ticks.emplace_back(x, TickText(x, 1));
+  }
+  std::string svg = Frame(plot, "Running profit of each bet", y_ticks, x_ticks,
+                          "race (the races with a result, in card order)", "profit (units)");
+  svg += Line(plot.left, plot.Y(0), plot.right, plot.Y(0), " stroke-dasharray=\"2 2\"");
   for (std::size_t i = 0; i < std::size(kBets); ++i) {
     const Tally& tally = figures.bets[i];
-    std::string d = cards::Joined({"M ", Num(x_of(0)), " ", Num(y_of(0))});
-    for (std::size_t race = 0; race < tally.running_profit.size(); ++race) {
-      d += cards::Joined({" L ", Num(x_of(race + 1)), " ", Num(y_of(tally.running_profit[race]))});
+    if (tally.money.empty()) continue;
+    std::string d = Joined({"M ", Num(plot.X(0)), " ", Num(plot.Y(0))});
+    double profit = 0;
+    for (const RaceMoney& race : tally.money) {
+      profit += race.returned - race.cost;
+      d += Joined({" L ", Num(plot.X(static_cast<double>(race.race))), " ", Num(plot.Y(profit))});
     }
-    svg += cards::Joined({"<path class=\"profit\" data-bet=\"", BetName(kBets[i]), "\" d=\"", d,
+    svg += Joined({"<path class=\"profit\" data-bet=\"", BetName(kBets[i]), "\" d=\"", d,
                    "\" fill=\"none\" stroke=\"", kColours[i], "\"/>\n"});
-    svg += Label(kRight - 110, top + 14 * static_cast<double>(i + 1), std::string(BetName(kBets[i])),
-                 cards::Joined({" fill=\"", kColours[i], "\""}));
   }
-  return svg;
+  return svg + Legend(top, legend);
 }
 
 }  // namespace
 
 std::string BacktestSvg(const BacktestFigures& figures) {
+  // The panels one under the other, each at the height of those above it.
+  std::vector<std::string> panels;
+  const auto next_top = [&] { return kPanelHeight * static_cast<double>(panels.size()); };
+  if (AnyBand(figures)) panels.push_back(MarginPanel(figures, next_top()));
+  if (AnyMoney(figures)) panels.push_back(ProfitPanel(figures, next_top()));
+  const double height = panels.empty() ? 60 : kPanelHeight * static_cast<double>(panels.size());
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += cards::Joined({"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(kWidth), "\" height=\"",
-                 Num(2 * kChartHeight), "\" viewBox=\"0 0 ", Num(kWidth), " ",
-                 Num(2 * kChartHeight), "\" font-family=\"sans-serif\">\n"});
+  svg += Joined({"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", Num(kWidth), "\" height=\"",
+                 Num(height), "\" viewBox=\"0 0 ", Num(kWidth), " ", Num(height),
+                 "\" font-family=\"sans-serif\">\n"});
   svg += "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n";
-  svg += MarginChart(figures);
-  svg += ProfitChart(figures);
+  if (panels.empty()) svg += Label(16, 36, "No race with a result to show");
+  for (const std::string& panel : panels) svg += panel;
   svg += "</svg>\n";
   return svg;
 }

@@ -4,18 +4,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/cp437.h"
 #include "cards/card_writer.h"
 #include "cards/results_reader.h"
-#include "platform/cp437.h"
 #include "simulate/box_texts.h"
 
 namespace simulate {
 namespace {
 
 constexpr char kLineEnd[] = "\r\n";
-// The results' columns after those every results file has.
-constexpr std::string_view kMoreResultColumns[] = {"scratched", "win_pool", "quiniela_pool",
-                                                   "perfecta_pool", "trifecta_pool"};
 
 // A pay-off as the track posts it: cut down to the cent.
 ShortText PayoffText(double payoff) {
@@ -40,11 +37,11 @@ std::string CardHeader() {
 
 void AppendCardRows(std::string& card, const SimulatedRace& race) {
   const std::string race_part =
-      cards::RaceColumns(race.name, race.header, platform::Cp437ToUnicode);
+      cards::RaceColumns(race.name, race.header, Cp437ToUnicode);
   for (const SimulatedDog& dog : race.dogs) {
     // A dog scratched after the card was written has no odds on the board.
     const ShortText odds = dog.runs ? MoneyText(OddsCents(dog.share)) : ShortText();
-    cards::AppendDogRows(card, race_part, dog.entry, platform::Cp437ToUnicode,
+    cards::AppendDogRows(card, race_part, dog.entry, Cp437ToUnicode,
                          std::string_view(odds));
   }
 }
@@ -53,10 +50,6 @@ std::string ResultsHeader() {
   std::string row;
   for (const std::string_view name : cards::kResultColumns) {
     if (!row.empty()) row += ',';
-    row += name;
-  }
-  for (const std::string_view name : kMoreResultColumns) {
-    row += ',';
     row += name;
   }
   return row + kLineEnd;

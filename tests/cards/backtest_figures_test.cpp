@@ -89,6 +89,7 @@ struct Counted {
 Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
   std::vector<int> order(static_cast<std::size_t>(dogs));
   std::iota(order.begin(), order.end(), 1);
+  const std::vector<cards::Ticket> tickets = TicketsOf(bet, key, box, order);
   Counted counted;
   do {
     const int first = order[0];
@@ -100,6 +101,7 @@ Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
     bool hit = false;
     switch (bet) {
       case Bet::TopPick:
+      case Bet::Favourite:
         hit = first == key;
         break;
       case Bet::QuinielaKey:
@@ -116,7 +118,9 @@ Counted CountOrders(Bet bet, int dogs, int key, const std::vector<int>& box) {
     }
     counted.hits += hit;
     ++counted.orders;
-    EXPECT_EQ(Hits(bet, key, box, {first, second, third}), hit);
+    // Without a dead heat the pool's one winning ticket is the order's first posts.
+    const cards::Ticket winning = cards::TicketOf(PoolOf(bet), order);
+    EXPECT_EQ(std::find(tickets.begin(), tickets.end(), winning) != tickets.end(), hit);
   } while (std::next_permutation(order.begin(), order.end()));
   return counted;
 }
@@ -130,14 +134,17 @@ TEST(BetsTest, TheBaselineIsTheShareOfFinishOrdersTheTicketsHit) {
       if (post <= dogs && static_cast<int>(box.size()) < boxed) box.push_back(post);
     }
     const int key = std::min(3, dogs);
+    std::vector<int> runners(static_cast<std::size_t>(dogs));
+    std::iota(runners.begin(), runners.end(), 1);
     for (const Bet bet : kBets) {
       if (bet == Bet::TrifectaBox && dogs < 3) continue;  // "No Bet": no third place to hit
       SCOPED_TRACE(std::string(BetName(bet)) + ", " + std::to_string(dogs) + " dogs");
+      const long tickets = static_cast<long>(TicketsOf(bet, key, box, runners).size());
+      EXPECT_EQ(tickets, Tickets(bet, dogs, boxed));
       const Counted counted = CountOrders(bet, dogs, key, box);
       // Compared as fractions: hits / orders = tickets / possible tickets.
-      EXPECT_EQ(counted.hits * PossibleTickets(bet, dogs),
-                Tickets(bet, dogs, boxed) * counted.orders);
-      EXPECT_DOUBLE_EQ(RandomHitChance(bet, dogs, boxed),
+      EXPECT_EQ(counted.hits * PossibleTickets(bet, dogs), tickets * counted.orders);
+      EXPECT_DOUBLE_EQ(RandomHitChance(bet, dogs, tickets),
                        static_cast<double>(counted.hits) / static_cast<double>(counted.orders));
     }
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/dates.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace cards {
 namespace {
@@ -33,7 +33,7 @@ struct Case {
 
 void Check(const Case& c) {
   SCOPED_TRACE(std::string(c.box_name) + " <- '" + c.value + "'");
-  const BoxValue value = CardValue(*c.box, c.value, platform::UnicodeToCp437);
+  const BoxValue value = CardValue(*c.box, c.value, UnicodeToCp437);
   if (c.accepted) {
     EXPECT_EQ(value.refusal, "");
     EXPECT_EQ(value.text, c.expected);
@@ -162,7 +162,7 @@ TEST(BoxValueTest, TheBlankValueIsTheTemplateOrBlanksOfTheCapacity) {
 
 TEST(BoxValueTest, CodePage437LettersReachTheBoxAsTheirBytes) {
   // Decoding is apart from the box: an export may hold a character no box could type.
-  const CardText text = DecodeCardText("Caf\xC3\xA9 \xE2\x96\x91", platform::UnicodeToCp437);
+  const CardText text = DecodeCardText("Caf\xC3\xA9 \xE2\x96\x91", UnicodeToCp437);
   EXPECT_EQ(text.refusal, "");
   EXPECT_EQ(text.cp437, "Caf\x82 \xB0");
 }

@@ -204,18 +204,17 @@ std::string PostsSwapped() {
   return card;
 }
 
-// The sample race's card with a line column: `numbers` are its values on lines 2 to 7.
-std::string NumberedLines(const std::vector<std::string>& numbers) {
-  std::string card = CardOf({SampleRace()});
-  std::string numbered;
+// The sample race's card with one more column, `name`: `values` are its values on lines 2 to 7.
+std::string WithColumn(const std::string& name, const std::vector<std::string>& values) {
+  const std::string card = CardOf({SampleRace()});
+  std::string out;
   std::size_t row = 0;
-  for (std::size_t at = 0; at < card.size();) {
+  for (std::size_t at = 0; at < card.size(); ++row) {
     const std::size_t end = card.find('\n', at);
-    numbered += card.substr(at, end - at) + ',' + (row == 0 ? "line" : numbers.at(row - 1)) + '\n';
-    ++row;
+    out += card.substr(at, end - at) + ',' + (row == 0 ? name : values.at(row - 1)) + '\n';
     at = end + 1;
   }
-  return numbered;
+  return out;
 }
 
 std::string SevenLines() {
@@ -228,17 +227,37 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
   const std::string header = testing_support::kTypedCardHeader;
   const Case cases[] = {
       {"ten dogs", TenDogs(), "F:2: # DOGS must be 2 to 9. *****\n"},
+      // Post 2 may be left out; post 2 after post 3 may not.
       {"posts out of order", PostsSwapped(),
-       "F:4: column post: '3': the posts of a race go 1, 2, ... in order: this dog's is 2\n"
-       "F:6: column post: '2': the posts of a race go 1, 2, ... in order: this dog's is 3\n"},
+       "F:6: column post: '2': the posts of a race rise: this dog's comes after post 3\n"},
+      {"a post that is not 1 to 9",
+       LineWith(LineWith(LineWith(SampleLineWith(2, ",1,ALPHA", ",0,ALPHA"), 3, ",1,ALPHA",
+                                  ",0,ALPHA"),
+                         6, ",3,CHARLIE", ",x,CHARLIE"),
+                7, ",3,CHARLIE", ",x,CHARLIE"),
+       "F:2: column post: '0': a post is 1 to 9\n"
+       "F:6: column post: 'x': a post is 1 to 9\n"},
+      // Written like a line's odds: "3" is typed into 000.00 as 0.03.
+      {"today's odds below 0.05",
+       WithColumn("odds", {"0.04", "0.04", "3", "3", "0.05", "0.05"}),
+       "F:2: column odds: '0.04': today's odds are 0.05 to 999.99\n"
+       "F:4: column odds: '3': today's odds are 0.05 to 999.99\n"},
+      {"today's odds of more digits than 000.00",
+       WithColumn("odds", {"1000", "1000", "1000.00", "1000.00", "99999", "99999"}),
+       "F:4: column odds: '1000.00': more digits than 000.00 holds\n"},
+      {"today's odds that are not a number", WithColumn("odds", {"3-1", "3-1", "", "", "", ""}),
+       "F:2: column odds: '3-1': not a number for 000.00\n"},
+      {"today's odds that differ between a dog's rows",
+       WithColumn("odds", {"3.50", "3.5", "", "", "", ""}),
+       "F:3: column odds: '3.5': differs from '3.50' on line 2, where the dog begins\n"},
       {"seven lines", SevenLines(), "F:8: a dog has at most 6 past-performance lines\n"},
       // A dog has six lines: a seventh would be written past them.
-      {"line 7", NumberedLines({"1", "7", "1", "2", "1", "2"}),
+      {"line 7", WithColumn("line", {"1", "7", "1", "2", "1", "2"}),
        "F:3: column line: '7': a line is 1 to 6\n"},
-      {"line 0 and line 10", NumberedLines({"1", "0", "1", "2", "1", "10"}),
+      {"line 0 and line 10", WithColumn("line", {"1", "0", "1", "2", "1", "10"}),
        "F:3: column line: '0': a line is 1 to 6\n"
        "F:7: column line: '10': a line is 1 to 6\n"},
-      {"a line twice", NumberedLines({"1", "2", "1", "1", "1", "2"}),
+      {"a line twice", WithColumn("line", {"1", "2", "1", "1", "1", "2"}),
        "F:5: column line: '1': the dog has this line already, on line 4\n"},
       {"a dog's rows that disagree", SampleLineWith(3, "ALPHA ARROW,12", "ALPHA ARROW,13"),
        "F:3: column kennel: '13': differs from '12' on line 2, where the dog begins\n"},

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cards/card_reader.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -101,7 +101,7 @@ void Finish(Result& result, const cards::RefusalReport& report, cards::CardSumma
 Result InTurn(std::string_view card) {
   Result result;
   cards::RefusalReport report("card.csv");
-  cards::CardReader reader(report, platform::UnicodeToCp437, Keep(result));
+  cards::CardReader reader(report, UnicodeToCp437, Keep(result));
   cards::CsvParser parser([&](const cards::CsvRecord& record) { return reader.Record(record); });
   parser.Feed(card);
   Finish(result, report, reader.Finish(parser.Finish()));
@@ -112,7 +112,7 @@ Result SharedOut(std::string_view card, const cards::CardReading& reading) {
   Result result;
   cards::RefusalReport report("card.csv");
   Finish(result, report,
-         cards::ReadCardText(card, report, platform::UnicodeToCp437, Keep(result), reading));
+         cards::ReadCardText(card, report, UnicodeToCp437, Keep(result), reading));
   return result;
 }
 
@@ -225,7 +225,7 @@ TEST(CardThreads, AFileReadsAsItsText) {
     cards::RefusalReport report("card.csv");
     const cards::CardWork work{Keep(got), {}, {}};
     Finish(got, report,
-           cards::ReadCard(path, report, platform::UnicodeToCp437, work, {}, {4, 64, 100}));
+           cards::ReadCard(path, report, UnicodeToCp437, work, {}, {4, 64, 100}));
     ExpectSame(InTurn(c.card), got, c.what);
   }
 }
@@ -254,7 +254,7 @@ TEST(CardThreads, TheBatchesWorkComesInCardOrder) {
     work.batch_work = [&text] { return std::make_unique<Names>(text); };
     cards::RefusalReport report("card.csv");
     const cards::CardSummary summary =
-        cards::ReadCardText(card, report, platform::UnicodeToCp437, work, {threads, 100, 200});
+        cards::ReadCardText(card, report, UnicodeToCp437, work, {threads, 100, 200});
     std::string expected;
     for (int race = 1; race <= 40; ++race) expected.append("R").append(std::to_string(race)) += ';';
     EXPECT_TRUE(report.empty());

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "files/file_system.h"
 #include "support/file_bytes.h"
 #include "support/temp_dir.h"
@@ -59,8 +59,8 @@ class CardDirectory {
                           const commands::CommandStreams&);
   Run Do(Command command, commands::CommandOptions options) const {
     options.dir = dir_.path().string();
-    options.cp437_of = platform::UnicodeToCp437;
-    options.unicode_of = platform::Cp437ToUnicode;
+    options.cp437_of = UnicodeToCp437;
+    options.unicode_of = Cp437ToUnicode;
     std::ostringstream out, err;
     files::PosixFileSystem file_system;
     Run run;

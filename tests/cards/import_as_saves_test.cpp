@@ -12,7 +12,7 @@
 #include "cards_fixture.h"
 #include "saves_fixture.h"
 #include "dogdb/dog_database.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/dog_entry_image.h"
 
 namespace {
@@ -39,7 +39,7 @@ void ExpectImportIsTheSaves(const Start& start, const std::string& card) {
     files::PosixFileSystem file_system;
     files::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
-    cards::ReadCardText(card, report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
+    cards::ReadCardText(card, report, UnicodeToCp437, [&](const cards::CardRace& c) {
       SaveDogs(std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
                files);
     });

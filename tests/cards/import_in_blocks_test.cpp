@@ -15,7 +15,7 @@
 #include "cards/card_reader.h"
 #include "cards_fixture.h"
 #include "dogdb/dog_database.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "race/dog_entry_image.h"
 #include "saves_fixture.h"
 
@@ -61,7 +61,7 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
     files::PosixFileSystem file_system;
     files::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
-    cards::ReadCardText(card, report, platform::UnicodeToCp437, [&](const cards::CardRace& c) {
+    cards::ReadCardText(card, report, UnicodeToCp437, [&](const cards::CardRace& c) {
       SaveDogs(
           std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
           files);
@@ -166,7 +166,7 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
     commands::CommandOptions options;
     options.card = dir.File("card.csv").string();
     options.dir = dir.File("").string();
-    options.cp437_of = platform::UnicodeToCp437;
+    options.cp437_of = UnicodeToCp437;
     FailingFileSystem file_system(c.call, c.file, c.nth);
     std::ostringstream out, err;
     EXPECT_EQ(commands::RunImport(options, file_system, {out, err}), 1);

@@ -66,7 +66,7 @@ TEST(StandardStreams, BacktestReadsItsResultsFromStandardInput) {
   const std::string card = dir.File("card.csv").string();
   const auto from_file = Handicapper(dir, {"backtest", card, dir.File("results.csv").string()});
   ASSERT_EQ(from_file.exit_status, 0) << from_file.err;
-  EXPECT_NE(from_file.out.find("1 races with a result"), std::string::npos) << from_file.out;
+  EXPECT_NE(from_file.out.find("1 race with a result,"), std::string::npos) << from_file.out;
   const auto piped = Handicapper(dir, {"backtest", card, "-"}, results);
   EXPECT_EQ(piped.err, "");
   EXPECT_EQ(piped.exit_status, 0);

@@ -251,4 +251,87 @@ TEST_F(FieldEditorTest, AnImpossibleValueIsReportedInAnAlert) {
   }
 }
 
+// A paste goes into the box it lands in as text: the box ends as typing the characters it takes
+// would leave it (caption, picture, cursor, the key that ended the edit), with one beep when
+// anything was left out: a line break, a tab, a character the box refuses, or more than fits.
+// Nothing of a paste ever acts as a key, and what does not fit goes nowhere.
+TEST_F(FieldEditorTest, APasteIsTypedTextForThisBoxAlone) {
+  struct Case {
+    const char* name;
+    std::uint8_t kind;
+    std::int16_t width;
+    std::string before;  // typed before the paste
+    std::string pasted;
+    std::string taken;   // what typing the same would have been
+    std::vector<int> after;  // keys after the paste; none: the edit goes on
+    bool beep;
+  };
+  const Case cases[] = {
+      {"a line break is left out", KindText, 17, "", "tiger\ntale", "tigertale", {kEnter}, true},
+      {"a tab and a carriage return too", KindText, 17, "", "a\tb\rc", "abc", {}, true},
+      {"Ctrl+D in a paste is no key", KindText, 17, "", "a\x04" "b", "ab", {}, true},
+      {"longer than the box stops at its end", KindText, 5, "", "supercali 12 30", "super", {},
+       true},
+      {"exactly the box", KindDigits, 4, "", "1650", "1650", {}, false},
+      {"after typed characters", KindText, 17, "ab", "cd", "cd", {kEnter}, false},
+      {"a letter the box refuses", KindLetters, 2, "", "s1", "s", {}, true},
+      {"a character the code page lacks", KindText, 5, "", std::string("a\0b", 3), "ab", {}, true},
+      {"nothing the box takes keeps the old value", KindDigits, 3, "", "abc", "", {kEnter}, true},
+      {"a date's slashes are left out", KindDate, 8, "", "12/22/26", "122226", {}, true},
+      {"a number's point too", KindDecimal2, 5, "", "29.85", "2985", {}, true},
+  };
+  struct Outcome {
+    std::string caption;
+    EditKey result = KeyOther;
+    bool ended = false;
+    std::vector<std::uint8_t> screen;
+    int cursor_x = 0, cursor_y = 0;
+    int beeps = 0;
+  };
+  const auto run = [&](const Case& c, bool paste) {
+    NormalScreen();
+    auto field = MakeField(c.kind, c.width, "OLD");
+    field->Draw();
+    const int beeps = Beeps();
+    session.backend.Type(c.before);
+    if (paste) {
+      session.backend.Paste(c.pasted);
+    } else {
+      session.backend.Type(c.taken);
+    }
+    Keys(c.after);
+    Outcome outcome;
+    try {
+      outcome.result = field->Edit();
+      outcome.ended = true;
+    } catch (const platform::KeyScriptExhausted&) {
+    }
+    outcome.caption = std::string(field->GetCaption());
+    outcome.screen = Screen();
+    outcome.cursor_x = session.console.WhereX();
+    outcome.cursor_y = session.console.WhereY();
+    outcome.beeps = Beeps() - beeps;
+    return outcome;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome typed = run(c, false);
+    const Outcome pasted = run(c, true);
+    EXPECT_EQ(pasted.ended, typed.ended);
+    EXPECT_EQ(pasted.result, typed.result);
+    EXPECT_EQ(pasted.caption, typed.caption);
+    EXPECT_TRUE(pasted.screen == typed.screen) << "the picture differs";
+    EXPECT_EQ(pasted.cursor_x, typed.cursor_x);
+    EXPECT_EQ(pasted.cursor_y, typed.cursor_y);
+    EXPECT_EQ(typed.beeps, 0);
+    EXPECT_EQ(pasted.beeps, c.beep ? 1 : 0);
+    EXPECT_EQ(session.backend.KeysLeft(), 0u);
+  }
+  // Spot checks that the oracle itself types what it should.
+  auto box = MakeField(KindText, 5, "OLD");
+  session.backend.Paste("supercali 12 30");
+  EXPECT_EQ(box->Edit(), KeyFilled);
+  EXPECT_EQ(box->GetCaption(), "SUPER");
+}
+
 }  // namespace

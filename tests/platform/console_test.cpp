@@ -144,6 +144,41 @@ TEST_F(ConsoleTest, KeysArriveOneKeyPerReadWithAnExtendedKeysTwoCodesTogether) {
   EXPECT_THROW(console.ReadKey(), platform::KeyScriptExhausted);
 }
 
+// A paste is one key holding its text, zero bytes and line breaks and all; no part of it is an
+// ordinary key, and a line read passes over it.
+TEST_F(ConsoleTest, APasteIsReadWholeAsOneKey) {
+  const std::string text("a\r\0b", 4);
+  backend.Paste(text);
+  backend.Type("x");
+  const platform::Key paste = console.ReadKey();
+  EXPECT_TRUE(paste.IsPaste());
+  EXPECT_EQ(paste.pasted, text);
+  EXPECT_FALSE(paste.Is('a') || paste.Is(13) || paste.Is(platform::kPasteCode));
+  EXPECT_EQ(console.ReadKey(), platform::Key::Ordinary('x'));
+
+  backend.Paste("typed\r");
+  backend.Type("ok\r");
+  EXPECT_EQ(console.ReadLine(), "ok");
+}
+
+TEST_F(ConsoleTest, TheStartUpShapeIsAnUnderlineAndAFullCellABlock) {
+  struct Case {
+    std::uint8_t start, end;
+    platform::CursorShape shape;
+  };
+  const Case cases[] = {
+      {6, 7, platform::CursorShape::kUnderline},  {4, 7, platform::CursorShape::kUnderline},
+      {7, 7, platform::CursorShape::kUnderline},  {0, 7, platform::CursorShape::kBlock},
+      {3, 7, platform::CursorShape::kBlock},      {6, 2, platform::CursorShape::kBlock},
+      {6 | 0x20, 7, platform::CursorShape::kUnderline},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.start) << "-" << int(c.end));
+    console.SetCursorShape(c.start, c.end);
+    EXPECT_EQ(console.Shape(), c.shape);
+  }
+}
+
 TEST_F(ConsoleTest, ReadLineEchoesTypedCharactersAndBackspaceRemovesTheLast) {
   console.ClrScr();
   backend.Type("abX");

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/terminal_model.h"
 
 namespace {
@@ -50,7 +50,7 @@ void ExpectShows(const terminal_model::Terminal& terminal, const Screen& screen)
     for (int column = 1; column <= kScreenColumns; ++column) {
       const int offset = ((row - 1) * kScreenColumns + (column - 1)) * 2;
       const auto character = screen.cells[offset];
-      ASSERT_EQ(terminal.Glyph(column, row), platform::Cp437ToUnicode(character))
+      ASSERT_EQ(terminal.Glyph(column, row), Cp437ToUnicode(character))
           << "column " << column << " row " << row << " byte " << int{character};
       ASSERT_EQ(terminal.Attribute(column, row), screen.cells[offset + 1])
           << "column " << column << " row " << row;
@@ -154,6 +154,40 @@ TEST(FrameWriter, KeepsTrackOfTheTerminalOverManyFrames) {
     ExpectShows(terminal, screen);
     if (HasFatalFailure() || HasNonfatalFailure()) return;
   }
+}
+
+// The shape goes out when a shown cursor's shape differs from what the terminal has, and only
+// then; the Linux console never gets one.
+TEST(FrameWriter, CursorShapeIsSentOnlyWhenItChanges) {
+  using platform::CursorShape;
+  FrameWriter writer;
+  writer.CursorShapeIs(CursorShape::kUnderline);  // as the backend leaves the terminal
+  Screen screen;
+  const auto shape_sent = [&](bool visible, CursorShape shape) {
+    platform::Frame frame = screen.frame();
+    frame.cursor_visible = visible;
+    frame.cursor_shape = shape;
+    std::string out;
+    writer.Render(frame, out);
+    if (out.find("\x1b[2 q") != std::string::npos) return std::string("block");
+    if (out.find("\x1b[4 q") != std::string::npos) return std::string("underline");
+    EXPECT_EQ(out.find(" q"), std::string::npos) << out;
+    return std::string("none");
+  };
+  EXPECT_EQ(shape_sent(true, CursorShape::kUnderline), "none");
+  EXPECT_EQ(shape_sent(true, CursorShape::kBlock), "block");
+  EXPECT_EQ(shape_sent(true, CursorShape::kBlock), "none");
+  EXPECT_EQ(shape_sent(false, CursorShape::kUnderline), "none");  // hidden: nothing to shape
+  EXPECT_EQ(shape_sent(true, CursorShape::kUnderline), "underline");
+  writer.Invalidate();  // a repaint: the terminal's shape is still known
+  EXPECT_EQ(shape_sent(true, CursorShape::kUnderline), "none");
+
+  FrameWriter console(true);
+  std::string out;
+  platform::Frame frame = screen.frame();
+  frame.cursor_shape = CursorShape::kBlock;
+  console.Render(frame, out);
+  EXPECT_EQ(out.find(" q"), std::string::npos);
 }
 
 TEST(FrameWriter, InvalidateRepaintsAll) {

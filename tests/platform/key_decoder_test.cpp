@@ -107,6 +107,21 @@ std::vector<KeyCase> WithModifiedKeys(std::vector<KeyCase> cases) {
       {"VTE", "F2 (before 0.35)", "\x1bO1;%Q", 2, {}},
       {"VTE", "F3 (before 0.35)", "\x1bO1;%R", 3, {}},
       {"VTE", "F4 (before 0.35)", "\x1bO1;%S", 4, {}},
+      // xterm's Sun function keys: the parameter before the 'z'.
+      {"xterm sun", "F1", "\x1b[224;%z", 1, {}},
+      {"xterm sun", "F2", "\x1b[225;%z", 2, {}},
+      {"xterm sun", "F3", "\x1b[226;%z", 3, {}},
+      {"xterm sun", "F4", "\x1b[227;%z", 4, {}},
+      {"xterm sun", "F5", "\x1b[228;%z", 5, {}},
+      {"xterm sun", "F6", "\x1b[229;%z", 6, {}},
+      {"xterm sun", "F7", "\x1b[230;%z", 7, {}},
+      {"xterm sun", "F8", "\x1b[231;%z", 8, {}},
+      {"xterm sun", "F9", "\x1b[232;%z", 9, {}},
+      {"xterm sun", "F10", "\x1b[233;%z", 10, {}},
+      {"xterm sun", "Home", "\x1b[214;%z", 0, {0, 71}},
+      {"xterm sun", "End", "\x1b[220;%z", 0, {0, 79}},
+      {"xterm sun", "PgUp", "\x1b[216;%z", 0, {0, 73}},
+      {"xterm sun", "PgDn", "\x1b[222;%z", 0, {0, 81}},
   };
   for (const Form& form : forms) {
     for (const Modifier& modifier : kModifiers) {
@@ -179,6 +194,41 @@ const std::vector<KeyCase>& KeyCases() {
       {"xterm", "Tab", "\t", {9}},
       {"xterm", "Alt+X (metaSendsEscape)", "\x1bx", {0, 45}},
       {"xterm", "keypad Enter a", "\x1bOM", {13}},
+
+      // xterm's VT220 keyboard (-kt vt220, or its menu) and its legacy one: Ctrl adds ten to the
+      // F key's number, Shift is not sent, nor a modifier with the cursor keys. Read from a real
+      // xterm.
+      {"xterm vt220", "F1", "\x1bOP", {0, 59}},
+      {"xterm vt220", "F7", "\x1b[18~", {0, 65}},
+      {"xterm vt220", "Shift+F7 (as F7)", "\x1b[18~", {0, 65}},
+      {"xterm vt220", "Ctrl+F7 (F17)", "\x1b[31~", {0, 90}},
+      {"xterm vt220", "Ctrl+F8 (F18)", "\x1b[32~", {0, 101}},
+      {"xterm vt220", "F10", "\x1b[21~", {0, 68}},
+      {"xterm vt220", "Ctrl+F10 (F20)", "\x1b[34~", {0, 103}},
+      {"xterm vt220", "Home", "\x1b[1~", {0, 71}},
+      {"xterm vt220", "End", "\x1b[4~", {0, 79}},
+      {"xterm vt220", "Ctrl+Up", "\x1b[A", {0, 72}},
+      {"xterm legacy", "F1", "\x1b[11~", {0, 59}},
+      {"xterm legacy", "F4", "\x1b[14~", {0, 62}},
+      {"xterm legacy", "Ctrl+F8 (F18)", "\x1b[32~", {0, 101}},
+      {"xterm legacy", "Ctrl+F10 (F20)", "\x1b[34~", {0, 103}},
+      {"xterm legacy", "Home", "\x1b[H", {0, 71}},
+      // xterm's Sun function keys (-kt sun, or its menu).
+      {"xterm sun", "F1", "\x1b[224z", {0, 59}},
+      {"xterm sun", "F2", "\x1b[225z", {0, 60}},
+      {"xterm sun", "F3", "\x1b[226z", {0, 61}},
+      {"xterm sun", "F4", "\x1b[227z", {0, 62}},
+      {"xterm sun", "F5", "\x1b[228z", {0, 63}},
+      {"xterm sun", "F6", "\x1b[229z", {0, 64}},
+      {"xterm sun", "F7", "\x1b[230z", {0, 65}},
+      {"xterm sun", "F8", "\x1b[231z", {0, 66}},
+      {"xterm sun", "F9", "\x1b[232z", {0, 67}},
+      {"xterm sun", "F10", "\x1b[233z", {0, 68}},
+      {"xterm sun", "Home", "\x1b[214z", {0, 71}},
+      {"xterm sun", "End", "\x1b[220z", {0, 79}},
+      {"xterm sun", "PgUp", "\x1b[216z", {0, 73}},
+      {"xterm sun", "PgDn", "\x1b[222z", {0, 81}},
+      {"xterm sun", "Up", "\x1bOA", {0, 72}},
 
       // VTE (its own entry matches xterm for every key)
       {"VTE", "F1", "\x1bOP", {0, 59}},
@@ -427,6 +477,14 @@ const std::vector<KeyCase>& KeyCases() {
       {"screen", "Backspace", "\x7f", {8}},
       {"screen", "Tab", "\t", {9}},
       {"screen", "Alt+X (outer bytes)", "\x1bx", {0, 45}},
+
+      // Any keyboard, every family: the control keys for the past-performance pages' own.
+      {"any", "Ctrl+D (Ctrl+F10)", "\x04", {0, 103}},
+      {"any", "Ctrl+N (Shift+F7)", "\x0e", {0, 90}},
+      {"any", "Ctrl+Y (Ctrl+F8)", "\x19", {0, 101}},
+      {"urxvt", "Ctrl+D (Ctrl+F10)", "\x04", {0, 103}},
+      {"linux", "Ctrl+N (Shift+F7)", "\x0e", {0, 90}},
+      {"linux", "Ctrl+Y (Ctrl+F8)", "\x19", {0, 101}},
   });
   return cases;
 }
@@ -436,7 +494,10 @@ std::string Describe(const KeyCase& c) {
 }
 
 KeyFamily FamilyOf(const KeyCase& c) {
-  return std::string_view(c.family) == "linux" ? KeyFamily::kLinuxConsole : KeyFamily::kCommon;
+  const std::string_view family = c.family;
+  if (family == "linux") return KeyFamily::kLinuxConsole;
+  if (family == "urxvt") return KeyFamily::kRxvt;
+  return KeyFamily::kCommon;
 }
 
 constexpr int kTimeout = KeyDecoder::kDefaultEscapeTimeoutMs;
@@ -464,7 +525,7 @@ TEST(KeyDecoderTest, EveryFamilyEveryKeyByteByByte) {
 
 TEST(KeyDecoderTest, EveryFamilyEveryKeyBackToBack) {
   // A terminal may deliver several keys in one read: each must end where the next begins.
-  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kLinuxConsole}) {
+  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kRxvt, KeyFamily::kLinuxConsole}) {
     std::string bytes;
     Codes expected;
     for (const KeyCase& c : KeyCases()) {
@@ -481,10 +542,10 @@ TEST(KeyDecoderTest, EveryFamilyEveryKeyBackToBack) {
 // Every sequence of the decoder's table is in the terminals' lists above, and decodes as they
 // say: a row no terminal is listed for, or one read as another key, fails here.
 TEST(KeyDecoderTest, TheWholeKeyTableIsInTheTerminalsLists) {
-  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kLinuxConsole}) {
+  for (const KeyFamily family : {KeyFamily::kCommon, KeyFamily::kRxvt, KeyFamily::kLinuxConsole}) {
     for (const std::string& bytes : KeyTableSequences(family)) {
       SCOPED_TRACE(Printable(bytes));
-      // The console's own rows must be listed for it; the common ones may be listed anywhere.
+      // A family's own rows must be listed for it; the common ones may be listed anywhere.
       const auto listed = std::find_if(KeyCases().begin(), KeyCases().end(), [&](const KeyCase& c) {
         return c.bytes == bytes && (family == KeyFamily::kCommon || FamilyOf(c) == family);
       });
@@ -505,6 +566,68 @@ TEST(KeyDecoderTest, OnlyTheConsoleReadsCsi33AsShiftF7) {
   EXPECT_EQ(FeedAll(console, "\x1b[33~"), (Codes{0, 90}));
   // The rest of the console's table is the common one.
   EXPECT_EQ(FeedAll(console, "\x1b[31~\x1b[34~\x1b[[E"), (Codes{0, 90, 0, 93, 0, 63}));
+}
+
+// F18 and F20 are Ctrl+F8 and Ctrl+F10 from xterm's VT220 keyboard, Shift+F8 and Shift+F10
+// from urxvt and the console.
+TEST(KeyDecoderTest, F18AndF20DependOnTheFamily) {
+  KeyDecoder common;
+  EXPECT_EQ(FeedAll(common, "\x1b[32~\x1b[34~"), (Codes{0, 101, 0, 103}));
+  for (const KeyFamily family : {KeyFamily::kRxvt, KeyFamily::kLinuxConsole}) {
+    KeyDecoder decoder(kTimeout, family);
+    EXPECT_EQ(FeedAll(decoder, "\x1b[32~\x1b[34~"), (Codes{0, 91, 0, 93}));
+  }
+  KeyDecoder rxvt(kTimeout, KeyFamily::kRxvt);
+  EXPECT_EQ(FeedAll(rxvt, "\x1b[33~"), (Codes{0, 92})) << "Shift+F7 from kbd's keymaps is the console's only";
+}
+
+// A bracketed paste comes out as one unit, its text as code page 437 bytes, however the bytes
+// are cut; nothing in it is a key, and what comes around it decodes as always.
+TEST(KeyDecoderTest, BracketedPasteIsOneUnitOfText) {
+  constexpr int P = kPasteCode;
+  const std::string long_text(300, 'a');
+  Codes long_unit = {P, 255};
+  long_unit.insert(long_unit.end(), 255, 'a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Codes codes;
+  };
+  const Case cases[] = {
+      {"line break and tab", "\x1b[200~TIGER\nTALE\r\t1\x1b[201~",
+       {P, 13, 'T', 'I', 'G', 'E', 'R', '\n', 'T', 'A', 'L', 'E', '\r', '\t', '1'}},
+      {"keys around it", "x\x1b[200~y\x1b[201~\x1b[A", {'x', P, 1, 'y', 0, 72}},
+      {"escape sequences inside are text", "\x1b[200~\x1b[A\x1b[20x\x1b[201~",
+       {P, 8, 27, '[', 'A', 27, '[', '2', '0', 'x'}},
+      {"Ctrl+D inside is text", "\x1b[200~\x04\x1b[201~", {P, 1, 4}},
+      {"UTF-8, and what the code page lacks", "\x1b[200~\xc3\xa9\xe2\x82\xac\xff!\x1b[201~",
+       {P, 4, 0x82, 0, 0, '!'}},
+      {"empty", "\x1b[200~\x1b[201~q", {'q'}},
+      {"longer than any box", "\x1b[200~" + long_text + "\x1b[201~", long_unit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ": \"" + Printable(c.bytes) + "\"");
+    KeyDecoder whole;
+    EXPECT_EQ(FeedAll(whole, c.bytes), c.codes);
+    EXPECT_FALSE(whole.Pending());
+    KeyDecoder bytewise;
+    Codes codes;
+    for (const char byte : c.bytes) bytewise.Feed(std::string_view(&byte, 1), codes);
+    EXPECT_EQ(codes, c.codes);
+    EXPECT_FALSE(bytewise.Pending());
+  }
+}
+
+// A paste whose end never comes is taken as it stands once the escape timeout passes; the
+// keys after it are keys again.
+TEST(KeyDecoderTest, PasteWithoutItsEndSettlesAtTheTimeout) {
+  KeyDecoder decoder;
+  EXPECT_EQ(FeedAll(decoder, "\x1b[200~ab\x1b[20"), Codes{});
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(ElapseFor(decoder, kTimeout - 1), Codes{});
+  EXPECT_EQ(ElapseFor(decoder, 1), (Codes{kPasteCode, 2, 'a', 'b'}));
+  EXPECT_FALSE(decoder.Pending());
+  EXPECT_EQ(FeedAll(decoder, "c\x04"), (Codes{'c', 0, 103}));
 }
 
 TEST(KeyDecoderTest, LoneEscIsSettledByElapse) {

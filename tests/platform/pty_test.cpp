@@ -45,28 +45,43 @@ struct ProbeRun : PtyRun {
   struct Setup {
     std::string argument;
     int columns = 80, rows = 25;
+    bool terminal_saves_modes = true;
   };
   explicit ProbeRun(Setup setup)
       : PtyRun(PtyRun::Setup{PTY_PROBE_PATH,
                              setup.argument.empty() ? std::vector<std::string>{}
                                                     : std::vector<std::string>{setup.argument},
-                             "", setup.columns, setup.rows}) {}
+                             "", setup.columns, setup.rows, {},
+                             std::string(testing_support::kUsersTerminal),
+                             setup.terminal_saves_modes}) {}
 };
+
+// Every private mode the program sets (the alternate screen, Alt as ESC, autowrap, the cursor's
+// visibility and blink, bracketed paste), saved as the terminal is taken and restored last.
+constexpr std::string_view kSaveModes = "\x1b[?1049;1036;7;25;12;2004s";
+constexpr std::string_view kRestoreModes = "\x1b[?1049;1036;7;25;12;2004r";
 
 bool ShowsBox(const Terminal& terminal) {
   return terminal.alternate_screen() && terminal.Glyph(20, 5) == U'\u2554' &&
          terminal.Glyph(60, 9) == U'\u255D' && terminal.Shows("Terminal probe");
 }
 
-// What every way out must leave: the normal screen, the cursor shown, Alt keys as they were,
-// the pty's settings as they were before the program started.
+// What every way out must leave: the terminal's modes as the program found them (the normal
+// screen, the cursor shown and shaped as the user has it, Alt keys and pastes as they were), the
+// colours reset and the pty's settings as they were. The bytes: the modes saved before the
+// first one was set, the underline start-up cursor, and on the way out the user's cursor, then
+// the modes restored, the last thing sent.
 void ExpectRestored(const ProbeRun& run) {
+  EXPECT_EQ(run.terminal().modes(), run.initial_modes());
   EXPECT_FALSE(run.terminal().alternate_screen());
-  EXPECT_TRUE(run.terminal().cursor_visible());
-  EXPECT_FALSE(run.terminal().meta_sends_escape());
   EXPECT_EQ(run.terminal().attribute(), 0x07) << "colours not reset";
   EXPECT_TRUE(SameSettings(run.settings(), run.initial_settings()))
       << "terminal settings not restored";
+  const std::string& out = run.output();
+  EXPECT_LT(out.find(kSaveModes), out.find("\x1b[?1049h"));
+  EXPECT_LT(out.find(kSaveModes), out.find("\x1b[4 q"));
+  EXPECT_LT(out.rfind("\x1b[0 q"), out.rfind(kRestoreModes));
+  EXPECT_TRUE(out.ends_with(kRestoreModes)) << "the restore is not the last thing sent";
 }
 
 TEST(ProbeOnPty, DrawsTheBoxAndDecodesXtermKeys) {
@@ -76,6 +91,8 @@ TEST(ProbeOnPty, DrawsTheBoxAndDecodesXtermKeys) {
   const Terminal& screen = run.terminal();
   EXPECT_TRUE(screen.unknown().empty()) << screen.unknown().front();
   EXPECT_TRUE(screen.meta_sends_escape());
+  EXPECT_TRUE(screen.bracketed_paste());
+  EXPECT_EQ(screen.cursor_shape(), 4) << "the start-up underline";
   EXPECT_FALSE(screen.cursor_visible());
   struct Corner {
     int column, row;
@@ -167,6 +184,37 @@ TEST(ProbeOnPty, EndingSignalsRestoreTheTerminal) {
   }
 }
 
+// Stopped and continued from outside (SIGSTOP cannot be caught), the program takes the
+// terminal again but does not save its own modes over the user's.
+TEST(ProbeOnPty, AStopFromOutsideKeepsTheUsersModesForTheEnd) {
+  ProbeRun run({});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil(ShowsBox));
+  kill(run.pid(), SIGSTOP);
+  ASSERT_TRUE(run.WaitForStop());
+  const std::size_t stopped_at = run.output().size();
+  kill(run.pid(), SIGCONT);
+  run.Send("\x1b[21~");
+  ASSERT_TRUE(run.ReadUntil([](const Terminal& t) { return t.Shows("KEY 0 68"); }));
+  EXPECT_EQ(run.output().find(kSaveModes, stopped_at), std::string::npos);
+  run.Send("q");
+  int status = 0;
+  ASSERT_TRUE(run.WaitForExit(status));
+  ExpectRestored(run);
+}
+
+// Where the terminal cannot save its modes, the way out resets them to what terminals start
+// with, and the cursor to the user's own.
+TEST(ProbeOnPty, ATerminalWithoutModeSavesGetsTheModesReset) {
+  ProbeRun run({.argument = "", .columns = 80, .rows = 25, .terminal_saves_modes = false});
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.ReadUntil(ShowsBox));
+  run.Send("q");
+  int status = 0;
+  ASSERT_TRUE(run.WaitForExit(status));
+  EXPECT_EQ(run.terminal().modes(), terminal_model::Modes{});
+}
+
 TEST(ProbeOnPty, CrashRestoresTheTerminalAndStillDies) {
   ProbeRun run({.argument = "crash"});
   ASSERT_TRUE(run.started());
@@ -184,9 +232,14 @@ TEST(ProbeOnPty, SuspendGivesTheTerminalBackAndResumeRepaints) {
   ASSERT_TRUE(run.WaitForStop());
   ExpectRestored(run);
 
+  const std::size_t stopped_at = run.output().size();
   kill(run.pid(), SIGCONT);
   ASSERT_TRUE(run.ReadUntil(ShowsBox)) << "no repaint after resume";
   EXPECT_TRUE(run.terminal().meta_sends_escape());
+  EXPECT_TRUE(run.terminal().bracketed_paste());
+  EXPECT_EQ(run.terminal().cursor_shape(), 4);
+  EXPECT_NE(run.output().find(kSaveModes, stopped_at), std::string::npos)
+      << "the modes the shell left are not saved again";
   run.Send("\x1b[21~");
   EXPECT_TRUE(run.ReadUntil([](const Terminal& t) { return t.Shows("KEY 0 68"); }))
       << "keys after resume";

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "data_layout/data_layout.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/key_decoder.h"
 #include "shell/run_handicapper.h"
 #include "support/handicapper_session.h"
@@ -185,7 +185,7 @@ TEST(HostileContent, EveryByteOfAScreenImageIsDrawnAsItsPicture) {
   for (int byte = 0; byte < 256; ++byte) {
     const auto [column, row] = cell_of(byte);
     EXPECT_EQ(static_cast<std::uint32_t>(screen.Glyph(column, row)),
-              static_cast<std::uint32_t>(platform::Cp437ToUnicode(static_cast<std::uint8_t>(byte))))
+              static_cast<std::uint32_t>(Cp437ToUnicode(static_cast<std::uint8_t>(byte))))
         << "byte " << byte;
   }
   EXPECT_TRUE(screen.unknown().empty()) << "first not understood: " << screen.unknown().front();

@@ -42,12 +42,13 @@ class OnTheRaceInfoScreen : public testing::Test {
     ASSERT_TRUE(run_->ReadUntil(EditingTheDate)) << "never editing the date";
   }
 
-  // The terminal as the shell had it: settings, the normal screen, the cursor, the colours.
+  // The terminal as the shell had it: settings, its modes (the normal screen, the cursor, Alt
+  // keys and pastes as the user had them), the colours.
   void ExpectGivenBack() const {
     const Terminal& t = run_->terminal();
     EXPECT_FALSE(t.alternate_screen());
     EXPECT_TRUE(t.cursor_visible());
-    EXPECT_FALSE(t.meta_sends_escape());
+    EXPECT_EQ(t.modes(), run_->initial_modes());
     EXPECT_EQ(t.attribute(), 0x07) << "colours not reset";
     EXPECT_TRUE(testing_support::SameSettings(run_->settings(), run_->initial_settings()))
         << "terminal settings not restored";

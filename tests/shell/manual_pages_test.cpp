@@ -37,7 +37,8 @@ TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
       {"handicapper-cards.5", columns},
       {"handicapper.1",
        {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "TERM", "LANG", "TERM=linux",
-        "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "simulate --races N"}},
+        "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "Ctrl+N, Ctrl+Y, Ctrl+D",
+        "simulate --races N", "--stake-impact", "score_exact"}},
       {"recordbook.1", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
       {"mkdata.1", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
   };

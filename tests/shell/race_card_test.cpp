@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "commands/commands.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "files/data_directory_lock.h"
 #include "platform/key_decoder.h"
 #include "commands/card_commands.h"
@@ -96,8 +96,8 @@ CommandRun RunOnCard(decltype(&commands::RunPredict) command, const std::string&
   commands::CommandOptions options;
   options.card = path.string();
   options.dir = dir.dir.path().string();
-  options.cp437_of = platform::UnicodeToCp437;
-  options.unicode_of = platform::Cp437ToUnicode;
+  options.cp437_of = UnicodeToCp437;
+  options.unicode_of = Cp437ToUnicode;
   files::PosixFileSystem file_system;
   std::ostringstream out, err;
   const int status = command(options, file_system, {out, err});

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace testing_support {
 
@@ -34,9 +35,9 @@ inline std::string ScreenText(std::span<const std::uint8_t, 4000> cells) {
     std::string line;
     for (int column = 0; column < 80; ++column) {
       const std::uint8_t byte = cells[static_cast<std::size_t>((row * 80 + column) * 2)];
-      platform::AppendUtf8(line, byte == 0x00   ? U'\u2400'
-                                 : byte == 0xFF ? U'\u00A0'
-                                                : platform::Cp437ToUnicode(byte));
+      AppendUtf8(line, byte == 0x00   ? U'\u2400'
+                       : byte == 0xFF ? U'\u00A0'
+                                      : Cp437ToUnicode(byte));
     }
     line.erase(line.find_last_not_of(' ') + 1);
     text += line + '\n';

@@ -32,6 +32,11 @@ using terminal_model::Terminal;
 using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::seconds kPatience{10};  // generous: sanitizer builds start slowly
 
+// The user's terminal before a program starts, as the model first receives it: an xterm set up
+// to send Alt as ESC (metaSendsEscape: true), with pastes left bracketed by what ran before.
+// A program must leave both as it found them.
+inline constexpr std::string_view kUsersTerminal = "\x1b[?1036h\x1b[?2004h";
+
 inline bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
@@ -60,9 +65,16 @@ class PtyRun {
     // Over the terminal a user of this project has (TERM=xterm-256color, a UTF-8 locale, no
     // ESCDELAY or NO_COLOR): "NAME=VALUE" sets a variable, a bare "NAME" removes it.
     std::vector<std::string> environment{};
+    // The terminal's state before the program starts, and whether it can save and restore its
+    // modes (xterm can; tmux, say, cannot).
+    std::string terminal_state = std::string(kUsersTerminal);
+    bool terminal_saves_modes = true;
   };
 
   explicit PtyRun(Setup setup) {
+    if (!setup.terminal_saves_modes) terminal_.PlayATerminalWithoutModeSaves();
+    terminal_.Feed(setup.terminal_state);
+    initial_modes_ = terminal_.modes();
     if (setup.directory.empty()) setup.directory = directory_.path().string();
     directory_name_ = setup.directory;
     int error_pipe[2], go_pipe[2], pid_pipe[2];
@@ -106,6 +118,10 @@ class PtyRun {
   bool started() const { return session_ > 0 && pid_ > 0; }
   pid_t pid() const { return pid_; }
   const Terminal& terminal() const { return terminal_; }
+  // The terminal's modes before the program started.
+  const terminal_model::Modes& initial_modes() const { return initial_modes_; }
+  // Every byte the program has written to the terminal.
+  const std::string& output() const { return output_; }
   const termios& initial_settings() const { return initial_settings_; }
   termios settings() const {
     termios now{};
@@ -259,6 +275,7 @@ class PtyRun {
     std::string bytes;
     if (!ReadSome(master_, bytes, timeout_ms)) return false;
     terminal_.Feed(bytes);
+    output_ += bytes;
     return true;
   }
 
@@ -272,6 +289,8 @@ class PtyRun {
   int status_ = 0;
   termios initial_settings_{};
   Terminal terminal_;
+  terminal_model::Modes initial_modes_;
+  std::string output_;
 };
 
 
@@ -289,7 +308,7 @@ inline void WaitForText(PtyRun& run, const std::string& text) {
 }
 
 // Waits for the program to end and checks that it ended with `exit_status` and gave the
-// terminal back: the normal screen, the cursor shown, the settings as they were.
+// terminal back: its modes and settings as they were, the normal screen, the cursor shown.
 inline void ExpectEndedAndRestored(PtyRun& run, int exit_status = 0,
                                    std::chrono::milliseconds timeout = kPatience) {
   int status = -1;
@@ -298,6 +317,7 @@ inline void ExpectEndedAndRestored(PtyRun& run, int exit_status = 0,
   EXPECT_EQ(WEXITSTATUS(status), exit_status);
   EXPECT_FALSE(run.terminal().alternate_screen());
   EXPECT_TRUE(run.terminal().cursor_visible());
+  EXPECT_EQ(run.terminal().modes(), run.initial_modes());
   EXPECT_TRUE(SameSettings(run.settings(), run.initial_settings()));
 }
 

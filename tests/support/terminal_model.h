@@ -1,18 +1,41 @@
 // A minimal terminal for the tests: it interprets the bytes a program sends (UTF-8 text, CR LF
 // BS BEL, cursor moves, erases, SGR colours and attributes, the line-drawing character set, the
-// alternate screen and cursor visibility) and
+// private modes of the alternate screen, cursor visibility, autowrap, Alt as ESC and bracketed
+// paste, their save and restore, and the cursor shape) and
 // keeps the picture, so a test checks what a user would see rather than the exact bytes.
 // Anything it does not understand is recorded, so a test can insist there is none.
 #pragma once
 
+#include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace terminal_model {
+
+// The settings a program may change and must give back.
+struct Modes {
+  bool alternate_screen = false;
+  bool cursor_visible = true;
+  bool autowrap = true;
+  bool meta_sends_escape = false;
+  bool bracketed_paste = false;
+  int cursor_shape = 0;  // DECSCUSR: 0 the user's own, 2 block, 4 underline ...
+  bool cursor_blinks = false;
+  bool operator==(const Modes&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Modes& m) {
+  return out << "{alternate screen " << m.alternate_screen << ", cursor visible "
+             << m.cursor_visible << ", autowrap " << m.autowrap << ", Alt as ESC "
+             << m.meta_sends_escape << ", bracketed paste " << m.bracketed_paste
+             << ", cursor shape " << m.cursor_shape << ", blinking " << m.cursor_blinks << "}";
+}
 
 struct Cell {
   char32_t glyph = U' ';
@@ -26,6 +49,13 @@ class Terminal {
   explicit Terminal(int columns = 80, int rows = 25)
       : columns_(columns), rows_(rows), main_(Blank()), alternate_(Blank()) {}
 
+  // A terminal like tmux: it ignores the save and restore of private modes (CSI ? Pm s,
+  // CSI ? Pm r), and its cursor shape 0 is the user's own, not xterm's blinking block.
+  void PlayATerminalWithoutModeSaves() {
+    saves_modes_ = false;
+    shape_zero_blinks_ = false;
+  }
+
   void Feed(std::string_view bytes) {
     for (char c : bytes) FeedByte(static_cast<unsigned char>(c));
   }
@@ -37,7 +67,7 @@ class Terminal {
   std::string RowText(int row) const {
     std::string text;
     for (int column = 1; column <= columns_; ++column) {
-      platform::AppendUtf8(text, Glyph(column, row));
+      AppendUtf8(text, Glyph(column, row));
     }
     return text;
   }
@@ -54,6 +84,12 @@ class Terminal {
   bool cursor_visible() const { return cursor_visible_; }
   bool alternate_screen() const { return on_alternate_; }
   bool meta_sends_escape() const { return meta_sends_escape_; }
+  bool bracketed_paste() const { return bracketed_paste_; }
+  int cursor_shape() const { return cursor_shape_; }
+  Modes modes() const {
+    return {on_alternate_, cursor_visible_, autowrap_, meta_sends_escape_, bracketed_paste_,
+            cursor_shape_, cursor_blinks_};
+  }
   int bells() const { return bells_; }
   // Every SGR parameter received, and how many bytes above 0x7F.
   const std::set<int>& sgr_parameters() const { return sgr_parameters_; }
@@ -216,6 +252,17 @@ class Terminal {
   void Csi(const std::string& sequence) {
     const char final_byte = sequence.back();
     std::string body = sequence.substr(2, sequence.size() - 3);
+    if (final_byte == 'q' && !body.empty() && body.back() == ' ') {
+      // DECSCUSR, the cursor shape: one digit 0-6. As in xterm, 0 and the odd shapes blink
+      // (0 is a blinking block there, whatever the user's own cursor).
+      if (body.size() == 2 && body[0] >= '0' && body[0] <= '6') {
+        cursor_shape_ = body[0] - '0';
+        cursor_blinks_ = cursor_shape_ % 2 == 1 || (cursor_shape_ == 0 && shape_zero_blinks_);
+      } else {
+        unknown_.push_back(sequence);
+      }
+      return;
+    }
     const bool is_private = !body.empty() && body[0] == '?';
     if (is_private) body.erase(0, 1);
     std::vector<int> parameters;
@@ -235,6 +282,12 @@ class Terminal {
       return i < parameters.size() && parameters[i] >= 0 ? parameters[i] : fallback;
     };
     if (is_private) {
+      if (final_byte == 's' || final_byte == 'r') {
+        if (saves_modes_) {
+          for (int mode : parameters) SaveOrRestore(mode, final_byte == 's', sequence);
+        }
+        return;
+      }
       if (final_byte != 'h' && final_byte != 'l') {
         unknown_.push_back(sequence);
         return;
@@ -326,6 +379,32 @@ class Terminal {
     }
   }
 
+  bool* ModeFlag(int mode) {
+    switch (mode) {
+      case 7: return &autowrap_;
+      case 12: return &cursor_blinks_;
+      case 25: return &cursor_visible_;
+      case 1036: return &meta_sends_escape_;
+      case 1049: return &on_alternate_;
+      case 2004: return &bracketed_paste_;
+      default: return nullptr;
+    }
+  }
+
+  // XTSAVE and XTRESTORE: one saved value per mode.
+  void SaveOrRestore(int mode, bool save, const std::string& sequence) {
+    const bool* flag = ModeFlag(mode);
+    if (flag == nullptr) {
+      unknown_.push_back(sequence);
+      return;
+    }
+    if (save) {
+      saved_modes_[mode] = *flag;
+    } else if (const auto saved = saved_modes_.find(mode); saved != saved_modes_.end()) {
+      PrivateMode(mode, saved->second, sequence);
+    }
+  }
+
   void PrivateMode(int mode, bool set, const std::string& sequence) {
     switch (mode) {
       case 25:
@@ -336,6 +415,12 @@ class Terminal {
         break;
       case 1036:
         meta_sends_escape_ = set;
+        break;
+      case 2004:
+        bracketed_paste_ = set;
+        break;
+      case 12:
+        cursor_blinks_ = set;
         break;
       case 1049:
         if (set == on_alternate_) break;
@@ -365,6 +450,12 @@ class Terminal {
   bool autowrap_ = true;
   bool cursor_visible_ = true;
   bool meta_sends_escape_ = false;
+  bool bracketed_paste_ = false;
+  int cursor_shape_ = 0;
+  bool cursor_blinks_ = false;
+  bool saves_modes_ = true;
+  bool shape_zero_blinks_ = true;
+  std::map<int, bool> saved_modes_;
   int foreground_ = 7, background_ = 0;  // ANSI colour numbers
   bool bright_ = false, bold_ = false, blink_ = false, reverse_ = false, underline_ = false;
   bool line_drawing_ = false;

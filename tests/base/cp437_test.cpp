@@ -1,11 +1,10 @@
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-namespace platform {
 namespace {
 
 TEST(Cp437Test, EveryByteRoundTripsThroughUnicode) {
@@ -66,17 +65,4 @@ TEST(Cp437Test, NothingMapsToNul) {
   }
 }
 
-TEST(Cp437Test, AppendUtf8) {
-  std::string out;
-  AppendUtf8(out, U'A');
-  AppendUtf8(out, U'é');
-  AppendUtf8(out, U'─');
-  AppendUtf8(out, U'😀');
-  EXPECT_EQ(out, "A\xc3\xa9\xe2\x94\x80\xf0\x9f\x98\x80");
-  out.clear();
-  AppendUtf8(out, 0xD800);
-  EXPECT_EQ(out, "\xef\xbf\xbd");
-}
-
 }  // namespace
-}  // namespace platform
