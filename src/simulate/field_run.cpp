@@ -22,8 +22,8 @@ Standing StandingOf(std::span<const double> values, std::size_t r) {
   for (std::size_t other = 0; other < values.size(); ++other) {
     if (other == r) continue;
     // Counted without a branch, which the values' order would make a guess.
-    standing.place += static_cast<int>((values[other] > values[r]) |
-                                       ((values[other] == values[r]) & (other < r)));
+    standing.place += static_cast<int>(values[other] > values[r]) +
+                      static_cast<int>(values[other] == values[r]) * static_cast<int>(other < r);
     best_other = std::max(best_other, values[other]);
   }
   standing.gap = standing.place == 1 ? values[r] - best_other : best_other - values[r];

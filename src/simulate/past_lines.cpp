@@ -72,8 +72,11 @@ std::string_view TrackPositionOf(RandomSource& random, int post) {
 PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSetting& setting,
                     const CardRuns& form) {
   FieldRun run;
-  run.Set(kDog, dog.runner.early + kBreakNoise * random.Normal(),
-          dog.runner.ability + kRunNoise * random.Normal());
+  // Drawn one statement at a time: the order of a call's arguments is not fixed.
+  const double break_noise = random.Normal();
+  const double run_noise = random.Normal();
+  run.Set(kDog, dog.runner.early + kBreakNoise * break_noise,
+          dog.runner.ability + kRunNoise * run_noise);
   const double seen = PublicBelief(form, kPastPublicNoise, random.Normal()).mean;
   const double dog_strength = PortableExp(kPastSharpness * seen);
   double strengths = dog_strength;
