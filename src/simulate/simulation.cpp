@@ -33,9 +33,15 @@ class Simulation {
     return slots;
   }
 
-  SimulatedBatch Make(std::uint64_t batch, const std::vector<RaceSlot>& slots) const {
-    SimulatedBatch made;
+  // Into `made`, whose texts keep the room they had: a batch's texts are used again and again,
+  // so that no thread gives memory back to the system and takes it again for each.
+  void Make(std::uint64_t batch, const std::vector<RaceSlot>& slots, SimulatedBatch& made) const {
     made.races = slots.size();
+    made.dogs = 0;
+    made.card.clear();
+    made.results.clear();
+    made.truth.clear();
+    made.courses = {};
     constexpr std::size_t kCardBytesARace = 7000;
     made.card.reserve(slots.size() * kCardBytesARace);
     for (std::size_t k = 0; k < slots.size(); ++k) {
@@ -47,7 +53,6 @@ class Simulation {
       made.dogs += static_cast<long>(race.dogs.size());
       made.courses.Add(race.courses);
     }
-    return made;
   }
 
  private:
@@ -91,6 +96,12 @@ class Workers {
     if (failure_) std::rethrow_exception(failure_);
   }
 
+  // A batch delivered, its texts' room for a batch to come.
+  void Recycle(SimulatedBatch&& batch) {
+    const std::lock_guard lock(mutex_);
+    spare_.push_back(std::move(batch));
+  }
+
  private:
   void Work() {
     std::unique_lock lock(mutex_);
@@ -101,11 +112,15 @@ class Workers {
       if (stop_ || next_ == simulation_.Batches()) return;
       const std::uint64_t batch = next_++;
       const std::vector<RaceSlot> slots = simulation_.NextSlots(batch);
+      std::optional<SimulatedBatch> made(std::in_place);
+      if (!spare_.empty()) {
+        made = std::move(spare_.back());
+        spare_.pop_back();
+      }
       lock.unlock();
-      std::optional<SimulatedBatch> made;
       std::exception_ptr failure;
       try {
-        made = simulation_.Make(batch, slots);
+        simulation_.Make(batch, slots, *made);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -129,6 +144,7 @@ class Workers {
   bool stop_ = false;
   std::exception_ptr failure_;
   std::vector<std::optional<SimulatedBatch>> ready_;  // batch b at b % window_
+  std::vector<SimulatedBatch> spare_;
   std::vector<std::thread> threads_;  // last: they stop before the rest goes
 };
 
@@ -138,8 +154,9 @@ void RunSimulation(const SimulationOptions& options, unsigned threads,
                    const std::function<bool(SimulatedBatch&)>& deliver) {
   Simulation simulation(options);
   if (threads <= 1) {
+    SimulatedBatch made;
     for (std::uint64_t batch = 0; batch < simulation.Batches(); ++batch) {
-      SimulatedBatch made = simulation.Make(batch, simulation.NextSlots(batch));
+      simulation.Make(batch, simulation.NextSlots(batch), made);
       if (!deliver(made)) return;
     }
     return;
@@ -149,6 +166,7 @@ void RunSimulation(const SimulationOptions& options, unsigned threads,
     std::optional<SimulatedBatch> made = workers.Take(batch);
     if (!made) break;
     if (!deliver(*made)) return;
+    workers.Recycle(std::move(*made));
   }
   workers.Rethrow();
 }
