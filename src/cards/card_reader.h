@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cards/card_text.h"
 #include "cards/csv_reader.h"
@@ -30,6 +31,14 @@ struct CardRace {
 
 // A dog's post in a race of the card as a number, 1 to 9 (0 for a blank one).
 inline int PostNumber(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
+// The posts of the race's dogs 1..DogCount, rising.
+inline std::vector<int> PostsOf(const Race& race) {
+  std::vector<int> posts;
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    posts.push_back(PostNumber(race.Dogs[slot].Post));
+  }
+  return posts;
+}
 
 // Called for each race of the card that passed every check, in card order; the race is valid
 // during the call only.

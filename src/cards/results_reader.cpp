@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "cards/card_reader.h"
 #include "cards/columns.h"
 #include "cards/csv_reader.h"
 #include "cards/joined.h"
@@ -336,6 +337,22 @@ std::map<std::string, RaceResult> ReadResults(const std::string& path, const Car
 std::map<std::string, RaceResult> ReadResultsText(const std::string& text, const CardPosts& card,
                                                   RefusalReport& report) {
   return CheckAll(ReadResultRowsText(text, report), card, report);
+}
+
+Race WithoutScratched(const Race& race, std::span<const int> scratched) {
+  if (scratched.empty()) return race;
+  Race runners = race;
+  std::int16_t kept = 0;
+  for (int slot = 1; slot <= race.DogCount; ++slot) {
+    const int post = PostNumber(race.Dogs[slot].Post);
+    if (std::find(scratched.begin(), scratched.end(), post) != scratched.end()) continue;
+    runners.Dogs[++kept] = race.Dogs[slot];
+  }
+  for (int slot = kept + 1; slot <= race.DogCount; ++slot) runners.Dogs[slot] = BlankDogEntry();
+  runners.DogCount = kept;
+  runners.Header.DogCountText = std::to_string(kept);
+  runners.CurrentDog = kept;
+  return runners;
 }
 
 }  // namespace cards

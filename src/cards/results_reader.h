@@ -17,6 +17,7 @@
 
 #include "cards/finish.h"
 #include "cards/refusal_report.h"
+#include "race/race.h"
 
 namespace cards {
 
@@ -59,6 +60,10 @@ std::optional<RaceResult> CheckResult(std::string_view race, const ResultRow& ro
                                       std::span<const int> posts, RefusalReport& report);
 // The refusal of a row whose race the card does not have.
 void RefuseRaceNotInCard(std::string_view race, const ResultRow& row, RefusalReport& report);
+
+// The race as if the card had left out the dogs scratched after it was written: a race is
+// rated on the dogs that ran.
+Race WithoutScratched(const Race& race, std::span<const int> scratched);
 
 // The posts of each card race, rising.
 using CardPosts = std::map<std::string, std::vector<int>>;

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <string>
@@ -51,22 +52,17 @@ const CLI::Validator kDigitsOnly(
     },
     "", "digits");
 
-// A real number as it is written: a sign, digits and a point, no exponent and no words such as
-// "nan" or "inf", which the parser's own conversion would take.
-const CLI::Validator kRealNumber(
+// A real number in decimal notation: the parser would take "nan" and "inf" too.
+const CLI::Validator kFinite(
     [](std::string& value) -> std::string {
-      std::size_t at = value.starts_with('-') || value.starts_with('+') ? 1 : 0;
-      const std::size_t digits_before = value.find_first_not_of("0123456789", at);
-      const std::size_t point = digits_before == std::string::npos ? value.size() : digits_before;
-      std::size_t digits = point - at;
-      at = point;
-      if (at < value.size() && value[at] == '.') {
-        const std::size_t end = value.find_first_not_of("0123456789", at + 1);
-        const std::size_t stop = end == std::string::npos ? value.size() : end;
-        digits += stop - at - 1;
-        at = stop;
+      double number = 0;
+      const auto read = std::from_chars(value.data(), value.data() + value.size(), number,
+                                        std::chars_format::fixed);
+      if (value.empty() || read.ec != std::errc() || read.ptr != value.data() + value.size() ||
+          !std::isfinite(number)) {
+        return "takes a number such as 0.5, not " + value;
       }
-      return digits > 0 && at == value.size() ? "" : "takes a number such as 0.25, not " + value;
+      return "";
     },
     "", "number");
 
@@ -82,7 +78,7 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       if (argument.only) option->check(CLI::IsMember({std::string(argument.only)}));
     } else if (double* const* real = std::get_if<double*>(&argument.value)) {
       option = command.add_option(argument.name, **real, argument.help)
-                   ->check(kRealNumber)
+                   ->check(kFinite)
                    ->check(CLI::Range(argument.real_least, argument.real_most));
     } else {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),

@@ -23,23 +23,6 @@ struct PredictedRace {
   cards::RaceResult result;
 };
 
-// The race as if the card had left out the dogs scratched after it was written.
-Race WithoutScratched(const Race& race, const std::vector<int>& scratched) {
-  if (scratched.empty()) return race;
-  Race runners = race;
-  std::int16_t kept = 0;
-  for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const int post = cards::PostNumber(race.Dogs[slot].Post);
-    if (std::find(scratched.begin(), scratched.end(), post) != scratched.end()) continue;
-    runners.Dogs[++kept] = race.Dogs[slot];
-  }
-  for (int slot = kept + 1; slot <= race.DogCount; ++slot) runners.Dogs[slot] = BlankDogEntry();
-  runners.DogCount = kept;
-  runners.Header.DogCountText = std::to_string(kept);
-  runners.CurrentDog = kept;
-  return runners;
-}
-
 reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
                              const TrackRecords& tracks) {
   const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
@@ -100,15 +83,12 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
             ++skipped;
             return;
           }
-          std::vector<int> posts;
-          for (int slot = 1; slot <= card.race.DogCount; ++slot) {
-            posts.push_back(cards::PostNumber(card.race.Dogs[slot].Post));
-          }
+          const std::vector<int> posts = cards::PostsOf(card.race);
           std::optional<cards::RaceResult> result =
               cards::CheckResult(card.name, row->second, posts, results_report);
           // The card reader refuses a race of one dog; the engine needs two.
           if (!result || !results_report.empty() || card.race.DogCount < 2) return;
-          const Race runners = WithoutScratched(card.race, result->scratched);
+          const Race runners = cards::WithoutScratched(card.race, result->scratched);
           predicted.push_back({AdviceOf(card, runners, tracks), std::move(*result)});
         });
     if (!summary.race_columns && summary.dogs > 0) {

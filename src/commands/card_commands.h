@@ -1,5 +1,5 @@
 // handicapper's command line: with no subcommand the screens, else one of the card subcommands
-// (predict, import, export, backtest, simulate), each with its options, run without the
+// (predict, import, export, backtest, fit, simulate), each with its options, run without the
 // screens. A subcommand that writes the data directory holds its lock while it runs.
 #pragma once
 

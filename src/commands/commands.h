@@ -31,6 +31,9 @@ struct CommandOptions {
   std::string public_kind;   // "efficient": simulate's public bets the true chances
   double longshot_bias = 0;  // simulate's public over-bets the long shots this much
   std::string truth;         // simulate's file of each dog's true chance; empty: none
+  std::string model_out;     // fit's model file; empty: none written
+  std::string features;      // fit's features, a comma-separated list; empty: the default ones
+  double ridge = 0;          // fit's ridge penalty
 };
 
 struct CommandStreams {
@@ -46,5 +49,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
                 const CommandStreams& streams);
 int RunExport(const CommandOptions& options, files::FileSystem& file_system,
               const CommandStreams& streams);
+int RunFit(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams);
 
 }  // namespace commands

@@ -16,17 +16,6 @@ double Percent(std::int16_t count, std::int16_t starts) {
   return static_cast<double>(count * 100) / starts;
 }
 
-// A record time of 0 (a 00.00 stored in TKREC.DAT, or a blank distance) would make the adjusted
-// time infinite: the row is rated at the default pace instead, and adjusts to 0 when that is 0
-// too.
-double AdjustedTime(const TrackRecords& tracks, double todays_record, double time,
-                    std::int16_t track_number, std::int16_t distance) {
-  double record = tracks.RecordTime(track_number, distance);
-  if (record == 0) record = distance * DefaultRecordPace;
-  if (record == 0) return 0;
-  return (time / record) * todays_record;
-}
-
 // Counts the dog's rated rows in `lines_rated`.
 DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntry& dog,
                      std::int16_t& lines_rated) {
@@ -42,16 +31,12 @@ DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntr
 
   for (const PPLine& row : dog.PP) {
     if (row.RaceDate == kBlankDate) continue;
-    const std::int16_t track_number = LookupTrackNumber(row.TrackCode);
-    const std::int16_t distance = Count(row.Distance);
     const std::int16_t off = Count(row.OffCall);
     const std::int16_t finish = Count(row.FinishPosition);
-    const double time = DecimalValue(row.ActualTime);
 
     figures.SumOffCall = static_cast<std::int16_t>(figures.SumOffCall + off);
     figures.SumFinishPosition = static_cast<std::int16_t>(figures.SumFinishPosition + finish);
-    const double adjusted =
-        AdjustedTime(tracks, race.TrackRecordValue, time, track_number, distance);
+    const double adjusted = AdjustedTime(tracks, race.TrackRecordValue, row);
     figures.SumAdjustedTime += adjusted;
     if (adjusted < figures.BestTime) figures.BestTime = adjusted;
     const std::int16_t points = FinishPoints(GradeClass(row.Grade), finish);
@@ -70,6 +55,17 @@ DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntr
 }
 
 }  // namespace
+
+// A record time of 0 (a 00.00 stored in TKREC.DAT, or a blank distance) would make the adjusted
+// time infinite: the row is rated at the default pace instead, and adjusts to 0 when that is 0
+// too.
+double AdjustedTime(const TrackRecords& tracks, double todays_record, const PPLine& row) {
+  const std::int16_t distance = Count(row.Distance);
+  double record = tracks.RecordTime(LookupTrackNumber(row.TrackCode), distance);
+  if (record == 0) record = distance * DefaultRecordPace;
+  if (record == 0) return 0;
+  return (DecimalValue(row.ActualTime) / record) * todays_record;
+}
 
 CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks) {
   CategoryFigures figures;

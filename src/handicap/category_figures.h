@@ -41,3 +41,6 @@ struct CategoryFigures {
 // Figures of the race's slots 1..DogCount against its TrackRecordValue. Reads the track
 // records once per dated row.
 CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks);
+// A row's running time scaled by today's record over the record where it was run; 0 when there
+// is no record to scale by.
+double AdjustedTime(const TrackRecords& tracks, double todays_record, const PPLine& row);
