@@ -42,6 +42,8 @@
 #include "race/race.h"
 #include "simulated_cards.h"
 
+using namespace dogdb;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -55,6 +55,8 @@
 #include "race/dog_entry_image.h"
 #include "screen/console_calls.h"
 
+using namespace dogdb;
+
 namespace {
 
 namespace fs = std::filesystem;

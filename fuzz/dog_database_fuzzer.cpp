@@ -4,9 +4,10 @@
 //   - a search finds only the name asked for, and in an index in name order it finds every
 //     name there;
 //   - a load fills the slot with the record the entry names, leaves the slot alone when the
-//     name is not there, and ends in error 100 when the entry names no record;
-//   - a save that fails leaves both files as they were and no dogindex.tmp behind; one that
-//     succeeds leaves no dogindex.tmp either; and when the old index was in strict name order
+//     name is not there, and ends in error 100 when the entry names no record or one no save
+//     wrote (a text longer than its box);
+//   - a save that fails leaves both files as they were and no dogindex.tmp or journal behind;
+//     one that succeeds leaves neither either; and when the old index was in strict name order
 //     with one record per name and the dogs' names sort before "dupe" (as every typed name
 //     does), it leaves an index in name order in which every dog saved is found, naming a
 //     record of that dog.
@@ -33,6 +34,8 @@
 #include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "screen/image_store.h"
+
+using namespace dogdb;
 
 namespace {
 
@@ -98,13 +101,15 @@ std::string ChooseName(FuzzedDataProvider& input, const std::vector<DogIndexEntr
   return input.ConsumeRandomLengthString(17);
 }
 
+// The record at `number`, when the file holds it and a save could have written it.
 std::optional<DogEntry> Record(const Bytes& info, std::int32_t number) {
   if (number < 0 || static_cast<std::size_t>(number) >= info.size() / kDogEntryBytes) {
     return std::nullopt;
   }
-  return DecodeDogEntry(std::span(info)
-                            .subspan(static_cast<std::size_t>(number) * kDogEntryBytes)
-                            .first<kDogEntryBytes>());
+  const auto image =
+      std::span(info).subspan(static_cast<std::size_t>(number) * kDogEntryBytes).first<kDogEntryBytes>();
+  if (!DogEntryLengthsFit(image)) return std::nullopt;
+  return DecodeDogEntry(image);
 }
 
 // No two names share a record, as in an index the saves made (a "dupe" entry may share the
@@ -149,6 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path index_path = directory.path() / "DOGINDEX.DAT";
   const std::filesystem::path info_path = directory.path() / "DOGINFO.DAT";
   const std::filesystem::path temp_path = directory.path() / std::string(kDogIndexTempName);
+  const std::filesystem::path journal_path = directory.path() / "changes.jnl";
 
   FuzzedDataProvider input(data, size);
   Bytes index = input.ConsumeBytes<std::uint8_t>(input.ConsumeIntegralInRange<std::size_t>(
@@ -198,12 +204,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SaveRaceDogs();
   } catch (const files::RuntimeError&) {
     FUZZ_CHECK(!std::filesystem::exists(temp_path));
+    FUZZ_CHECK(!std::filesystem::exists(journal_path));
     FUZZ_CHECK(ReadFile(index_path) == index);
     FUZZ_CHECK(ReadFile(info_path) == info);
     return 0;
   }
   FUZZ_CHECK(TheRunFlags.DataSaved);
   FUZZ_CHECK(!std::filesystem::exists(temp_path));
+  FUZZ_CHECK(!std::filesystem::exists(journal_path));
   // The save's sort relies on "dupe" sorting after every name it is given, as it does after
   // every typed one; a name from a damaged DOGINFO.DAT may sort after it.
   const bool typed_names =

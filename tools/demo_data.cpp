@@ -18,6 +18,8 @@
 #include "tracks/track_codes.h"
 #include "tracks/track_records.h"
 
+using namespace dogdb;
+
 namespace {
 
 struct SampleTrack {

@@ -31,6 +31,8 @@ struct Task {
   virtual ~Task() = default;
   virtual void Run(BatchReader& reader) = 0;
   bool done = false;  // under the pool's lock
+  // What stopped it on a thread of the pool (memory ran out), for the calling thread to throw.
+  std::exception_ptr failure;
 };
 
 // A part of the file beginning at a line, and its records.
@@ -318,7 +320,11 @@ class BatchPool {
         task = todo_.front();
         todo_.pop_front();
       }
-      task->Run(reader);
+      try {
+        task->Run(reader);
+      } catch (...) {
+        task->failure = std::current_exception();
+      }
       {
         const std::lock_guard lock(mutex_);
         task->done = true;
@@ -380,6 +386,14 @@ class CardCutter {
         pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
 
   CardSummary Read() {
+    // Lines are counted at their LF, so in a card whose lines end in CR alone every row would
+    // be said to be on line 1: such a card is refused at its first line, saying why.
+    if (const std::size_t end = bytes_.find_first_of("\r\n");
+        end != std::string_view::npos && bytes_[end] == '\r' &&
+        (end + 1 == bytes_.size() || bytes_[end + 1] != '\n')) {
+      report_.Add({1, "", "", "the lines end in CR alone: write the card with LF or CRLF line ends"});
+      return summary_;
+    }
     std::size_t at = 0;
     bool first = true;
     bool go_on = true;
@@ -400,6 +414,7 @@ class CardCutter {
       }
       ParseTask& task = parsing_.front();
       pool_.Wait(task);
+      if (task.failure) std::rethrow_exception(task.failure);
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
       Attach(task.chunk);
       const bool last = parsing_.size() == 1 && at >= bytes_.size();

@@ -347,6 +347,8 @@ struct RaceBuilder::State {
     unreadable_row = !readable;
     header_typed = false;
     if (!race_columns || !readable) return;
+    // Not typed into a box, the race's name is still text, refused as every text is.
+    if (!IsUtf8(key)) Refuse(record.line, kRaceColumn, key, "not UTF-8 text");
     if (earlier != 0) {
       Refuse(record.line, kRaceColumn, key,
              Joined({"the race's rows are not together: it began on line ",

@@ -23,6 +23,13 @@ long NextCharacter(std::string_view utf8, std::size_t& at) {
   return static_cast<long>(read.character);
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (NextCharacter(bytes, at) < 0) return false;
+  }
+  return true;
+}
+
 CardText DecodeCardText(std::string_view utf8, Cp437Of cp437_of) {
   CardText text;
   // Blank to "~" are the same characters in both.

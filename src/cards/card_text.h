@@ -19,6 +19,9 @@ using UnicodeOf = char32_t (*)(std::uint8_t);
 // start a well-formed UTF-8 character (overlong forms and surrogates are not).
 long NextCharacter(std::string_view utf8, std::size_t& at);
 
+// Whether the bytes are well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+
 struct CardText {
   std::string cp437;
   std::string refusal;  // empty when decoded

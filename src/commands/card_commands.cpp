@@ -2,31 +2,45 @@
 
 #include <unistd.h>
 
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "commands/commands.h"
 #include "commands/error_lines.h"
+#include "commands/interruptions.h"
 #include "command_line/command_line.h"
 #include "base/cp437.h"
+#include "dogdb/dog_database.h"
 #include "files/data_directory_lock.h"
 #include "files/file_system.h"
+#include "files/gated_file_system.h"
 #include "files/runtime_error.h"
 #include "commands/simulate_command.h"
 
 namespace {
 
 constexpr int kRefused = 1;
+constexpr char kOutOfMemory[] = "handicapper: out of memory; nothing was changed\n";
 
 using Command = int (*)(const commands::CommandOptions&, files::FileSystem&,
                         const commands::CommandStreams&);
 
-// A card subcommand: its command line, what runs it, and whether it writes the data directory
-// (and so holds the directory's lock).
+// What a subcommand does with the dog files.
+enum class DogFiles {
+  kNone,
+  kReads,   // under the directory's lock, after their recovery
+  kWrites,  // the same, and refused where nothing can be written
+};
+
+// A card subcommand: its command line, what runs it, and what it does with the dog files.
 struct CardCommand {
   Subcommand line;
   Command run;
-  bool writes;
+  DogFiles dog_files;
 };
 
 // The card subcommands, their arguments written into `o`. A new subcommand is one more row.
@@ -38,17 +52,17 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
         {{"CARD", "The card file; - is standard input", &o.card, kRequired},
          {"--json", "The figures, ranking and picks as JSON instead", &o.json}}},
        commands::RunPredict,
-       false},
+       DogFiles::kNone},
       {{"import",
         "Store every race's dogs, as Save Data does",
         {{"CARD", "The card file; - is standard input", &o.card, kRequired}}},
        commands::RunImport,
-       true},
+       DogFiles::kWrites},
       {{"export",
         "The dog database as a card of dogs",
         {{"OUT", "The file to write; - (the default) is standard output", &o.output}}},
        commands::RunExport,
-       false},
+       DogFiles::kReads},
       {{"backtest",
         "How the picks did on races whose results are known",
         {{"CARD", "The card file; - is standard input", &o.card, kRequired},
@@ -58,7 +72,7 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
          {"--stake-impact", "Pay-offs worked out with your own tickets in the pools",
           &o.stake_impact}}},
        commands::RunBacktest,
-       false},
+       DogFiles::kNone},
       {{"fit",
         "Fit the chances of winning on races already run",
         {{"CARD", "The card file; - is standard input", &o.card, kRequired},
@@ -73,7 +87,7 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
           .real_least = 0},
          {"--json", "Print the model as JSON instead of the summary", &o.json}}},
        commands::RunFit,
-       false},
+       DogFiles::kNone},
       {{"simulate",
         "Simulated races as a data directory, card, results",
         {{"--races", "How many races to simulate", &o.races, kRequired, "N", 1,
@@ -102,22 +116,36 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
          {"--out", "The directory to write: new or empty", &o.out_dir, kRequired, "DIR"}},
         /*takes_dir=*/false},
        commands::RunSimulate,
-       false},
+       DogFiles::kNone},
   };
 }
 
-int RunLocked(const commands::CommandOptions& options, files::FileSystem& file_system,
-              const commands::CommandStreams& streams, Command command) {
+// The dog files are read or written only under the directory's lock (made only where they
+// are), and only after the recovery of a change a failure, a kill or a power cut left unfinished.
+int RunOnDogFiles(const CardCommand& command, const commands::CommandOptions& options,
+                  files::FileSystem& file_system, const commands::CommandStreams& streams,
+                  commands::Interruptions& interruptions) {
+  using Outcome = files::DataDirectoryLock::Outcome;
   files::DataDirectory files(file_system, options.dir);
   try {
-    const files::DataDirectoryLock lock(files);
+    constexpr std::string_view kDogFiles[] = {"DOGINFO.DAT", "DOGINDEX.DAT"};
+    const files::DataDirectoryLock lock(files, kDogFiles);
     if (lock.refused()) {
-      streams.err << commands::kProgram << ": the data directory " << options.dir
-                  << " is in use by another program (" << files::kDataDirectoryLockName
-                  << ")\n";
+      streams.err << lock.RefusalLine(commands::kProgram, options.dir) << '\n';
       return kRefused;
     }
-    return command(options, file_system, streams);
+    if (lock.outcome() == Outcome::kUnlocked && command.dog_files == DogFiles::kWrites) {
+      streams.err << commands::kProgram << ": nothing can be written in the data directory "
+                  << options.dir << "; nothing was changed\n";
+      return kRefused;
+    }
+    std::optional<commands::Interruptions::Changing> changing;
+    if (lock.outcome() == Outcome::kLocked) changing.emplace(interruptions, options.dir);
+    if (lock.outcome() != Outcome::kNoDataFiles) {
+      const std::string line = commands::RecoveryLine(dogdb::RecoverDogFiles(files), options.dir);
+      if (!line.empty()) streams.err << line << '\n';
+    }
+    return command.run(options, file_system, streams);
   } catch (const files::RuntimeError& error) {
     streams.err << commands::RuntimeErrorLine(error, options.dir) << '\n';
     return kRefused;
@@ -145,11 +173,30 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   options.cp437_of = UnicodeToCp437;
   options.unicode_of = Cp437ToUnicode;
   options.progress = isatty(STDERR_FILENO) == 1;
-  files::PosixFileSystem file_system;
+  files::PosixFileSystem posix;
+  files::GatedFileSystem file_system(posix);
+  commands::Interruptions interruptions(file_system);
+  options.interruptions = &interruptions;
   const commands::CommandStreams streams{out, err};
   const CardCommand& command = commands[*line.subcommand];
-  const int status = command.writes ? RunLocked(options, file_system, streams, command.run)
-                                    : command.run(options, file_system, streams);
+  // Running out of memory anywhere is one line: a change under way was taken back on the way.
+  int status = kRefused;
+  try {
+    status = command.dog_files != DogFiles::kNone
+                 ? RunOnDogFiles(command, options, file_system, streams, interruptions)
+                 : command.run(options, file_system, streams);
+  } catch (const std::bad_alloc&) {
+    err << kOutOfMemory;
+    return kRefused;
+  } catch (const std::system_error& error) {
+    // A thread the system has no memory to start.
+    if (error.code() != std::errc::resource_unavailable_try_again &&
+        error.code() != std::errc::not_enough_memory) {
+      throw;
+    }
+    err << kOutOfMemory;
+    return kRefused;
+  }
   // What any subcommand wrote to standard output is checked here, once for all of them: a
   // result that was lost is a failure, however well the rest went.
   return OutputWritten(ProgramName::kHandicapper, out, err) ? status : kRefused;

@@ -1,6 +1,7 @@
 // The card commands of handicapper, without the screens: each takes its options and returns
 // the exit status (0 done; 1 the input was refused or a file could not be read or written,
-// and nothing was changed). Refusals and errors go to `err`, results to `out`.
+// and nothing was changed; 6 the change was made but the disk did not confirm it, so whether
+// it would outlast a power cut is unknown). Refusals and errors go to `err`, results to `out`.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,12 @@
 
 namespace commands {
 
+// The exit status of a change that was made, the failure coming after it: the directory's
+// flush after the new files took their names.
+inline constexpr int kMadeUnconfirmed = 6;
+
+class Interruptions;
+
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
   std::string output = "-";  // export's file; "-" is standard output
@@ -20,7 +27,9 @@ struct CommandOptions {
   std::string dir = ".";  // the data directory
   cards::Cp437Of cp437_of = nullptr;
   cards::UnicodeOf unicode_of = nullptr;
-  bool progress = false;  // import may draw a progress bar on `err` (a terminal)
+  bool progress = false;  // import and simulate may draw a progress bar on `err` (a terminal)
+  // What acts on SIGINT, SIGTERM and SIGHUP; none where the command is run in-process.
+  Interruptions* interruptions = nullptr;
   std::string results;    // backtest's results file; "-" is standard input
   std::string svg;        // backtest's chart file; empty: none
   bool stake_impact = false;  // backtest: the user's tickets added to the pools

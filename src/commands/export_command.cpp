@@ -16,6 +16,7 @@ namespace commands {
 namespace {
 
 using files::RecordFile;
+using namespace dogdb;
 
 // Records read from DOGINFO.DAT at a time, in index order.
 constexpr std::size_t kIndexBlock = 4096;
@@ -59,7 +60,6 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
     info.Open(RecordFile::Access::kRead);
     const std::int64_t count = index.Count();
     std::vector<std::uint8_t> entries;
-    std::array<std::uint8_t, kDogEntryBytes> image;
     for (std::int64_t from = 0; from < count; from += kIndexBlock) {
       const std::int64_t block = std::min<std::int64_t>(kIndexBlock, count - from);
       entries.resize(static_cast<std::size_t>(block) * kDogIndexEntryBytes);
@@ -70,8 +70,7 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
                 entries.data() + static_cast<std::size_t>(i) * kDogIndexEntryBytes,
                 kDogIndexEntryBytes));
         if (entry.Name.view() == kDupeName) continue;
-        info.Read(entry.RecordNumber, image);
-        const DogEntry dog = DecodeDogEntry(image);
+        const DogEntry dog = ReadDogRecord(info, entry.RecordNumber);
         if (const std::string_view column = UntypableText(dog); !column.empty()) {
           std::string name;
           cards::PutValue(name, entry.Name.view(), options.unicode_of);

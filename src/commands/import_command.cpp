@@ -15,6 +15,9 @@
 namespace commands {
 namespace {
 
+using dogdb::BatchSave;
+using dogdb::PreparedRaces;
+
 // A batch's races made ready for their saves on its reading thread, and handed to the saves
 // in card order.
 class PreparedBatch : public cards::BatchWork {
@@ -73,17 +76,26 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
       report.Write(streams.err);
       return 1;
     }
-    batch.Commit();
+    int status = 0;
+    try {
+      batch.Commit();
+    } catch (const files::RuntimeError& error) {
+      if (!error.change_made()) throw;
+      streams.err << "handicapper: " << options.dir
+                  << ": the import was made, but the disk did not confirm it (" << error.what()
+                  << "); a power cut now could still take it back\n";
+      status = kMadeUnconfirmed;
+    }
     bar.Finish();
     streams.out << "Read " << summary.races << (summary.races == 1 ? " race and " : " races and ")
                 << summary.dogs << (summary.dogs == 1 ? " dog: " : " dogs: ") << batch.new_names()
                 << " new to the index, " << batch.known_names() << " already in it\n";
+    streams.out.flush();
+    return status;
   } catch (const files::RuntimeError& error) {
     streams.err << RuntimeErrorLine(error, options.dir) << '\n';
     return 1;
   }
-  streams.out.flush();
-  return 0;
 }
 
 }  // namespace commands

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "cards/card_reader.h"
 #include "commands/error_lines.h"
-#include "commands/interrupt_cleanup.h"
+#include "commands/interruptions.h"
 #include "commands/progress_bar.h"
 #include "data_layout/data_layout.h"
 #include "files/file_system.h"
@@ -100,9 +102,20 @@ std::string SystemError(const fs::path& path, int error) {
   return std::string(kProgram) + ": " + path.string() + ": " + std::strerror(error);
 }
 
+// A temporary beside the output made by `make` (mkdtemp, mkstemp), which fills in its XXXXXX:
+// named to the interruptions, if any, as it is made. Empty, errno set, where it could not be.
+std::string MadeBeside(Interruptions::Building* building, const fs::path& parent,
+                       const fs::path& path, const std::function<bool(char*)>& make) {
+  const auto made = [&]() -> std::string {
+    std::string name = TemporaryBeside(parent, path);
+    return make(name.data()) ? name : std::string();
+  };
+  return building != nullptr ? building->Make(made) : made();
+}
+
 // Makes the directory and the truth file's temporary; the message of a failure otherwise.
 std::string Place(const CommandOptions& options, bool exists, Placement& placement,
-                  InterruptCleanup& cleanup) {
+                  Interruptions::Building* building) {
   // "sim/" is the directory "sim": its name is what goes beside it.
   fs::path given(options.out_dir);
   if (!given.has_filename() && given.has_relative_path()) given = given.parent_path();
@@ -115,11 +128,9 @@ std::string Place(const CommandOptions& options, bool exists, Placement& placeme
   placement.mode = exists && stat(placement.out.c_str(), &status) == 0 ? status.st_mode & 07777
                                                                          : 0777 & ~mask;
   const fs::path parent = placement.out.has_parent_path() ? placement.out.parent_path() : ".";
-  std::string name = TemporaryBeside(parent, placement.out);
-  if (mkdtemp(name.data()) == nullptr) return SystemError(placement.out, errno);
-  placement.building = name;
-  cleanup.RemoveDirectory(name);
-  for (const std::string& own : OwnNames()) cleanup.Remove((placement.building / own).string());
+  placement.building = MadeBeside(building, parent, placement.out,
+                                  [](char* name) { return mkdtemp(name) != nullptr; });
+  if (placement.building.empty()) return SystemError(placement.out, errno);
 
   if (options.truth.empty()) return {};
   const fs::path truth(options.truth);
@@ -131,16 +142,15 @@ std::string Place(const CommandOptions& options, bool exists, Placement& placeme
              ": simulate writes a file of that name itself";
     }
     placement.truth = placement.building / truth.filename();
-    cleanup.Remove(placement.truth.string());
     return {};
   }
-  std::string temporary = TemporaryBeside(truth_parent, truth);
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return SystemError(truth, errno);
-  close(fd);
-  placement.truth = temporary;
+  placement.truth = MadeBeside(building, truth_parent, truth, [](char* name) {
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+  });
+  if (placement.truth.empty()) return SystemError(truth, errno);
   placement.truth_final = truth;
-  cleanup.Remove(temporary);
   return {};
 }
 
@@ -228,15 +238,17 @@ int RunSimulate(const CommandOptions& options, files::FileSystem& file_system,
     streams.err << kProgram << ": " << options.out_dir << refusal << "; nothing was written\n";
     return 1;
   }
-  InterruptCleanup cleanup;
+  // A signal takes back what is not yet in place.
+  std::optional<Interruptions::Building> interrupted;
+  if (options.interruptions != nullptr) interrupted.emplace(*options.interruptions);
+  Interruptions::Building* const building = interrupted ? &*interrupted : nullptr;
   Placement placement;
-  if (const std::string failure = Place(options, fs::exists(status), placement, cleanup);
+  if (const std::string failure = Place(options, fs::exists(status), placement, building);
       !failure.empty()) {
     RemoveWritten(placement);
     streams.err << failure << '\n';
     return 1;
   }
-  cleanup.Arm();
   Written written;
   try {
     if (!data_layout::LayOutDataDirectory(placement.building.string(), false, "handicapper") ||
@@ -253,8 +265,12 @@ int RunSimulate(const CommandOptions& options, files::FileSystem& file_system,
     RemoveWritten(placement);
     throw;
   }
-  cleanup.Hold();
-  if (const std::string failure = Finish(placement); !failure.empty()) {
+  std::string failure;
+  const auto put_in_place = [&] {
+    failure = Finish(placement);
+    return failure.empty();
+  };
+  if (!(building != nullptr ? building->PutInPlace(put_in_place) : put_in_place())) {
     streams.err << failure << '\n';
     RemoveWritten(placement);
     return 1;

@@ -17,8 +17,8 @@ inline constexpr std::uint64_t kMostRaces = 400000;
 // Writes options.races races drawn from options.seed into options.out_dir, building them in a
 // directory beside it that takes its name at the end. 0 done; 1 when that is there and is not
 // an empty directory, or a file could not be written (nothing is left at OUT, nor of the
-// directory beside it); 128 + the signal when interrupted by SIGINT, SIGTERM or SIGHUP, which
-// leaves nothing either.
+// directory beside it). Interrupted by SIGINT, SIGTERM or SIGHUP, the interruptions of the
+// options (where there are any) take away what is not yet in place.
 int RunSimulate(const commands::CommandOptions& options, files::FileSystem& file_system,
                 const commands::CommandStreams& streams);
 

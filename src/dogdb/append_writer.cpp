@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace dogdb {
+
 AppendWriter::AppendWriter(Write write) : write_(std::move(write)), thread_([this] { Run(); }) {}
 
 AppendWriter::~AppendWriter() {
@@ -65,3 +67,5 @@ void AppendWriter::Finish() {
   changed_.wait(lock, [this] { return stopped_ || (waiting_.empty() && !writing_); });
   ThrowFailure();
 }
+
+}  // namespace dogdb

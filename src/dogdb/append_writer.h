@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace dogdb {
+
 class AppendWriter {
  public:
   // Writes the bytes of the images from `first` on; throws on failure.
@@ -55,3 +57,5 @@ class AppendWriter {
   std::exception_ptr failure_;
   std::thread thread_;  // last: started once the rest is made
 };
+
+}  // namespace dogdb

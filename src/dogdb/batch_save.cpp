@@ -7,7 +7,6 @@
 #include <cstring>
 #include <deque>
 #include <exception>
-#include <future>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -22,10 +21,13 @@
 #include "dogdb/prepared_races.h"
 #include "dogdb/race_handoff.h"
 #include "dogdb/record_images.h"
-#include "files/file_replacement.h"
+#include "dogdb/save_plan.h"
+#include "files/change_journal.h"
 #include "files/runtime_error.h"
 #include "race/dog_entry_image.h"
 #include "race/slot_array.h"
+
+namespace dogdb {
 
 namespace {
 
@@ -33,25 +35,12 @@ using files::RecordFile;
 using DogName = Text<17>;
 using EntryBytes = std::span<const std::uint8_t, kDogIndexEntryBytes>;
 
-constexpr std::size_t kRecordNumberAt = 18;
-
-// Records written over at most this many apart share a write, of at most this many records.
-constexpr std::int64_t kRunGap = 7;
-constexpr std::int64_t kRunRecords = 8192;
-
 // A "dupe" entry of the index: one of the old ones as it stands, or one a save made.
 struct DupeEntry {
   bool made = false;
   std::int32_t record = 0;
   std::size_t old_at = 0;  // an old one: its place in the old index
 };
-
-std::int32_t RecordNumberOf(EntryBytes entry) {
-  return static_cast<std::int32_t>(std::uint32_t{entry[kRecordNumberAt]} |
-                                   std::uint32_t{entry[kRecordNumberAt + 1]} << 8 |
-                                   std::uint32_t{entry[kRecordNumberAt + 2]} << 16 |
-                                   std::uint32_t{entry[kRecordNumberAt + 3]} << 24);
-}
 
 }  // namespace
 
@@ -85,6 +74,9 @@ struct BatchSave::State {
   std::int64_t fresh = 0;
   bool added = false;
   bool committed = false;
+  std::int64_t stored_bytes = 0;  // DOGINFO.DAT's size before the batch
+  // Begun before the first appended block goes out, or at Commit.
+  files::ChangeJournal journal;
   // The saving thread, fed by the handoff; the placing thread after it; the thread that writes
   // the appended blocks it releases, when they go out before Commit. The error that stopped
   // them, and the numbered blocks waiting to be placed, under placing_mutex.
@@ -104,10 +96,12 @@ struct BatchSave::State {
   explicit State(files::DataDirectory& f)
       : files(f),
         index(f, std::string(kDogIndexFileName), kDogIndexEntryBytes),
-        info(f, std::string(kDogInfoFileName), kDogEntryBytes) {
+        info(f, std::string(kDogInfoFileName), kDogEntryBytes),
+        journal(f) {
     index.Open(RecordFile::Access::kRead);
     info.Open(RecordFile::Access::kReadWrite);
     stored = end = info.Count();
+    stored_bytes = info.SizeInBytes();
     old = index.Map();
     part_entry_after = index.MappedPartRecord();
     old_count = old.size() / kDogIndexEntryBytes;
@@ -133,7 +127,7 @@ struct BatchSave::State {
     if (saver.joinable()) saver.join();
     if (placer.joinable()) placer.join();
     writer.reset();
-    if (!committed && end > stored) ForgetAppendedRecords(info, stored);
+    if (!committed) journal.Undo();
   }
 
   EntryBytes OldEntry(std::size_t at) const {
@@ -226,95 +220,13 @@ struct BatchSave::State {
     }
   }
 
-  // The first old named entry from `from` on whose name does not sort before `name`: steps
-  // doubling from `from`, then a binary search, so that a few names merged into a long index
-  // cost a few probes each and many names a step or two.
-  std::size_t FirstNotBefore(std::size_t from, std::string_view name) const {
-    const auto before = [&](std::size_t at) { return CompareDogNames(OldName(at), name) < 0; };
-    std::size_t low = from, high = from, step = 1;
-    while (high < old_named && before(high)) {
-      low = high + 1;
-      high += step;
-      step *= 2;
-    }
-    high = std::min(high, old_named);
-    while (low < high) {
-      const std::size_t mid = low + (high - low) / 2;
-      if (before(mid)) {
-        low = mid + 1;
-      } else {
-        high = mid;
-      }
-    }
-    return low;
-  }
-
-  // The old index with the batch's names merged in, the old entries between them copied in
-  // runs, then the "dupe" entries, written into `file` a large piece at a time from one buffer
-  // (the whole new index is never held in memory twice).
-  void WriteNewIndex(RecordFile& file) {
-    std::vector<std::uint8_t> named =
-        sorted_names ? std::move(*sorted_names) : saved.SortedEntries();
-    if (old_named == 0 && dupes.empty()) {  // nothing to merge in
-      if (!named.empty()) file.Write(0, named);
-      return;
-    }
-    constexpr std::size_t kPieceEntries = 4096;  // 90 KB
-    std::vector<std::uint8_t> piece(kPieceEntries * kDogIndexEntryBytes);
-    std::size_t used = 0;
-    std::int64_t written = 0;
-    const auto flush = [&] {
-      if (used == 0) return;
-      file.Write(written, std::span<const std::uint8_t>(piece.data(), used));
-      written += static_cast<std::int64_t>(used / kDogIndexEntryBytes);
-      used = 0;
-    };
-    const auto put = [&](const std::uint8_t* entries, std::size_t count) {
-      while (count > 0) {
-        if (used == piece.size()) flush();
-        const std::size_t take = std::min(count, (piece.size() - used) / kDogIndexEntryBytes);
-        std::memcpy(piece.data() + used, entries, take * kDogIndexEntryBytes);
-        used += take * kDogIndexEntryBytes;
-        entries += take * kDogIndexEntryBytes;
-        count -= take;
-      }
-    };
-    const auto copy_old = [&](std::size_t first, std::size_t last) {
-      if (last > first) put(OldEntry(first).data(), last - first);
-    };
-    std::size_t o = 0;
-    for (std::size_t at = 0; at < named.size(); at += kDogIndexEntryBytes) {
-      const EntryBytes entry(named.data() + at, kDogIndexEntryBytes);
-      const std::string_view name = DogIndexEntryName(entry);
-      const std::size_t next = FirstNotBefore(o, name);
-      copy_old(o, next);
-      o = next;
-      if (o < old_named && OldName(o) == name) ++o;
-      put(entry.data(), 1);
-    }
-    copy_old(o, old_named);
-    std::array<std::uint8_t, kDogIndexEntryBytes> made;
-    for (const DupeEntry& dupe : dupes) {
-      if (dupe.made) {
-        EncodeDogIndexEntry(DogIndexEntry{DogName(kDupeName), dupe.record}, made);
-        put(made.data(), 1);
-      } else {
-        put(OldEntry(dupe.old_at).data(), 1);
-      }
-    }
-    flush();
-  }
-
-  // What a save that appends checks: every old entry names a record of DOGINFO.DAT.
-  bool OldEntriesNameRecords() const {
-    for (std::size_t at = 0; at < old_count; ++at) {
-      const std::int32_t record = RecordNumberOf(OldEntry(at));
-      if (record < 0 || record >= stored) return false;
-    }
-    return true;
-  }
-
+  // On the writing thread, while the card is read. The journal is on disk before the first
+  // block, so that a change stopped anywhere after has its appended records cut off.
   void WriteAppended(std::size_t first, std::span<const std::uint8_t> images) {
+    if (!journal.begun()) {
+      RecordFile* const changed[] = {&info};
+      journal.Begin(changed, /*at_once=*/true);
+    }
     const std::int64_t position = stored + static_cast<std::int64_t>(first);
     info.Write(position, images);
     info.StartWriteOut(position, static_cast<std::int64_t>(images.size() / kDogEntryBytes));
@@ -446,75 +358,46 @@ struct BatchSave::State {
     if (failure) std::rethrow_exception(failure);
   }
 
-  // The appended records still held, which a failure cuts off again.
-  void WriteAppendedRecords() {
-    appended.ForEachHeldRun([this](std::size_t first, std::span<const std::uint8_t> images) {
-      WriteAppended(first, images);
-    });
-  }
-
-  // The records written over, in file order, then DOGINFO.DAT flushed. Records a few apart go
-  // in one write with the ones between them as they stand (read first): a write of part of a
-  // page is the system's read and write of the page anyway, and one large write costs far less
-  // than many small ones.
-  void WriteOverwrittenRecords() {
+  // The batch's save plan, the one a save follows: the records written over in file order with
+  // their final images, the appended ones still held, the names merged into the index.
+  void Commit() {
+    Settle();
+    if (!added) return;
+    SavePlan plan;
+    plan.stored = stored;
+    plan.stored_bytes = stored_bytes;
+    plan.appended = end - stored;
     std::vector<std::uint32_t> order(overwritten.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return overwritten_record[a] < overwritten_record[b];
     });
-    const auto record_at = [&](std::size_t i) {
-      return std::int64_t{overwritten_record[order[i]]};
+    std::vector<std::int32_t> records(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) records[i] = overwritten_record[order[i]];
+    plan.overwritten = records;
+    plan.overwritten_image = [&](std::size_t i) { return RecordImage(overwritten.At(order[i])); };
+    plan.held_appends = [&](const SavePlan::WriteRun& write) {
+      appended.ForEachHeldRun([&](std::size_t first, std::span<const std::uint8_t> images) {
+        write(stored + static_cast<std::int64_t>(first), images);
+      });
     };
-    std::vector<std::uint8_t> run;
-    for (std::size_t first = 0; first < order.size();) {
-      const std::int64_t start = record_at(first);
-      std::size_t last = first;
-      while (last + 1 < order.size() && record_at(last + 1) - record_at(last) <= kRunGap + 1 &&
-             record_at(last + 1) - start < kRunRecords) {
-        ++last;
+    std::vector<std::uint8_t> entries;
+    if (rewritten) {
+      entries = sorted_names ? std::move(*sorted_names) : saved.SortedEntries();
+      std::array<std::uint8_t, kDogIndexEntryBytes> made;
+      for (const DupeEntry& dupe : dupes) {
+        if (!dupe.made) break;  // the made ones come first
+        EncodeDogIndexEntry(DogIndexEntry{DogName(kDupeName), dupe.record}, made);
+        entries.insert(entries.end(), made.begin(), made.end());
       }
-      const auto count = static_cast<std::size_t>(record_at(last) - start + 1);
-      run.resize(count * kDogEntryBytes);
-      if (count > last - first + 1) info.Read(start, run);
-      for (std::size_t i = first; i <= last; ++i) {
-        const RecordImages::Image image = overwritten.At(order[i]);
-        std::copy(
-            image.begin(), image.end(),
-            run.begin() + static_cast<std::ptrdiff_t>((record_at(i) - start) * kDogEntryBytes));
-      }
-      info.Write(start, run);
-      first = last + 1;
-    }
-    info.Flush();
-  }
-
-  void Commit() {
-    Settle();
-    if (!added) return;
-    if (!rewritten) {
-      WriteOverwrittenRecords();
-      info.Close();
-      committed = true;
-      return;
-    }
-    if (end > stored && !OldEntriesNameRecords()) {
-      throw files::RuntimeError(files::kErrorDiskRead, info.name());
-    }
-    files::FileReplacement new_index(files, std::string(kDogIndexTempName),
-                                        std::string(kDogIndexFileName), kDogIndexEntryBytes);
-    try {
-      // As in a save, the new index is written before any old record changes. It is merged and
-      // written while the last appended records are written.
+      plan.index_changes = true;
+      plan.entries = entries;
       index.WillReadMappingInOrder();
-      std::future<void> merged = std::async(std::launch::async,
-                                            [&] { WriteNewIndex(new_index.file()); });
-      WriteAppendedRecords();
-      merged.get();
-      WriteOverwrittenRecords();
-      new_index.PutInPlace(index);
-    } catch (...) {
-      committed = new_index.renamed();
+    }
+    try {
+      CommitSave(files, info, index, old, plan, journal);
+    } catch (const files::RuntimeError& error) {
+      committed = error.change_made();
       throw;
     }
     committed = true;
@@ -544,3 +427,5 @@ void BatchSave::Settle() { state_->Settle(); }
 void BatchSave::Commit() { state_->Commit(); }
 std::int64_t BatchSave::known_names() const { return state_->known; }
 std::int64_t BatchSave::new_names() const { return state_->fresh; }
+
+}  // namespace dogdb

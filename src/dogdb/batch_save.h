@@ -15,6 +15,8 @@
 #include "files/file_system.h"
 #include "race/records.h"
 
+namespace dogdb {
+
 class BatchSave {
  public:
   // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index.
@@ -62,3 +64,5 @@ class BatchSave {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace dogdb

@@ -2,8 +2,8 @@
 // deleted, and DOGINDEX.DAT, 22-byte entries in ascending name order for a binary search. A dog
 // keeps its record for good: a save overwrites a known dog in place, appends a new one, and
 // rebuilds the index by a sorted merge into dogindex.tmp, which then replaces the index; a race
-// of known dogs leaves the index as it is. The index stays mapped and DOGINFO.DAT open for the
-// run.
+// of known dogs leaves the index as it is. Every save is all or nothing, through the data
+// directory's change journal. The index stays mapped and DOGINFO.DAT open for the run.
 #pragma once
 
 #include <cstddef>
@@ -13,8 +13,11 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "files/change_journal.h"
 #include "files/file_system.h"
 #include "race/records.h"
+
+namespace dogdb {
 
 inline constexpr std::string_view kDogInfoFileName = "doginfo.dat";
 inline constexpr std::string_view kDogIndexFileName = "dogindex.dat";
@@ -90,13 +93,27 @@ struct WorkingPair {
 // typed name, so of several dogs with one name the one from the highest slot keeps it.
 void SortWorkingList(std::span<WorkingPair> pairs);
 
-// Records appended past `stored` by a save that failed before its index took over, cut off.
-void ForgetAppendedRecords(files::RecordFile& info, std::int64_t stored);
+// The first of the sorted index entries from `from` on whose name does not sort before `name`,
+// where a merge puts `name`: steps doubling from `from`, then halving, so that a few names
+// merged into a long index cost a few probes each and many names a step or two.
+std::size_t FirstEntryNotBefore(std::span<const std::uint8_t> entries, std::size_t from,
+                                std::string_view name);
 
-// Writes the dogs (at most nine, in slot order) into the database. When every dog is in the
-// index under its own name, only their records are written and flushed. Otherwise the new index
-// replaces the old one only once it and every record it names are on disk; a failure on the way
-// leaves the old index in place, removes dogindex.tmp and throws the run-time error. A save that
+// The record at `number` of DOGINFO.DAT (open). One that no save can have written (a text
+// longer than its box) is never taken for a dog: error 100, as for a damaged index.
+DogEntry ReadDogRecord(files::RecordFile& info, std::int32_t number);
+
+// Writes the dogs (at most nine, in slot order) into the database, all or nothing (see
+// save_plan.h). When every dog is in the index under its own name, only their records are
+// written. A failure before the change is made leaves both files as they were and throws the
+// run-time error; a failure after it throws the error marked as such (change_made). A save that
 // appends first checks that every index entry names a record inside DOGINFO.DAT: an index that
 // does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
 void SaveDogs(std::span<const DogEntry> dogs, files::DataDirectory& files);
+
+// Every program runs this under the data directory's lock before it reads or writes the dog
+// files: a change of them that a failure, a kill or a power cut left unfinished undone or
+// finished, and a dogindex.tmp left behind removed.
+files::Recovery RecoverDogFiles(files::DataDirectory& files);
+
+}  // namespace dogdb

@@ -8,6 +8,10 @@
 #include <thread>
 #include <utility>
 
+#include "files/little_endian.h"
+
+namespace dogdb {
+
 namespace {
 
 using Entry = std::array<std::uint8_t, kDogIndexEntryBytes>;
@@ -44,16 +48,13 @@ Entry KeyOf(std::string_view name) {
   return key;
 }
 
+// The record number as an index entry holds it.
 std::int32_t RecordOf(const std::uint8_t* slot) {
-  return static_cast<std::int32_t>(
-      std::uint32_t{slot[kRecordAt]} | std::uint32_t{slot[kRecordAt + 1]} << 8 |
-      std::uint32_t{slot[kRecordAt + 2]} << 16 | std::uint32_t{slot[kRecordAt + 3]} << 24);
+  return files::GetLE<std::int32_t>(std::span<const std::uint8_t, 4>(slot + kRecordAt, 4));
 }
 
 void PutRecord(std::uint8_t* slot, std::int32_t record) {
-  const auto value = static_cast<std::uint32_t>(record);
-  for (std::size_t i = 0; i < 4; ++i)
-    slot[kRecordAt + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  files::PutLE<std::int32_t>(std::span<std::uint8_t, 4>(slot + kRecordAt, 4), record);
 }
 
 // A name's place in index order: its characters (zeros after them) read as big numbers, then
@@ -221,3 +222,5 @@ std::vector<std::uint8_t> DogNameTable::SortedEntries() const {
   });
   return entries;
 }
+
+}  // namespace dogdb

@@ -13,6 +13,8 @@
 #include "dogdb/dog_database.h"
 #include "files/large_buffer.h"
 
+namespace dogdb {
+
 class DogNameTable {
  public:
   DogNameTable();
@@ -51,3 +53,5 @@ class DogNameTable {
   std::size_t mask_ = 0;  // slot count - 1, a power of two less one
   std::size_t size_ = 0;
 };
+
+}  // namespace dogdb

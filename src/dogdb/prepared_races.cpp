@@ -7,6 +7,8 @@
 #include "dogdb/dog_name_table.h"
 #include "race/slot_array.h"
 
+namespace dogdb {
+
 void PreparedRaces::Add(std::span<const DogEntry> dogs, const OldRecordOf& old_record_of) {
   assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
   std::array<WorkingPair, kDogSlots> pairs;
@@ -34,3 +36,5 @@ void PreparedRaces::Clear() {
   images_.clear();
   counts_.clear();
 }
+
+}  // namespace dogdb

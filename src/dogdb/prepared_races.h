@@ -15,6 +15,8 @@
 #include "race/dog_entry_image.h"
 #include "race/records.h"
 
+namespace dogdb {
+
 class PreparedRaces {
  public:
   // A dog in its race's working-list order: its index entry's name there (a "dupe" when a dog
@@ -52,3 +54,5 @@ class PreparedRaces {
   std::vector<std::uint8_t> images_;  // kDogEntryBytes a dog, in the same order
   std::vector<std::uint8_t> counts_;
 };
+
+}  // namespace dogdb

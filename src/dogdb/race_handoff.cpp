@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace dogdb {
+
 RaceHandoff::RaceHandoff() = default;
 RaceHandoff::~RaceHandoff() = default;
 
@@ -62,3 +64,5 @@ void RaceHandoff::Stop() {
   stopped_ = true;
   changed_.notify_all();
 }
+
+}  // namespace dogdb

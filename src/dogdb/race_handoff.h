@@ -13,6 +13,8 @@
 
 #include "dogdb/prepared_races.h"
 
+namespace dogdb {
+
 class RaceHandoff {
  public:
   static constexpr std::size_t kRacesUnderWay = 1024;
@@ -51,3 +53,5 @@ class RaceHandoff {
   bool closed_ = false;
   bool stopped_ = false;
 };
+
+}  // namespace dogdb

@@ -15,6 +15,8 @@
 
 #include "race/dog_entry_image.h"
 
+namespace dogdb {
+
 class RecordImages {
  public:
   using Image = std::span<std::uint8_t, kDogEntryBytes>;
@@ -77,3 +79,5 @@ class RecordImages {
   std::size_t first_block_ = 0;
   std::size_t size_ = 0;
 };
+
+}  // namespace dogdb

@@ -19,7 +19,7 @@ std::span<const DogEntry> DogsInUse(const Race& race) {
 
 bool LoadDogByName(std::string_view name, std::int16_t slot) {
   assert(slot >= 1 && slot <= kDogSlots);
-  const std::optional<DogEntry> found = LoadDog(platform::Current().files, name);
+  const std::optional<DogEntry> found = dogdb::LoadDog(platform::Current().files, name);
   if (!found) {
     Beep();
     NoticeBox("Not found...");
@@ -32,5 +32,5 @@ bool LoadDogByName(std::string_view name, std::int16_t slot) {
 
 void SaveRaceDogs() {
   TheRunFlags.DataSaved = true;
-  SaveDogs(DogsInUse(TheRace), platform::Current().files);
+  dogdb::SaveDogs(DogsInUse(TheRace), platform::Current().files);
 }

@@ -23,6 +23,8 @@ class FileReplacement {
 
   // The new version, open for writing.
   RecordFile& file() { return file_; }
+  const std::string& temporary_name() const { return file_.name(); }
+  const std::string& target_name() const { return target_name_; }
 
   // `old` is the target, open: the new file is given its mode and owner and flushed, both are
   // closed, and the new file takes the target's name; then the directory is flushed.

@@ -90,6 +90,10 @@ int PosixFileSystem::SyncDirectory(const std::string& path) {
   return result;
 }
 
+bool PosixFileSystem::DirectoryWritable(const std::string& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 bool PosixFileSystem::List(const std::string& path, std::vector<std::string>& names) {
   DIR* dir = ::opendir(path.c_str());
   if (dir == nullptr) return false;
@@ -345,6 +349,14 @@ std::int64_t RecordFile::Count() {
   if (size < 0) Fail(errno, Operation::kOther);
   records_known_ = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
   return records_known_;
+}
+
+std::int64_t RecordFile::SizeInBytes() {
+  RequireOpen();
+  const off_t size = directory_.file_system().Size(fd_);
+  if (size < 0) Fail(errno, Operation::kOther);
+  records_known_ = static_cast<std::int64_t>(size) / static_cast<std::int64_t>(record_size_);
+  return static_cast<std::int64_t>(size);
 }
 
 // A record past the end shows as a read that comes back short, so no size is asked for first.

@@ -42,6 +42,9 @@ class FileSystem {
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Flushes a directory's entries to disk.
   virtual int SyncDirectory(const std::string& path) = 0;
+  // Whether this program may make files in the directory (its effective rights, a read-only
+  // file system included).
+  virtual bool DirectoryWritable(const std::string& path) = 0;
   // The names in a directory; false with errno set when it cannot be read.
   virtual bool List(const std::string& path, std::vector<std::string>& names) = 0;
   // The first `size` bytes of the file in memory, read-only, for reading here and there (a
@@ -75,6 +78,7 @@ class PosixFileSystem : public FileSystem {
   int Unlink(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& path) override;
+  bool DirectoryWritable(const std::string& path) override;
   bool List(const std::string& path, std::vector<std::string>& names) override;
   const void* Map(int fd, std::size_t size) override;
   int AdviseInOrder(const void* address, std::size_t size) override;
@@ -165,6 +169,8 @@ class RecordFile {
 
   // Whole records in the file (size div record size).
   std::int64_t Count();
+  // The file's size in bytes, a part of a record at its end included.
+  std::int64_t SizeInBytes();
   // Reads whole records from `position` (0-based) into `records` (a multiple of the record
   // size). A record past the end of the file is error 100.
   void Read(std::int64_t position, std::span<std::uint8_t> records);
@@ -247,6 +253,11 @@ class DataDirectory {
   // The spellings on disk of names opened under another one, remembered for the run.
   detail::Spellings& spellings() { return spellings_; }
 
+  // The directory runs without its lock, as nothing can be written in it: every change of its
+  // files is refused before it starts.
+  void RefuseChanges() { changes_refused_ = true; }
+  bool changes_refused() const { return changes_refused_; }
+
  private:
   friend class RecordFile;
   void CloseKept(std::string_view name);
@@ -254,6 +265,7 @@ class DataDirectory {
   FileSystem& file_system_;
   std::string path_;
   detail::Spellings spellings_;
+  bool changes_refused_ = false;
   std::array<std::optional<RecordFile>, 4> kept_;  // in place: names are short
 };
 

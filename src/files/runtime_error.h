@@ -32,6 +32,9 @@ class RuntimeError : public std::exception {
   int number() const { return number_; }
   const std::string& file_name() const { return file_name_; }
   int system_error() const { return system_error_; }
+  // The failure came after the change it stopped was made: a flush that could not confirm it.
+  bool change_made() const { return change_made_; }
+  void set_change_made() { change_made_ = true; }
   // The error of a failed system call: its number from `errno_value` and the operation.
   static RuntimeError FromErrno(int errno_value, Operation operation, std::string file_name);
   // "Runtime error 101: disk write error (DOGINDEX.DAT)"
@@ -41,6 +44,7 @@ class RuntimeError : public std::exception {
   int number_;
   std::string file_name_;
   int system_error_;
+  bool change_made_ = false;
   std::string report_;
 };
 

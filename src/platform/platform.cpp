@@ -53,11 +53,12 @@ int RunProgram(Platform& platform, const std::function<int()>& body) {
 }
 
 int RunWritingProgram(Platform& platform, std::string_view program,
+                      std::span<const std::string_view> needed,
                       const std::function<int()>& body) {
   std::optional<files::DataDirectoryLock> lock;
   bool refused = false;
   const int status = RunProgram(platform, [&] {
-    lock.emplace(platform.files);
+    lock.emplace(platform.files, needed);
     if (lock->refused()) {
       refused = true;
       return 1;
@@ -65,10 +66,8 @@ int RunWritingProgram(Platform& platform, std::string_view program,
     return body();
   });
   if (refused) {
-    std::fprintf(stderr, "%.*s: the data directory %s is in use by another program (%.*s)\n",
-                 static_cast<int>(program.size()), program.data(),
-                 files::ShownDirectory(platform.files.path()).c_str(),
-                 static_cast<int>(files::kDataDirectoryLockName.size()), files::kDataDirectoryLockName.data());
+    std::fprintf(stderr, "%s\n",
+                 lock->RefusalLine(program, files::ShownDirectory(platform.files.path())).c_str());
     std::fflush(stderr);
   }
   return status;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,10 +47,13 @@ void NoteMissingFile(std::string_view program, std::string_view file);
 int RunProgram(Platform& platform, const std::function<int()>& body);
 
 // The same for a program that writes to the data directory: it holds the directory's lock for
-// the whole run. When another program holds it, nothing is run: the terminal is given back,
-// "PROGRAM: the data directory DIR is in use by another program (handicapper.lock)" goes to
-// standard error and the status is 1.
+// the whole run, made only where every file of `needed` is (elsewhere the body runs unlocked,
+// to report what is missing). When another program holds it, or its file cannot be opened,
+// nothing is run: the terminal is given back, the lock's refusal line ("PROGRAM: the data
+// directory DIR is in use by another program (handicapper.lock)") goes to standard error and
+// the status is 1.
 int RunWritingProgram(Platform& platform, std::string_view program,
+                      std::span<const std::string_view> needed,
                       const std::function<int()>& body);
 
 }  // namespace platform

@@ -64,3 +64,15 @@ DogEntry DecodeDogEntry(std::span<const std::uint8_t, kDogEntryBytes> image) {
   });
   return dog;
 }
+
+bool DogEntryLengthsFit(std::span<const std::uint8_t, kDogEntryBytes> image) {
+  for (const Column<DogEntry>& column : kDogIdentitySchema) {
+    if (image[column.offset] > column.capacity) return false;
+  }
+  for (const Column<PPLine>& column : kPPLineSchema) {
+    for (std::size_t row = 0; row < kPPRows; ++row) {
+      if (image[RowAt(column, row)] > column.capacity) return false;
+    }
+  }
+  return true;
+}

@@ -15,3 +15,7 @@ inline constexpr std::size_t kDogEntryBytes = 565;
 void EncodeDogEntry(const DogEntry& dog, std::span<std::uint8_t, kDogEntryBytes> image);
 // A length byte above a text's capacity is cut to the capacity.
 DogEntry DecodeDogEntry(std::span<const std::uint8_t, kDogEntryBytes> image);
+
+// Whether every text's length byte is within its capacity, as in every image EncodeDogEntry
+// makes: an image where one is not was never written by a save.
+bool DogEntryLengthsFit(std::span<const std::uint8_t, kDogEntryBytes> image);

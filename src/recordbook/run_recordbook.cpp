@@ -257,5 +257,6 @@ int Recordbook() {
 }  // namespace
 
 int RunRecordbook(platform::Platform& platform) {
-  return platform::RunWritingProgram(platform, "recordbook", Recordbook);
+  constexpr std::string_view kNeeded[] = {kTrackRecordFile};
+  return platform::RunWritingProgram(platform, "recordbook", kNeeded, Recordbook);
 }

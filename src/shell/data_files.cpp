@@ -4,14 +4,9 @@
 #include "screen/console_calls.h"
 #include "screen/falling_tone.h"
 
-namespace {
-constexpr const char* kDataFiles[] = {"DOGINFO.DAT", "DOGINDEX.DAT", "PPSCREEN.DAT", "MENUSCRN.DAT",
-                                      "TKREC.DAT"};
-}
-
 std::string CheckDataFiles() {
-  for (const char* name : kDataFiles) {
-    if (!platform::Current().files.CanOpen(name)) return name;
+  for (const std::string_view name : kHandicapperDataFiles) {
+    if (!platform::Current().files.CanOpen(name)) return std::string(name);
   }
   return kAllDataFilesPresent;
 }

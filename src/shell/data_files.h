@@ -1,7 +1,13 @@
 // The five data files handicapper needs, and the report when one is missing.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
+
+// In the order they are checked.
+inline constexpr std::array<std::string_view, 5> kHandicapperDataFiles = {
+    "DOGINFO.DAT", "DOGINDEX.DAT", "PPSCREEN.DAT", "MENUSCRN.DAT", "TKREC.DAT"};
 
 inline constexpr char kAllDataFilesPresent[] = "All data files present...";
 

@@ -67,8 +67,15 @@ bool SaveOrAlert(const std::function<void()>& save) {
     save();
     return true;
   } catch (const files::RuntimeError& error) {
+    std::array<std::string, 3> lines = SaveFailureLines(error);
+    if (error.change_made()) {
+      // The race is saved; only the disk's confirmation is missing (always of the directory,
+      // whose line fits beside its cause).
+      lines[0] = "Saved; disk did not confirm.";
+      AlertBox(lines[0], lines[1], lines[2]);
+      return true;
+    }
     TheRunFlags.DataSaved = false;
-    const std::array<std::string, 3> lines = SaveFailureLines(error);
     AlertBox(lines[0], lines[1], lines[2]);
     return false;
   }

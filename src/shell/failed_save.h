@@ -10,7 +10,8 @@
 #include "files/runtime_error.h"
 
 // Runs `save` (which sets DataSaved first). A run-time error shows the alert of
-// SaveFailureLines and sets DataSaved back to false. True when the save went through.
+// SaveFailureLines and sets DataSaved back to false; one that came after the save was made (the
+// directory's flush) says so instead and leaves the race saved. True when the save went through.
 bool SaveOrAlert(const std::function<void()>& save);
 
 // The alert's three lines, each whole within the box: "Save failed.", the file in capitals

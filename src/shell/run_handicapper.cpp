@@ -1,5 +1,6 @@
 #include "shell/run_handicapper.h"
 
+#include "dogdb/dog_database.h"
 #include "entry/run_state.h"
 #include "platform/heap_usage.h"
 #include "screen/boxes.h"
@@ -68,7 +69,7 @@ class TeardownOnLeaving {
 }  // namespace
 
 int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
-  return platform::RunWritingProgram(platform, "handicapper", [&actions] {
+  return platform::RunWritingProgram(platform, "handicapper", kHandicapperDataFiles, [&actions] {
     ResetRunState();
     StartToolkit();
     ClrScr();
@@ -78,6 +79,9 @@ int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
       platform::NoteMissingFile("handicapper", check);
       return 1;  // a run that could not do its work does not end as a success
     }
+    // A save a failure, a kill or a power cut cut short is undone or finished before anything
+    // reads the dog files.
+    const files::Recovery recovery = dogdb::RecoverDogFiles(platform::Current().files);
     MemoryFigures memory{};
     memory.early = platform::FreeMemory();
     // A run stopped by a run-time error skips the exit's teardown; what InitAll built goes
@@ -85,6 +89,8 @@ int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
     const TeardownOnLeaving teardown;
     InitAll();
     memory.init = platform::FreeMemory();
+    if (recovery == files::Recovery::kUndone) NoticeBox("Unfinished save undone...");
+    if (recovery == files::Recovery::kFinished) NoticeBox("Last save completed...");
     while (ActOn(MainMenu(), actions, memory)) {
     }
     return 0;

@@ -39,6 +39,13 @@ std::string LineWith(std::string card, int line, const std::string& from, const 
   return card.replace(at, end - at, row);
 }
 
+std::string EveryOccurrence(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 struct Case {
   const char* what;
   std::string card;
@@ -66,9 +73,13 @@ void ExpectRefused(const Case& c) {
   const CardDirectory dir;
   dir.Write("card.csv", c.card);
   const auto before = dir.Files();
-  for (auto command : {commands::RunImport, commands::RunPredict}) {
+  using Command = CardDirectory::Command;
+  const std::pair<Command, bool> runs[] = {
+      {commands::RunImport, false}, {commands::RunPredict, false}, {commands::RunPredict, true}};
+  for (const auto& [command, json] : runs) {
     commands::CommandOptions options;
     options.card = dir.File("card.csv").string();
+    options.json = json;
     const auto run = dir.Do(command, options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
@@ -103,6 +114,9 @@ TEST(CardRefusals, ValuesNoBoxWouldTake) {
        "F:2: column dam: 'A\\xFF': not UTF-8 text\n"},
       {"a control character", SampleWith([](TypedRace& r) { r.dogs[0].dam = "A\x1B[2J"; }),
        "F:2: column dam: 'A\\x1B[2J': a control character\n"},
+      // The race's name is typed into no box, but it is text all the same.
+      {"a race name that is not UTF-8", EveryOccurrence(CardOf({SampleRace()}), "\nR1,", "\nR\xFF,"),
+       "F:2: column race: 'R\\xFF': not UTF-8 text\n"},
   };
   for (const Case& c : cases) ExpectRefused(c);
 }
@@ -227,6 +241,10 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
   const std::string header = testing_support::kTypedCardHeader;
   const Case cases[] = {
       {"ten dogs", TenDogs(), "F:2: # DOGS must be 2 to 9. *****\n"},
+      // Its rows could not be told apart by line: the card is refused as a whole, saying why.
+      {"lines ending in CR alone",
+       EveryOccurrence(SampleWith([](TypedRace& r) { r.dogs[1].kennel = "7A"; }), "\n", "\r"),
+       "F:1: the lines end in CR alone: write the card with LF or CRLF line ends\n"},
       // Post 2 may be left out; post 2 after post 3 may not.
       {"posts out of order", PostsSwapped(),
        "F:6: column post: '2': the posts of a race rise: this dog's comes after post 3\n"},

@@ -12,6 +12,8 @@
 #include "race/dog_entry_image.h"
 #include "race/race.h"
 
+using namespace dogdb;
+
 namespace {
 
 using cards_testing::CardDirectory;

@@ -15,6 +15,8 @@
 #include "base/cp437.h"
 #include "race/dog_entry_image.h"
 
+using namespace dogdb;
+
 namespace {
 
 using cards_testing::CardDirectory;

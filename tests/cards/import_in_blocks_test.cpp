@@ -19,6 +19,8 @@
 #include "race/dog_entry_image.h"
 #include "saves_fixture.h"
 
+using namespace dogdb;
+
 namespace {
 
 using cards_testing::CardDirectory;
@@ -114,9 +116,8 @@ class FailingFileSystem : public files::PosixFileSystem {
   std::map<int, std::string> names_;
 };
 
-// What stops the import after blocks went out leaves the index and the records appended as
-// they were; a failure once the old records were written over keeps those, as a failed save
-// does.
+// What stops the import after blocks went out leaves every file as it was: the index, the
+// records appended cut off, and the old records the import had written over written back.
 TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
   using Call = FailingFileSystem::Call;
   struct Case {
@@ -125,44 +126,35 @@ TEST(ImportInBlocks, ChangesNoFileWhenStoppedAfterBlocksWentOut) {
     Call call;
     std::string file;
     int nth;
-    bool old_records_written;
   };
   const std::string refused = RaceOf("LAST", {"NAME LONGER THAN ITS BOX"});
   const std::string fine = RaceOf("LAST", {"OLD 1", "NEW AT THE END"});
   const std::string old = OldRecords(3);
   const Case cases[] = {
-      {"a refusal in the last race", old, kOldIndex, refused, Call::kNone, "", 0, false},
+      {"a refusal in the last race", old, kOldIndex, refused, Call::kNone, "", 0},
       {"a refusal, DOGINFO.DAT ending in part of a record", old + "xyz", kOldIndex, refused,
-       Call::kNone, "", 0, false},
+       Call::kNone, "", 0},
       {"an entry naming no record, found in the first race", old,
-       IndexEntry("BLOCK DOG 3", 7) + kOldIndex, fine, Call::kNone, "", 0, false},
+       IndexEntry("BLOCK DOG 3", 7) + kOldIndex, fine, Call::kNone, "", 0},
       {"an entry naming no record, found in the last race", old, kOldIndex + IndexEntry("ZED", 7),
-       RaceOf("LAST", {"ZED"}), Call::kNone, "", 0, false},
-      {"the first block's write fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT", 1,
-       false},
+       RaceOf("LAST", {"ZED"}), Call::kNone, "", 0},
+      {"the first block's write fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT", 1},
       {"the last appended records' write fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT",
-       2, false},
-      {"the new index's write fails", old, kOldIndex, fine, Call::kWrite, "dogindex.tmp", 1, false},
-      {"DOGINFO.DAT's flush fails", old, kOldIndex, fine, Call::kFSync, "DOGINFO.DAT", 1, true},
-      {"the new index's flush fails", old, kOldIndex, fine, Call::kFSync, "dogindex.tmp", 1, true},
-      {"the rename fails", old, kOldIndex, fine, Call::kRename, "DOGINDEX.DAT", 1, true},
+       2},
+      {"the write over an old record fails", old, kOldIndex, fine, Call::kWrite, "DOGINFO.DAT", 3},
+      {"the new index's write fails", old, kOldIndex, fine, Call::kWrite, "dogindex.tmp", 1},
+      {"the journal's write fails", old, kOldIndex, fine, Call::kWrite, "changes.jnl", 2},
+      {"DOGINFO.DAT's flush fails", old, kOldIndex, fine, Call::kFSync, "DOGINFO.DAT", 1},
+      {"the new index's flush fails", old, kOldIndex, fine, Call::kFSync, "dogindex.tmp", 1},
+      {"the rename fails", old, kOldIndex, fine, Call::kRename, "DOGINDEX.DAT", 1},
   };
-  // The old records as the import writes them over.
-  const CardDirectory done;
-  done.Write("DOGINFO.DAT", old);
-  done.Write("DOGINDEX.DAT", kOldIndex);
-  ASSERT_EQ(done.WithCard(commands::RunImport, LongCard(fine)).status, 0);
-  const std::string rewritten = done.Read("DOGINFO.DAT").substr(0, old.size());
-  ASSERT_NE(rewritten, old);
-
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const CardDirectory dir;
     dir.Write("DOGINFO.DAT", c.info);
     dir.Write("DOGINDEX.DAT", c.index);
     dir.Write("card.csv", LongCard(c.last));
-    auto expected = dir.Files();
-    if (c.old_records_written) expected["DOGINFO.DAT"] = rewritten;
+    const auto expected = dir.Files();
     commands::CommandOptions options;
     options.card = dir.File("card.csv").string();
     options.dir = dir.File("").string();

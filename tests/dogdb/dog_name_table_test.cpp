@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace dogdb;
+
 namespace {
 
 // The entries a save would write for the names, in index order.

@@ -40,6 +40,8 @@
 #include "support/temp_dir.h"
 #include "support/run_time_error.h"
 
+using namespace dogdb;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -932,35 +934,61 @@ TEST_F(LargeDatabaseTest, MergeKeepsEveryOldEntryByteForByteAcrossBlocks) {
   }
 }
 
-TEST_F(LargeDatabaseTest, SaveFlushesBothFilesBeforeTheRenameAndTheDirectoryAfterIt) {
+// Each step is on disk before the next relies on it: the journal's and the new index's names,
+// then the journal, before a byte of DOGINFO.DAT is written; both files before the rename; the
+// directory after it.
+TEST_F(LargeDatabaseTest, SaveFlushesTheJournalFirstBothFilesBeforeTheRenameAndTheDirectoryAfter) {
   FaultyPlatform faulty(session.console, dir.path());
   SaveRaceDogs();
   const auto& log = faulty.file_system.log;
-  // A call that is missing fails here, so it can never pass for one that comes last.
-  const auto position = [&](Call call, const std::string& file) {
+  // A call that is missing fails here, so it can never pass for one that comes first or last.
+  const auto first = [&](Call call, const std::string& file) {
     const auto found = std::find_if(log.begin(), log.end(),
                                     [&](const auto& l) { return l.call == call && l.file == file; });
     EXPECT_NE(found, log.end()) << CallName(call) << " of " << file << " is missing";
     return found - log.begin();
   };
-  const auto last_write = [&](const std::string& file) {
-    long last = -1;
+  const auto last = [&](Call call, const std::string& file) {
+    long at = -1;
     for (std::size_t i = 0; i < log.size(); ++i) {
-      if (log[i].call == Call::kWrite && log[i].file == file) last = static_cast<long>(i);
+      if (log[i].call == call && log[i].file == file) at = static_cast<long>(i);
     }
-    return last;
+    EXPECT_GE(at, 0) << CallName(call) << " of " << file << " is missing";
+    return at;
   };
+  const std::string directory = dir.path().string();
+  const std::string journal = "changes.jnl";
   ASSERT_EQ(faulty.file_system.Calls(Call::kRename), 1);
-  const long rename = position(Call::kRename, "DOGINDEX.DAT");  // the old index's own name
+  const long rename = first(Call::kRename, "DOGINDEX.DAT");  // the old index's own name
   ASSERT_LT(rename, static_cast<long>(log.size()));
-  EXPECT_LT(last_write("DOGINFO.DAT"), position(Call::kFSync, "DOGINFO.DAT"));
-  EXPECT_LT(position(Call::kFSync, "DOGINFO.DAT"), rename);
-  EXPECT_LT(last_write("dogindex.tmp"), position(Call::kFSync, "dogindex.tmp"));
-  EXPECT_LT(position(Call::kFSync, "dogindex.tmp"), rename);
-  EXPECT_LT(rename, position(Call::kSyncDirectory, dir.path().string()));
+  EXPECT_LT(first(Call::kSyncDirectory, directory), last(Call::kWrite, journal));
+  EXPECT_LT(last(Call::kWrite, journal), first(Call::kFSync, journal));
+  EXPECT_LT(first(Call::kFSync, journal), first(Call::kWrite, "DOGINFO.DAT"));
+  EXPECT_LT(last(Call::kWrite, "DOGINFO.DAT"), first(Call::kFSync, "DOGINFO.DAT"));
+  EXPECT_LT(first(Call::kFSync, "DOGINFO.DAT"), rename);
+  EXPECT_LT(last(Call::kWrite, "dogindex.tmp"), first(Call::kFSync, "dogindex.tmp"));
+  EXPECT_LT(first(Call::kFSync, "dogindex.tmp"), rename);
+  EXPECT_LT(rename, last(Call::kSyncDirectory, directory));
+  EXPECT_EQ(FilesInDirectory(), (std::vector<std::string>{"DOGINDEX.DAT", "DOGINFO.DAT"}));
 }
 
-TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReportsTheError) {
+// What the database holds after a failed save: byte for byte the old files, or, when the
+// failure came after the change was made (the directory's flush after the rename), the new.
+void ExpectOldOrMade(const std::function<void()>& save, int number, const Bytes& old_info,
+                     const Bytes& old_index, const std::function<Bytes(const char*)>& read) {
+  try {
+    save();
+    ADD_FAILURE() << "the save did not fail";
+  } catch (const files::RuntimeError& error) {
+    EXPECT_EQ(error.number(), number);
+    if (!error.change_made()) {
+      EXPECT_EQ(read("DOGINFO.DAT"), old_info) << "DOGINFO.DAT is not the old file";
+      EXPECT_EQ(read("DOGINDEX.DAT"), old_index) << "DOGINDEX.DAT is not the old file";
+    }
+  }
+}
+
+TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldFilesAndReportsTheError) {
   int clean_calls[4];
   {
     FaultyPlatform faulty(session.console, dir.path());
@@ -969,7 +997,8 @@ TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReports
       clean_calls[static_cast<int>(call)] = faulty.file_system.Calls(call);
     }
   }
-  ASSERT_GE(clean_calls[static_cast<int>(Call::kWrite)], 7);  // five records, two index blocks
+  // The journal, three records in three runs, two index blocks.
+  ASSERT_GE(clean_calls[static_cast<int>(Call::kWrite)], 6);
 
   struct Fault {
     Call call;
@@ -980,6 +1009,7 @@ TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReports
       {Call::kWrite, ENOSPC, 101}, {Call::kWrite, EIO, 101},   {Call::kFSync, EIO, 101},
       {Call::kRename, EIO, 162},   {Call::kRename, EACCES, 5}, {Call::kSyncDirectory, EIO, 101},
   };
+  const auto read = [this](const char* name) { return ReadFile(name); };
   for (const Fault& fault : faults) {
     for (int nth = 1; nth <= clean_calls[static_cast<int>(fault.call)]; ++nth) {
       SCOPED_TRACE(std::string(CallName(fault.call)) + " " + std::to_string(nth) + " fails with " +
@@ -988,7 +1018,7 @@ TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReports
       {
         FaultyPlatform faulty(session.console, dir.path());
         faulty.file_system.FailAt(fault.call, nth, fault.error);
-        EXPECT_EQ(ErrorOf(SaveRaceDogs), fault.number);
+        ExpectOldOrMade(SaveRaceDogs, fault.number, stored_records, stored_index, read);
         EXPECT_EQ(faulty.file_system.injected, 1);
       }
       EXPECT_TRUE(TheRunFlags.DataSaved);
@@ -998,20 +1028,24 @@ TEST_F(LargeDatabaseTest, SaveFailingAtAnyStepLeavesTheOldIndexWorkingAndReports
   }
 }
 
-TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheIndexAloneAndRecordsWhole) {
+TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheOldFiles) {
   race = RaceDogs({"D4999", "D0339", "D0000"});
   LayOutAgain();
   int clean_writes, clean_flushes;
   {
     FaultyPlatform faulty(session.console, dir.path());
     SaveRaceDogs();
-    // The records and their flush: no dogindex.tmp, no rename, no directory flush.
-    for (const auto& logged : faulty.file_system.log) EXPECT_EQ(logged.file, "DOGINFO.DAT");
+    // The journal, the records and their flushes: no dogindex.tmp, no rename.
+    for (const auto& logged : faulty.file_system.log) {
+      EXPECT_TRUE(logged.file == "DOGINFO.DAT" || logged.file == "changes.jnl" ||
+                  logged.file == dir.path().string())
+          << logged.file;
+    }
     clean_writes = faulty.file_system.Calls(Call::kWrite);
     clean_flushes = faulty.file_system.Calls(Call::kFSync);
   }
-  EXPECT_EQ(clean_writes, 3);
-  EXPECT_EQ(clean_flushes, 1);
+  EXPECT_EQ(clean_writes, 4);   // the journal and three records
+  EXPECT_EQ(clean_flushes, 2);  // the journal and DOGINFO.DAT
   EXPECT_EQ(ReadFile("DOGINDEX.DAT"), stored_index);
   ExpectSound();
   for (const DogEntry& dog : race) {
@@ -1019,28 +1053,24 @@ TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheIndexAloneAnd
     EXPECT_EQ(Image(TheRace.Dogs[1]), Image(dog));
   }
 
-  struct Fault {
-    Call call;
-    int nth;
-    int error;
-  };
-  const Fault faults[] = {{Call::kWrite, 1, ENOSPC}, {Call::kWrite, 2, EIO},
-                          {Call::kWrite, 3, ENOSPC}, {Call::kFSync, 1, EIO}};
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(std::string(CallName(fault.call)) + " " + std::to_string(fault.nth) +
-                 " fails with " + std::to_string(fault.error));
-    LayOutAgain();
-    {
-      FaultyPlatform faulty(session.console, dir.path());
-      faulty.file_system.FailAt(fault.call, fault.nth, fault.error);
-      EXPECT_EQ(ErrorOf(SaveRaceDogs), 101);
-      EXPECT_EQ(faulty.file_system.injected, 1);
+  const auto read = [this](const char* name) { return ReadFile(name); };
+  for (const Call call : {Call::kWrite, Call::kFSync}) {
+    for (int nth = 1; nth <= (call == Call::kWrite ? clean_writes : clean_flushes); ++nth) {
+      for (const int error : {ENOSPC, EIO}) {
+        SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(nth) + " fails with " +
+                     std::to_string(error));
+        LayOutAgain();
+        {
+          FaultyPlatform faulty(session.console, dir.path());
+          faulty.file_system.FailAt(call, nth, error);
+          ExpectOldOrMade(SaveRaceDogs, 101, stored_records, stored_index, read);
+          EXPECT_EQ(faulty.file_system.injected, 1);
+        }
+        EXPECT_TRUE(TheRunFlags.DataSaved);
+        ExpectSound();
+        if (HasFatalFailure()) return;
+      }
     }
-    EXPECT_TRUE(TheRunFlags.DataSaved);
-    EXPECT_EQ(ReadFile("DOGINDEX.DAT"), stored_index);
-    EXPECT_EQ(RecordCount(), static_cast<std::size_t>(kStored));
-    ExpectSound();  // each record the old one or the race's, whole
-    if (HasFatalFailure()) return;
   }
 }
 

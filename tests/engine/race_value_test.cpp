@@ -23,6 +23,8 @@
 #include "support/temp_dir.h"
 #include "tracks/track_records.h"
 
+using namespace dogdb;
+
 namespace {
 
 using testing_support::FileBytes;

@@ -24,6 +24,8 @@
 #include "support/started_toolkit.h"
 #include "support/temp_dir.h"
 
+using namespace dogdb;
+
 namespace {
 
 class CountingFileSystem : public files::PosixFileSystem {
@@ -169,16 +171,19 @@ TEST_F(DogDatabaseCalls, AfterASaveReplacedTheIndexItIsMappedOnceAgain) {
   ExpectCallsOfOneHundredLoads();
 }
 
-TEST_F(DogDatabaseCalls, ASaveOfKnownDogsWritesTheirRecordsAndOneFlushOnly) {
+// The journal costs one write and one flush, and the directory is flushed for its name and for
+// its removal.
+TEST_F(DogDatabaseCalls, ASaveOfKnownDogsWritesTheirRecordsAndTheJournalOnly) {
   ASSERT_TRUE(LoadDogByName(NameOf(0), 1));
   SetRace({NameOf(7), NameOf(19000), NameOf(3)});
   files.Reset();
   SaveRaceDogs();
-  EXPECT_EQ(files.writes, 3);
-  EXPECT_EQ(files.flushes, 1);
+  EXPECT_EQ(files.writes, 3);   // records 3 to 7 in one, 19000, the journal
+  EXPECT_EQ(files.flushes, 2);  // the journal, DOGINFO.DAT
   EXPECT_EQ(files.renames, 0);
-  EXPECT_EQ(files.opens, 1);  // DOGINFO.DAT to write
-  EXPECT_EQ(files.sizes, 2);  // the index's before the search, DOGINFO.DAT's before the writes
+  EXPECT_EQ(files.opens, 4);  // DOGINFO.DAT to write, the journal, the directory twice to flush
+  // The index's before the search; DOGINFO.DAT's for the save and for the journal.
+  EXPECT_EQ(files.sizes, 3);
 }
 
 TEST_F(DogDatabaseCalls, ASaveWithNewDogsWritesTheIndexInLargeBlocksAskingNoSize) {
@@ -190,12 +195,14 @@ TEST_F(DogDatabaseCalls, ASaveWithNewDogsWritesTheIndexInLargeBlocksAskingNoSize
   EXPECT_EQ(files.writes - files.index_writes, 3);
   EXPECT_LE(files.index_writes, 5);
   EXPECT_GE(files.index_writes, 2);
-  EXPECT_EQ(files.sizes, 2);  // the index's before the search, DOGINFO.DAT's before the writes
+  // The index's before the search; DOGINFO.DAT's for the save and for the journal.
+  EXPECT_EQ(files.sizes, 3);
   EXPECT_EQ(files.maps, 0);   // the index was mapped by the load
   // The old entries come into the windows in large reads: each fills a window or stops where
   // a dog of the race goes in.
   EXPECT_LE(files.reads, files.index_writes + 3);
-  EXPECT_EQ(files.flushes, 2);  // DOGINFO.DAT, dogindex.tmp; the directory's is not counted here
+  // The journal, DOGINFO.DAT, dogindex.tmp; the directory's are not counted here.
+  EXPECT_EQ(files.flushes, 3);
   EXPECT_EQ(files.renames, 1);
   for (const char* name : {"A NEW DOG", "ZZ NEW DOG"}) EXPECT_TRUE(LoadDogByName(name, 2)) << name;
 }

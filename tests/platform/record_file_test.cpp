@@ -212,6 +212,8 @@ namespace fs = std::filesystem;
 class RefusingFileSystem : public PosixFileSystem {
  public:
   int open_errno = 0, sync_errno = 0, lock_errno = 0, chown_errno = 0;
+  bool directory_writable = true;
+  bool DirectoryWritable(const std::string&) override { return directory_writable; }
   int FChown(int fd, uid_t owner, gid_t group) override {
     if (chown_errno != 0) return Refuse(chown_errno);
     return PosixFileSystem::FChown(fd, owner, group);
@@ -374,21 +376,67 @@ TEST(DataDirectoryLockTest, OneHolderAtATimeAndTheNextOnceItIsGone) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "handicapper.lock"));
 }
 
-TEST(DataDirectoryLockTest, AReadOnlyDirectoryRunsUnlockedAndALinkedLockFileIsAnError) {
+// Where the lock file can neither be made nor opened, only a directory in which nothing can be
+// written runs without it, and then refuses every change; in one the program can write, the lock
+// file is in the way and the run is refused. A link at the lock file is an error.
+TEST(DataDirectoryLockTest, AnUnopenableLockFileRunsUnlockedOnlyWhereNothingCanBeWritten) {
   testing_support::TempDir dir;
   RefusingFileSystem refusing;
-  DataDirectory files(refusing, dir.path().string());
-  for (const int error : {EROFS, EACCES}) {
-    refusing.open_errno = error;
+  struct Case {
+    int error;
+    bool writable;
+    files::DataDirectoryLock::Outcome outcome;
+  };
+  using Outcome = files::DataDirectoryLock::Outcome;
+  const Case cases[] = {
+      {EROFS, false, Outcome::kUnlocked},
+      {EACCES, false, Outcome::kUnlocked},
+      {EACCES, true, Outcome::kUnopenable},
+      {EPERM, true, Outcome::kUnopenable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.error) + (c.writable ? " in a writable directory" : ""));
+    DataDirectory files(refusing, dir.path().string());
+    refusing.open_errno = c.error;
+    refusing.directory_writable = c.writable;
     files::DataDirectoryLock lock(files);
-    EXPECT_FALSE(lock.refused());
+    EXPECT_EQ(lock.outcome(), c.outcome);
+    EXPECT_EQ(lock.refused(), c.outcome == Outcome::kUnopenable);
+    EXPECT_EQ(files.changes_refused(), c.outcome == Outcome::kUnlocked);
+    if (c.error == EACCES && c.writable) {
+      EXPECT_EQ(lock.RefusalLine("handicapper", "DIR"),
+                "handicapper: the lock file DIR/handicapper.lock cannot be opened: "
+                "permission denied");
+    }
   }
   refusing.open_errno = 0;
+  DataDirectory files(refusing, dir.path().string());
   fs::create_symlink(dir.path() / "elsewhere", dir.path() / "handicapper.lock");
   std::string name;
   EXPECT_EQ(ErrorOf([&] { files::DataDirectoryLock lock(files); }, &name), 3);  // ELOOP
   EXPECT_EQ(name, "handicapper.lock");
   EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
+// A directory without the files the program needs gets no lock file, and no change.
+TEST(DataDirectoryLockTest, NoLockFileIsMadeWhereTheDataFilesAreNot) {
+  testing_support::TempDir dir;
+  PosixFileSystem fs;
+  DataDirectory files(fs, dir.path().string());
+  constexpr std::string_view kNeeded[] = {"DOGINFO.DAT", "DOGINDEX.DAT"};
+  std::ofstream(dir.path() / "DOGINFO.DAT").put('\0');
+  {
+    files::DataDirectoryLock lock(files, kNeeded);
+    EXPECT_EQ(lock.outcome(), files::DataDirectoryLock::Outcome::kNoDataFiles);
+    EXPECT_FALSE(lock.refused());
+    EXPECT_TRUE(files.changes_refused());
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "handicapper.lock"));
+  std::ofstream(dir.path() / "dogindex.dat").put('\0');
+  DataDirectory again(fs, dir.path().string());
+  files::DataDirectoryLock lock(again, kNeeded);
+  EXPECT_EQ(lock.outcome(), files::DataDirectoryLock::Outcome::kLocked);
+  EXPECT_TRUE(fs::exists(dir.path() / "handicapper.lock"));
 }
 
 TEST(RunWritingProgram, ARefusedRunChangesNothingRestoresTheTerminalAndSaysWhy) {
@@ -401,7 +449,7 @@ TEST(RunWritingProgram, ARefusedRunChangesNothingRestoresTheTerminalAndSaysWhy) 
   files::DataDirectoryLock holder(files);
   bool ran = false;
   ::testing::internal::CaptureStderr();
-  const int status = platform::RunWritingProgram(machine, "recordbook", [&] {
+  const int status = platform::RunWritingProgram(machine, "recordbook", {}, [&] {
     ran = true;
     return 0;
   });

@@ -42,7 +42,7 @@ using testing_support::DataDirectorySession;
 using testing_support::KeyScript;
 
 constexpr std::int64_t kInfoBytes = kDogEntryBytes;               // 565
-constexpr std::int64_t kIndexBytes = kDogIndexEntryBytes;         // 22
+constexpr std::int64_t kIndexBytes = dogdb::kDogIndexEntryBytes;        // 22
 constexpr std::int64_t kTrackBytes = kTrackRecordSetBytes;        // 78
 constexpr std::int64_t kImageBytes = 4000;
 constexpr std::int64_t kHuge = std::int64_t{100} << 20;  // grown sparse: zeros after the data
@@ -470,6 +470,8 @@ const std::vector<Case>& Cases() {
        Shows(7, kCharlieRow)},
       {"DOGINFO.DAT", "100 MB, sparse", SizeTo(kHuge), A::kSave, "",
        Saves(kHuge, 3 * kIndexBytes)},
+      // A text longer than its box is in no record a save wrote: the record is damaged, and a
+      // recall stops rather than show it as a dog.
       {"DOGINFO.DAT", "name, kennel and comment lengths 255",
        [](const fs::path& file) {
          Poke(kAlphaNameLength, "\xff")(file);
@@ -477,10 +479,9 @@ const std::vector<Case>& Cases() {
          Poke(kAlphaKennelLength, "\xff")(file);
          Poke(kAlphaCommentLength, "\xff")(file);
        },
-       A::kRecall, "ALPHA ARROW", Shows(7, "ALPHA ARROWXYZXYZ 12 10  4  2  1 M 03/23")},
-      // Its length byte reads 60: the name box gets the 17 bytes after it, whatever they are.
+       A::kRecall, "ALPHA ARROW", Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINFO.DAT", "binary garbage", Scramble(2), A::kRecall, "ALPHA ARROW",
-       Shows(7, Garbage(3 * kInfoBytes, 2).substr(1, 17))},
+       Stops(100, "disk read error", "doginfo.dat")},
       {"DOGINFO.DAT", "binary garbage", Scramble(2), A::kSave, "",
        Saves(3 * kInfoBytes, 3 * kIndexBytes)},
 

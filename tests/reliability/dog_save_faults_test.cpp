@@ -27,6 +27,8 @@
 #include "reliability/traced_run.h"
 #include "support/race_script.h"
 
+using namespace dogdb;
+
 namespace {
 
 using namespace reliability;
@@ -217,74 +219,19 @@ void ExpectSavedRace(const Database& before, const Database& after, bool with_ne
 
 // ---- The database after a fault ------------------------------------------------------------
 
-// Exactly one index, whole entries and records, sorted, naming only records that exist.
-Database SoundDatabase(const fs::path& directory) {
-  int indexes = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (SameIgnoringCase(entry.path().filename().string(), kDogIndexFileName)) ++indexes;
-  }
-  EXPECT_EQ(indexes, 1) << "DOGINDEX.DAT missing or doubled";
-  const Database now{FileBytes(directory / "DOGINFO.DAT"), FileBytes(directory / "DOGINDEX.DAT")};
-  EXPECT_EQ(now.index.size() % kDogIndexEntryBytes, 0u);
-  EXPECT_EQ(now.info.size() % kDogEntryBytes, 0u);
-  const std::vector<DogIndexEntry> entries = IndexEntries(now.index);
-  const auto stored = static_cast<std::int32_t>(now.info.size() / kDogEntryBytes);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].RecordNumber < 0 || entries[i].RecordNumber >= stored) {
-      ADD_FAILURE() << entries[i].Name.view() << " names record " << entries[i].RecordNumber
-                    << " of " << stored;
-      return {};
-    }
-    if (i > 0 && CompareDogNames(entries[i - 1].Name.view(), entries[i].Name.view()) >= 0) {
-      ADD_FAILURE() << "the index is unsorted at entry " << i;
-      return {};
-    }
-  }
-  return now;
+Database DatabaseIn(const fs::path& directory) {
+  return {FileBytes(directory / "DOGINFO.DAT"), FileBytes(directory / "DOGINDEX.DAT")};
 }
 
-enum class IndexAfter { kOld, kNew };
-
-// The index is the old or the new one, whole, as `expected` says; every dog found before is found
-// with its old or its new record, and the new dog, when the index has it, with its new one.
-void ExpectDatabaseWhole(const fs::path& directory, const Database& before, const Database& after,
-                         IndexAfter expected, bool temporary_index_allowed) {
-  const Database now = SoundDatabase(directory);
-  EXPECT_TRUE(now.index == (expected == IndexAfter::kOld ? before.index : after.index))
-      << "the index is not the " << (expected == IndexAfter::kOld ? "old" : "new")
-      << " one, whole (" << now.index.size() / kDogIndexEntryBytes << " entries)";
-  const auto numbers = RecordNumbers(now.index);
-  const auto new_numbers = RecordNumbers(after.index);
-  for (const auto& [name, number] : RecordNumbers(before.index)) {
-    const auto found = numbers.find(name);
-    ASSERT_NE(found, numbers.end()) << name << " is lost";
-    const std::string record = RecordAt(now.info, found->second);
-    ASSERT_TRUE(record == RecordAt(before.info, number) ||
-                record == RecordAt(after.info, new_numbers.at(name)))
-        << name << " has neither its old nor its new record";
-  }
-  if (const auto found = numbers.find(kNewDog); found != numbers.end()) {
-    EXPECT_EQ(RecordAt(now.info, found->second), RecordAt(after.info, new_numbers.at(kNewDog)))
-        << kNewDog;
-  }
-  if (!temporary_index_allowed) {
-    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName)) << "dogindex.tmp left behind";
-  }
-}
-
-// The race saved again after a crash: every dog, the new one too, found with its new record
-// (the new one may have been appended twice, the first copy unreachable), no dogindex.tmp.
-void ExpectSavedAgain(const fs::path& directory, const Database& after) {
-  const Database now = SoundDatabase(directory);
-  const auto numbers = RecordNumbers(now.index);
-  EXPECT_EQ(numbers.size(), RecordNumbers(after.index).size());
-  for (const auto& [name, number] : RecordNumbers(after.index)) {
-    const auto found = numbers.find(name);
-    ASSERT_NE(found, numbers.end()) << name << " is lost";
-    ASSERT_EQ(RecordAt(now.info, found->second), RecordAt(after.info, number))
-        << name << " has not its new record";
-  }
+// Byte for byte the files `expected` holds, and nothing of the change left about.
+void ExpectDatabase(const fs::path& directory, const Database& expected, const char* which) {
+  const Database now = DatabaseIn(directory);
+  EXPECT_TRUE(now.info == expected.info)
+      << "DOGINFO.DAT is not the " << which << " file (" << now.info.size() << " bytes)";
+  EXPECT_TRUE(now.index == expected.index)
+      << "DOGINDEX.DAT is not the " << which << " file (" << now.index.size() << " bytes)";
   EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName)) << "dogindex.tmp left behind";
+  EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl")) << "the journal left behind";
 }
 
 // ---- The race and its save -----------------------------------------------------------------
@@ -400,9 +347,10 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 
 // ---- The order of the save -----------------------------------------------------------------
 
-// Each step is on disk before the next relies on it: the records before any index names them,
-// the new index before it takes the old one's name, and that name before the save is done.
-// A missing flush loses nothing when only the program dies, so only the order shows it.
+// Each step is on disk before the next relies on it: the names of the journal and of the new
+// index, then the journal, before any record is written; the records before any index names
+// them; the new index before it takes the old one's name, and that name before the save is
+// done. A missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
 const char kOrderCalls[] = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
@@ -434,20 +382,24 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
             fs::perms::owner_read | fs::perms::owner_write);
 
   const std::vector<std::string> expected = {
-      "write dogindex.tmp", "write DOGINFO.DAT",   "flush DOGINFO.DAT",
+      "write dogindex.tmp", "flush .",           "write changes.jnl",
+      "flush changes.jnl", "write DOGINFO.DAT", "flush DOGINFO.DAT",
       "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
   };
   EXPECT_EQ(StepsOf(save.run, directory), expected) << save.run.log;
 }
 
-// Nothing in the index changes, so it is not written: no dogindex.tmp, no rename.
-TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheirRecordsOnly) {
+// Nothing in the index changes, so it is not written: no dogindex.tmp, no rename. The journal's
+// removal makes the save, and the directory's flush after it keeps it.
+TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheJournalAndTheirRecordsOnly) {
   testing_support::TempDir place;
   const fs::path directory = FreshDataDirectory(place);
   const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}}, false);
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, false));
   EXPECT_EQ(StepsOf(save.run, directory),
-            (std::vector<std::string>{"write DOGINFO.DAT", "flush DOGINFO.DAT"}))
+            (std::vector<std::string>{"flush .", "write changes.jnl",
+                                      "flush changes.jnl", "write DOGINFO.DAT",
+                                      "flush DOGINFO.DAT", "flush ."}))
       << save.run.log;
 }
 
@@ -460,11 +412,33 @@ std::string Capitals(std::string text) {
 }
 
 // The calls the save makes, on the files it makes them on.
-const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp"}};
-const Calls kFlushes{"fsync,fdatasync", {"DOGINFO.DAT", "dogindex.tmp", "."}};
+const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl"}};
+const Calls kFlushes{"fsync,fdatasync,sync_file_range",
+                     {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl", "."}};
+const Calls kOwners{"fchown", {"dogindex.tmp"}};
+const Calls kModes{"fchmod", {"dogindex.tmp"}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
+const RewriteCalls kSaveCalls{kWrites, kFlushes, kOwners, kModes, kRenames};
 
-// Each call of the case's kind the clean save makes, failed or killed in turn.
+// The race typed and saved, once made (its last step, the directory's flush, failed): the alert
+// says so, and the race counts as saved, so the exit asks nothing.
+void TypeTheRaceSavedUnconfirmed(PtyRun& run, const std::function<void(const Terminal&)>& at_the_alert,
+                                 bool with_new_dog) {
+  if (!WaitForTheMenu(run)) return;
+  run.Send(RaceKeys(with_new_dog).Then(SaveDataKeys()).Xterm());
+  if (!run.ReadUntil([](const Terminal& t) { return t.Shows("Saved; disk did not confirm."); },
+                     kRunPatience)) {
+    ADD_FAILURE() << "no alert of a save the disk did not confirm";
+    return;
+  }
+  at_the_alert(run.terminal());
+  run.Send(KeyScript().Type(" ").Then(ExitKeys()).Xterm());
+}
+
+// Each call of the case's kind the clean save makes, failed or killed in turn. The save's last
+// call of all is the directory's flush after its commit point (the rename, or the journal's
+// removal for a race of known dogs): a fault there finds the change made; anywhere else the
+// database is the old one, byte for byte, at the alert or after the next program's recovery.
 void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool with_new_dog) {
   const std::string calls = fault_case.calls->calls;
   const auto type_the_race = with_new_dog ? TypeTheRace : TypeTheKnownDogs;
@@ -476,81 +450,78 @@ void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool 
       SaveCleanly(strace, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
   ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, with_new_dog));
+  ExpectDatabase(clean, save.after, "new");
   const std::vector<std::string> targets = Targets(save.run.log, calls, clean);
-  ASSERT_FALSE(targets.empty()) << "the clean save made none of these calls; the log:\n"
-                                << save.run.log;
+  if (targets.empty()) {
+    ASSERT_TRUE(fault_case.calls == &kOwners || fault_case.calls == &kModes || !with_new_dog)
+        << "the clean save made none of these calls; the log:\n" << save.run.log;
+    return;  // a race of known dogs replaces no file
+  }
+  const std::vector<std::string> flushes = Targets(save.run.log, kFlushes.calls, clean);
+  const int last_flush = static_cast<int>(flushes.size());
 
-  for (std::size_t n = 1; n <= targets.size(); ++n) {
-    const std::string& target = targets[n - 1];
-    const std::string file = target.substr(target.find(' ') + 1);
-    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
-    SCOPED_TRACE(fault.Describe() + ": " + target);
+  AtEachCall(fault_case, targets, [&](const Fault& fault, const std::string& target,
+                                      const std::string& file) {
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
-    // The directory is flushed only once the new index has its name.
-    const IndexAfter index = file == "." ? IndexAfter::kNew : IndexAfter::kOld;
+    const bool made = fault_case.calls == &kFlushes && fault.when == last_flush;
+    const Database& expected = made ? save.after : Before();
+    const char* which = made ? "new" : "old";
     if (fault_case.kind == Fault::Kind::kKill) {
       const RunResult run = RunTraced(strace, HANDICAPPER_PATH, directory,
                                       TraceIn(directory, *fault_case.calls), fault, type_the_race);
       ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
-      ExpectDatabaseWhole(directory, Before(), save.after, index, /*temporary_index_allowed=*/true);
-      // What a crash left does not stand in the way of the next save.
-      if (HasFileIgnoringCase(directory, kDogIndexTempName)) {
-        SCOPED_TRACE("saved again over the dogindex.tmp left behind");
-        SaveCleanly(strace, directory, TraceIn(directory, *fault_case.calls));
-        ExpectSavedAgain(directory, save.after);
-      }
-      continue;
+      RunTheNextProgram(directory);
+      ExpectDatabase(directory, expected, which);
+      return;
     }
 
-    // The failed save: whole at its alert, which names the file and the cause.
+    // The failed save: old or new at its alert, which names the file and the cause.
     const std::string subject = file == "." ? "DATA DIRECTORY" : file;
     const auto at_the_alert = [&](const Terminal& terminal) {
       EXPECT_TRUE(terminal.Shows(Capitals(subject) + ": " + fault_case.cause))
           << "the alert does not say " << Capitals(subject) << ": " << fault_case.cause;
-      ExpectDatabaseWhole(directory, Before(), save.after, index,
-                          /*temporary_index_allowed=*/false);
+      ExpectDatabase(directory, expected, which);
     };
     const RunResult run = RunTraced(
         strace, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
-        [&](PtyRun& pty) { TypeTheRaceSavingTwice(pty, at_the_alert, with_new_dog); });
+        [&](PtyRun& pty) {
+          if (made) return TypeTheRaceSavedUnconfirmed(pty, at_the_alert, with_new_dog);
+          TypeTheRaceSavingTwice(pty, at_the_alert, with_new_dog);
+        });
     ASSERT_TRUE(FiredAt(run, calls, fault, directory, target));
-    // Abandoned at once, never retried: after the failed call only the second save's own. A
-    // flush of the directory fails after the rename: the new index is in place, every dog of
-    // the race is in it, and the second save flushes DOGINFO.DAT only.
-    const std::size_t second_save = file == "." ? 1 : targets.size();
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n + second_save)
-        << "calls besides the two saves:\n" << run.log;
     EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
     EXPECT_EQ(run.errors, "");
     ExpectTerminalRestored(run);
-    // Saved again, the database is what one clean save makes.
-    EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == save.after.info) << "DOGINFO.DAT differs";
-    EXPECT_TRUE(FileBytes(directory / "DOGINDEX.DAT") == save.after.index) << "DOGINDEX.DAT differs";
-    EXPECT_FALSE(HasFileIgnoringCase(directory, kDogIndexTempName)) << "dogindex.tmp left behind";
-  }
+    // Saved again where it failed, the database is what one clean save makes.
+    ExpectDatabase(directory, save.after, "new");
+  });
 }
 
 class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(SaveFault, LeavesTheDatabaseWholeAtEveryCall) { FailEveryCall(strace_, GetParam(), true); }
+TEST_P(SaveFault, LeavesTheOldDatabaseOrTheNewOneAtEveryCall) {
+  FailEveryCall(strace_, GetParam(), true);
+}
 
-INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault,
-                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(FaultTable(kSaveCalls)),
+                         CaseName);
 
-// A race of known dogs writes and flushes their records only: there is no rename to fail.
+// A race of known dogs writes the journal and their records only: there is no new index, so no
+// owner, mode or rename to fail.
 class KnownDogsSaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
 
-TEST_P(KnownDogsSaveFault, LeavesTheIndexAloneAndEachRecordWhole) {
+TEST_P(KnownDogsSaveFault, LeavesTheOldRecordsOrTheNewOnesAtEveryCall) {
   FailEveryCall(strace_, GetParam(), false);
 }
 
 // No renames; one error of a write, whose cause only the alert's text tells apart.
 std::vector<FaultCase> KnownDogsFaults() {
-  std::vector<FaultCase> cases = FaultTable(kWrites, kFlushes, kRenames);
+  std::vector<FaultCase> cases = FaultTable(kSaveCalls);
   std::erase_if(cases, [](const FaultCase& c) {
-    return c.calls == &kRenames || std::string_view(c.name) == "WriteEIO";
+    return c.calls == &kRenames || c.calls == &kOwners || c.calls == &kModes ||
+           std::string_view(c.name) == "WriteEIO";
   });
   return cases;
 }
@@ -559,18 +530,6 @@ INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, KnownDogsSaveFault,
                          ::testing::ValuesIn(KnownDogsFaults()), CaseName);
 
 // ---- What stands in the save's way ------------------------------------------------------
-
-// The real program on a pseudo-terminal of its own, without strace.
-RunResult RunPlainly(const std::string& program, const fs::path& directory,
-                     const std::function<void(PtyRun&)>& drive) {
-  PtyRun run(PtyRun::Setup{program, {}, directory.string()});
-  if (!run.started()) {
-    ADD_FAILURE() << program << " did not start";
-    return {};
-  }
-  drive(run);
-  return WaitForTheEnd(run);
-}
 
 // The race typed and saved; the save fails with `alert` and, once `at_the_alert` has looked, a
 // key takes it away. The race is left unsaved at the exit.

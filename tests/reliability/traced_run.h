@@ -34,6 +34,20 @@ using testing_support::Terminal;
 // Sanitizer builds under strace on a loaded machine are slow to start and to type.
 inline constexpr std::chrono::seconds kRunPatience{60};
 
+// A sanitizer build runs a program several times slower: the import's tables, which run it once
+// for every call, try a few of the calls there, the release build every one.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// Whether the Nth of `count` calls is tried: all of them, or under a sanitizer the first, the
+// middle and the last.
+inline bool Tried(int n, int count) {
+  return !kSanitized || n == 1 || n == count || n == (count + 1) / 2;
+}
+
 inline std::string FileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -182,9 +196,10 @@ inline Trace TraceIn(const fs::path& directory, const Calls& calls) {
   return trace;
 }
 
-// The fault table of a rewrite: ENOSPC and EIO at each write, EIO at each flush and at the
-// rename, and a kill at each of them; with what each error is as a run-time error and as the
-// cause a failed save's alert gives after the file's name.
+// The fault table of a rewrite: ENOSPC and EIO at each write, EIO at each flush, at the new
+// file's change of owner and of mode and at the rename, and a kill at each of them; with what
+// each error is as a run-time error and as the cause a failed save's alert gives after the
+// file's name.
 struct FaultCase {
   const char* name;
   const Calls* calls;
@@ -195,23 +210,50 @@ struct FaultCase {
   const char* cause = "";
 };
 
-inline std::vector<FaultCase> FaultTable(const Calls& writes, const Calls& flushes,
-                                         const Calls& renames) {
+// The calls of a rewrite, by kind.
+struct RewriteCalls {
+  const Calls& writes;
+  const Calls& flushes;
+  const Calls& owners;
+  const Calls& modes;
+  const Calls& renames;
+};
+
+inline std::vector<FaultCase> FaultTable(const RewriteCalls& calls) {
   using Kind = Fault::Kind;
   return {
-      {"WriteENOSPC", &writes, Kind::kError, "ENOSPC", 101, "disk write error", "disk full."},
-      {"WriteEIO", &writes, Kind::kError, "EIO", 101, "disk write error", "write error."},
-      {"FlushEIO", &flushes, Kind::kError, "EIO", 101, "disk write error", "write error."},
-      {"RenameEIO", &renames, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
-      {"KillAtWrite", &writes, Kind::kKill},
-      {"KillAtFlush", &flushes, Kind::kKill},
-      {"KillAtRename", &renames, Kind::kKill},
+      {"WriteENOSPC", &calls.writes, Kind::kError, "ENOSPC", 101, "disk write error", "disk full."},
+      {"WriteEIO", &calls.writes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"FlushEIO", &calls.flushes, Kind::kError, "EIO", 101, "disk write error", "write error."},
+      {"OwnerEIO", &calls.owners, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
+      {"ModeEIO", &calls.modes, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
+      {"RenameEIO", &calls.renames, Kind::kError, "EIO", 162, "hardware failure", "disk error."},
+      {"KillAtWrite", &calls.writes, Kind::kKill},
+      {"KillAtFlush", &calls.flushes, Kind::kKill},
+      {"KillAtOwner", &calls.owners, Kind::kKill},
+      {"KillAtMode", &calls.modes, Kind::kKill},
+      {"KillAtRename", &calls.renames, Kind::kKill},
   };
 }
 
 // The fault of the case at the Nth watched call.
 inline Fault FaultAt(const FaultCase& fault_case, int n) {
   return fault_case.kind == Fault::Kind::kKill ? Fault::Kill(n) : Fault::Error(fault_case.error, n);
+}
+
+// The one fault loop of the tables: the case's fault at each call of its kind that a clean
+// traced run made (`targets`, as Targets lists them), one fresh run each; `each` gets N, the
+// target and its file (as FileIn names it). Stops at the first fatal failure.
+inline void AtEachCall(const FaultCase& fault_case, const std::vector<std::string>& targets,
+                       const std::function<void(const Fault& fault, const std::string& target,
+                                                const std::string& file)>& each) {
+  for (std::size_t n = 1; n <= targets.size(); ++n) {
+    const std::string& target = targets[n - 1];
+    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
+    SCOPED_TRACE(fault.Describe() + ": " + target);
+    each(fault, target, target.substr(target.find(' ') + 1));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
 
 // Names the case in the test's name.
@@ -255,11 +297,12 @@ inline RunResult WaitForTheEnd(PtyRun& run) {
   return result;
 }
 
-// Runs `program` in `directory` under strace with `trace` and `fault`; `drive` types into it.
-// Waits until it has ended.
+// Runs `program` (with `program_arguments`) in `directory` under strace with `trace` and
+// `fault`; `drive` types into it. Waits until it has ended.
 inline RunResult RunTraced(const std::string& strace, const std::string& program,
                            const fs::path& directory, const Trace& trace, const Fault& fault,
-                           const std::function<void(PtyRun&)>& drive) {
+                           const std::function<void(PtyRun&)>& drive,
+                           const std::vector<std::string>& program_arguments = {}) {
   testing_support::TempDir log_directory;
   const std::string log_path = (log_directory.path() / "strace.log").string();
   // A sanitizer build's leak check stops the program's threads with ptrace, which strace holds
@@ -284,6 +327,7 @@ inline RunResult RunTraced(const std::string& strace, const std::string& program
   }
   arguments.push_back("--");
   arguments.push_back(program);
+  arguments.insert(arguments.end(), program_arguments.begin(), program_arguments.end());
 
   RunResult result;
   {
@@ -356,6 +400,28 @@ inline bool FiredAt(const RunResult& run, const std::string& calls, const Fault&
 inline std::string Report(int number, std::string_view text, std::string_view file) {
   return "Runtime error " + std::to_string(number) + ": " + std::string(text) + " (" +
          std::string(file) + ")\n";
+}
+
+// The real program on a pseudo-terminal of its own, without strace.
+inline RunResult RunPlainly(const std::string& program, const fs::path& directory,
+                            const std::function<void(PtyRun&)>& drive,
+                            std::vector<std::string> arguments = {}) {
+  PtyRun run(PtyRun::Setup{program, std::move(arguments), directory.string()});
+  if (!run.started()) {
+    ADD_FAILURE() << program << " did not start";
+    return {};
+  }
+  drive(run);
+  return WaitForTheEnd(run);
+}
+
+// The next program to open the dog files, as a user would run one after a crash: its
+// recovery, and nothing else (an export of the database to standard output, thrown away).
+inline RunResult RunTheNextProgram(const fs::path& directory) {
+  const RunResult run = RunPlainly(HANDICAPPER_PATH, directory, [](PtyRun&) {},
+                                   {"export", "--dir", directory.string(), "/dev/null"});
+  EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
+  return run;
 }
 
 // An ended program gives the terminal back: the normal screen, the cursor and the settings.

@@ -89,7 +89,10 @@ fs::path FreshDataDirectory(const testing_support::TempDir& place) {
 // The calls the rewrite makes, on the files it makes them on.
 const Calls kWrites{"pwrite64,write", {"tkrec.tmp", "TKREC.DAT"}};
 const Calls kFlushes{"fsync,fdatasync", {"tkrec.tmp", "TKREC.DAT", "."}};
+const Calls kOwners{"fchown", {"tkrec.tmp"}};
+const Calls kModes{"fchmod", {"tkrec.tmp"}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
+const RewriteCalls kRewrite{kWrites, kFlushes, kOwners, kModes, kRenames};
 
 // The edited record as the clean run writes it.
 std::string EditedRecord() {
@@ -129,11 +132,8 @@ TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
   const std::vector<std::string> targets = Targets(reference.log, calls, clean);
   ASSERT_FALSE(targets.empty()) << reference.log;
 
-  for (std::size_t n = 1; n <= targets.size(); ++n) {
-    const std::string& target = targets[n - 1];
-    const std::string file = target.substr(target.find(' ') + 1);
-    const Fault fault = FaultAt(fault_case, static_cast<int>(n));
-    SCOPED_TRACE(fault.Describe() + ": " + target);
+  AtEachCall(fault_case, targets, [&](const Fault& fault, const std::string& target,
+                                      const std::string& file) {
     testing_support::TempDir place;
     const fs::path directory = FreshDataDirectory(place);
     const RunResult run = RunTraced(strace_, RECORDBOOK_PATH, directory,
@@ -156,18 +156,19 @@ TEST_P(TrackRecordWrite, KeepsEveryRecordWholeWhenItFails) {
     }
     if (fault_case.kind == Fault::Kind::kKill) {
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
-      continue;
+      return;
     }
     EXPECT_FALSE(HasFileIgnoringCase(directory, "tkrec.tmp")) << "tkrec.tmp left behind";
-    EXPECT_EQ(LoggedCalls(run.log, calls).size(), n) << "calls after the failed one:\n" << run.log;
+    EXPECT_EQ(LoggedCalls(run.log, calls).size(), static_cast<std::size_t>(fault.when))
+        << "calls after the failed one:\n" << run.log;
     EXPECT_TRUE(run.Exited(fault_case.number)) << run.DescribeStatus();
     EXPECT_TRUE(SameIgnoringCase(run.errors, Report(fault_case.number, fault_case.text, file)))
         << run.errors;
     ExpectTerminalRestored(run);
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheRewrite, TrackRecordWrite,
-                         ::testing::ValuesIn(FaultTable(kWrites, kFlushes, kRenames)), CaseName);
+                         ::testing::ValuesIn(FaultTable(kRewrite)), CaseName);
 
 }  // namespace
