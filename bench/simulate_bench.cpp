@@ -3,13 +3,11 @@
 // files of the same file system (one write each, no flush, as simulate does none), taken in
 // turns five times; the figure is the median of the pairs' ratios. The same on two cores (the
 // program and the floor pinned to cores 0 and 1), and the program's peak memory at 100,000 and
-// 300,000 races. Prints "ratio simulate-vs-write <value>", "ratio simulate-vs-write-2-cores
-// <value>", "peak simulate <races> <MB>" and "ratio simulate-peak-300k-vs-100k <value>".
+// 300,000 races, as its measuring child sees them. Prints "ratio simulate-vs-write <value>",
+// "ratio simulate-vs-write-2-cores <value>", "peak simulate <races> <MB>" and
+// "ratio simulate-peak-300k-vs-100k <value>".
 #include <fcntl.h>
 #include <sched.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,20 +20,15 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "command_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Check;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPairs = 5;
-
-void Check(bool ok, const std::string& what) {
-  if (ok) return;
-  std::fprintf(stderr, "simulate_bench: %s failed\n", what.c_str());
-  std::exit(1);
-}
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -51,34 +44,12 @@ void PinTo(const std::vector<int>& cores) {
   Check(sched_setaffinity(0, sizeof set, &set) == 0, "pinning to cores");
 }
 
-struct Run {
-  double seconds = 0;
-  double peak_mb = 0;
-};
-
-// handicapper simulate, its wall time and its peak resident memory.
-Run Simulate(long races, const fs::path& out, const std::vector<int>& cores) {
-  std::vector<std::string> words = {HANDICAPPER_PATH, "simulate", "--races",
-                                    std::to_string(races), "--out", out.string()};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  // The child takes the cores of the parent, set for the run.
-  PinTo(cores);
-  Check(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0, "simulate");
-  int status = 0;
-  rusage usage{};
-  Check(wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-        "simulate's run");
-  Run run{std::chrono::duration<double>(Clock::now() - start).count(),
-          static_cast<double>(usage.ru_maxrss) / 1024};
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
+// handicapper simulate as a program, run on the cores the bench keeps to (its children take
+// them), its time and largest resident set measured from outside.
+bench::CommandRun Simulate(long races, const fs::path& out, const fs::path& work) {
+  return bench::RunCommand(
+      {HANDICAPPER_PATH, "simulate", "--races", std::to_string(races), "--out", out.string()},
+      (work / "simulate.log").string());
 }
 
 struct File {
@@ -119,8 +90,8 @@ double Ratio(const fs::path& work, const std::vector<File>& files, const std::ve
   for (int pair = 0; pair < kPairs; ++pair) {
     const fs::path out = work / "run";
     const fs::path written = work / "floor";
-    program.push_back(Simulate(100000, out, cores).seconds);
     PinTo(cores);
+    program.push_back(Simulate(100000, out, work).seconds);
     floor.push_back(WriteOnce(files, written));
     ratios.push_back(program.back() / floor.back());
     fs::remove_all(out);
@@ -138,7 +109,8 @@ double Ratio(const fs::path& work, const std::vector<File>& files, const std::ve
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const int measured = bench::MeasureCommand(argc, argv); measured >= 0) return measured;
   const fs::path work = fs::temp_directory_path() / ("simulate_bench." + std::to_string(getpid()));
   fs::remove_all(work);
   Check(fs::create_directory(work), "the work directory");
@@ -149,17 +121,15 @@ int main() {
     if (CPU_ISSET(core, &all)) every.push_back(core);
   }
 
-  // The peaks first, while this program holds little: a child's peak includes what its parent
-  // held when it was started.
-  const Run small = Simulate(100000, work / "small", {});
+  const double small = static_cast<double>(Simulate(100000, work / "small", work).peak_bytes);
   fs::remove_all(work / "small");
-  const Run large = Simulate(300000, work / "large", {});
+  const double large = static_cast<double>(Simulate(300000, work / "large", work).peak_bytes);
   fs::remove_all(work / "large");
-  std::printf("peak simulate 100000 %.1f MB\n", small.peak_mb);
-  std::printf("peak simulate 300000 %.1f MB\n", large.peak_mb);
-  std::printf("ratio simulate-peak-300k-vs-100k %.2f\n", large.peak_mb / small.peak_mb);
+  std::printf("peak simulate 100000 %.1f MB\n", small / (1 << 20));
+  std::printf("peak simulate 300000 %.1f MB\n", large / (1 << 20));
+  std::printf("ratio simulate-peak-300k-vs-100k %.2f\n", large / small);
 
-  Simulate(100000, work / "first", {});
+  Simulate(100000, work / "first", work);
   const std::vector<File> files = FilesOf(work / "first");
   double bytes = 0;
   for (const File& file : files) bytes += static_cast<double>(file.bytes.size());
@@ -167,6 +137,7 @@ int main() {
   std::printf("simulate 100000 races: %.1f MB of files\n", bytes / 1e6);
   Ratio(work, files, every, "simulate-vs-write");
   if (every.size() > 2) Ratio(work, files, {every[0], every[1]}, "simulate-vs-write-2-cores");
+  PinTo(every);
   fs::remove_all(work);
   return 0;
 }
