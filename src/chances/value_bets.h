@@ -33,10 +33,13 @@ struct ValueOptions {
 struct Staking {
   long bets = 0;
   long hits = 0;
+  // Staked and returned in units of e^unit_log of the money the bank started in: 0 unless the
+  // bank grew past what a double counts well.
   double staked = 0;
   double returned = 0;
+  double unit_log = 0;
   std::optional<Interval> roi_interval;  // by the race bootstrap
-  double final_bank = 0;
+  double final_bank = 0;  // infinite where it grew past a double's range
   // The mean log of the bank's growth a race, log(final / start) / races; NaN once the bank
   // has gone (flat stakes can lose more than it held).
   double growth = std::numeric_limits<double>::quiet_NaN();

@@ -90,7 +90,10 @@ std::string SecondSection(const ChancesFigures& figures) {
 
 // A bank as money, to the cent; one a compounding bank has grown past its column in powers of
 // ten.
-std::string Money(double bank) { return Printed(std::abs(bank) < 1e8 ? "%.2f" : "%.3e", bank); }
+std::string Money(double bank) {
+  if (!std::isfinite(bank)) return "-";
+  return Printed(std::abs(bank) < 1e8 ? "%.2f" : "%.3e", bank);
+}
 
 std::string StakingRow(const char* name, const chances::Staking& staking) {
   const auto roi = staking.Roi();
@@ -137,8 +140,8 @@ ReportJson BinsJson(const CalibrationBins& bins) {
 
 ReportJson StakingJson(const chances::Staking& staking) {
   ReportJson object = {{"bets", staking.bets}, {"hits", staking.hits}};
-  Put(object, "staked", staking.staked);
-  Put(object, "return", staking.returned);
+  Put(object, "staked", staking.staked * std::exp(staking.unit_log));
+  Put(object, "return", staking.returned * std::exp(staking.unit_log));
   Put(object, "roi", staking.Roi());
   Put(object, "roi_interval", staking.roi_interval);
   Put(object, "final_bank", staking.final_bank);

@@ -66,6 +66,23 @@ TEST(ValueBets, ThreeRacesWorkedByHand) {
   EXPECT_GT(broke.kelly.final_bank, 0);  // Kelly never stakes the whole bank
 }
 
+// A Kelly bank that compounds past a double's range keeps its figures: 2,000 races of a dog of
+// chance 0.9 at evens that always wins. Full Kelly stakes 0.8 of the bank, which grows 1.8-fold a
+// race: log 1.8 a race, past 1e500 by the end. The flat unit still counts as one.
+TEST(ValueBets, ABankPastADoublesRangeKeepsItsGrowth) {
+  const std::vector<chances::ValueRace> races(2000, {{0.9, 0.1}, {1.0, kNone}, {2.0, 0}});
+  const chances::ValueFigures figures = chances::ValueBets(races, {0.05, {1, 100}});
+  const chances::Staking& kelly = figures.kelly;
+  EXPECT_NEAR(kelly.growth, std::log(1.8), 1e-12);
+  EXPECT_DOUBLE_EQ(*kelly.Roi(), 1);
+  EXPECT_TRUE(std::isinf(kelly.final_bank));
+  EXPECT_DOUBLE_EQ(kelly.max_drawdown, 0);
+  ASSERT_TRUE(kelly.roi_interval);
+  EXPECT_NEAR(kelly.roi_interval->low, 1, 1e-12);
+  EXPECT_DOUBLE_EQ(figures.flat.final_bank, 2100);
+  EXPECT_DOUBLE_EQ(*figures.flat.Roi(), 1);
+}
+
 // Race A: three dogs given 0.2 0.3 0.5, the third won and the first came second; today's odds
 // 1.50 each (public chances 0.4, 0.4, 0.4: a third each), the winner paid 2.5 a unit. Race B:
 // two dogs given 0.6 0.4, the first won, no odds, no second known.
