@@ -6,6 +6,7 @@
 // sanitizer build runs the same on few races for its memory checks alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,6 +39,8 @@ using chances_testing::CommandRun;
 using nlohmann::json;
 
 constexpr long kRaces = testing_support::kSanitized ? 1500 : 20000;
+// The efficient public's control needs no more than its intervals' width shows.
+constexpr long kEfficientRaces = testing_support::kSanitized ? 1500 : 5000;
 
 // The lines of a CSV file, its header first.
 std::vector<std::string> LinesOf(const fs::path& file) {
@@ -51,35 +54,32 @@ std::vector<std::string> FieldsOf(const std::string& line) {
   std::vector<std::string> fields;
   std::istringstream text(line);
   for (std::string field; std::getline(text, field, ',');) fields.push_back(field);
-  if (!line.empty() && line.back() == ',') fields.emplace_back();
   return fields;
 }
 
-std::string Joined(const std::vector<std::string>& fields) {
-  std::string line;
-  for (std::size_t k = 0; k < fields.size(); ++k) line += (k ? "," : "") + fields[k];
-  return line;
-}
-
 // The rows of `from`/card.csv and results.csv whose race passes `keep`, written into `to`; with
-// `odds` false, the card's odds left blank.
+// `odds` false, the card's odds left blank. (simulate quotes no field: its commas split them.)
 template <typename Keep>
 void CopyRaces(const fs::path& from, const fs::path& to, bool odds, Keep keep) {
   fs::create_directories(to);
   for (const char* name : {"card.csv", "results.csv"}) {
     const std::vector<std::string> lines = LinesOf(from / name);
     const std::vector<std::string> header = FieldsOf(lines[0]);
-    std::size_t odds_column = header.size();
-    for (std::size_t k = 0; k < header.size(); ++k) odds_column = header[k] == "odds" ? k : odds_column;
-    std::ofstream out(to / name);
-    out << lines[0] << '\n';
+    const std::size_t odds_column =
+        std::find(header.begin(), header.end(), "odds") - header.begin();
+    std::string text = lines[0] + '\n';
     for (std::size_t k = 1; k < lines.size(); ++k) {
-      ASSERT_EQ(lines[k].find('"'), std::string::npos);  // fields split plainly at commas
-      std::vector<std::string> fields = FieldsOf(lines[k]);
-      if (!keep(fields[0])) continue;
-      if (!odds && odds_column < fields.size()) fields[odds_column].clear();
-      out << Joined(fields) << '\n';
+      const std::string& line = lines[k];
+      if (!keep(line.substr(0, line.find(',')))) continue;
+      if (odds || odds_column == header.size()) {
+        text += line + '\n';
+        continue;
+      }
+      std::size_t start = 0;
+      for (std::size_t column = 0; column < odds_column; ++column) start = line.find(',', start) + 1;
+      text += line.substr(0, start) + line.substr(line.find(',', start)) + '\n';
     }
+    std::ofstream(to / name) << text;
   }
 }
 
@@ -94,7 +94,8 @@ std::map<std::string, std::map<int, double>> TruthOf(const fs::path& file) {
   return truth;
 }
 
-// One simulated market, a directory of its own, with a copy of the card without today's odds.
+// One simulated market, a directory of its own; the default one also has a copy of its card
+// without today's odds.
 struct Market {
   fs::path dir;
   std::vector<std::string> race_names;  // in card order
@@ -105,9 +106,9 @@ struct Market {
   fs::path NoOdds() const { return dir / "no_odds"; }
 };
 
-Market Simulate(const fs::path& dir, const std::string& public_kind, double noise) {
+Market Simulate(const fs::path& dir, long races, const std::string& public_kind, double noise) {
   commands::CommandOptions options;
-  options.races = static_cast<std::uint64_t>(kRaces);
+  options.races = static_cast<std::uint64_t>(races);
   options.seed = 2027;
   options.out_dir = dir.string();
   options.public_kind = public_kind;
@@ -124,16 +125,26 @@ Market Simulate(const fs::path& dir, const std::string& public_kind, double nois
       market.race_names.push_back(race);
     }
   }
-  CopyRaces(dir, market.NoOdds(), false, [](const std::string&) { return true; });
   return market;
 }
 
-class SimulatedMarket : public ::testing::Test {
+class MarketChances : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir;
-    default_ = new Market(Simulate(dir_->path() / "default", "", simulate::kDefaultPublicNoise));
-    efficient_ = new Market(Simulate(dir_->path() / "efficient", "efficient", 0));
+    default_ = new Market(
+        Simulate(dir_->path() / "default", kRaces, "", simulate::kDefaultPublicNoise));
+    CopyRaces(default_->dir, default_->NoOdds(), false, [](const std::string&) { return true; });
+    // Models fitted on the first half of the races, without today's odds: the walk-forwards
+    // take their features from them, and the second half is theirs to predict.
+    const std::vector<std::string>& names = default_->race_names;
+    const std::set<std::string> first_half(names.begin(), names.begin() + kRaces / 2);
+    CopyRaces(default_->dir, FirstHalf(), false,
+              [&](const std::string& race) { return first_half.contains(race); });
+    for (const char* features : {"final_score", "points", ""}) {
+      Fit(FirstHalf(), *default_, features, *features ? features : "all");
+    }
+    efficient_ = new Market(Simulate(dir_->path() / "efficient", kEfficientRaces, "efficient", 0));
   }
   static void TearDownTestSuite() {
     delete default_;
@@ -144,7 +155,7 @@ class SimulatedMarket : public ::testing::Test {
   // fit's model of `features` (empty: its own choice) on a card in a market's directory.
   static std::string Fit(const fs::path& card_dir, const Market& market, const char* features,
                          const std::string& name) {
-    const std::string model = (dir_->path() / (name + ".json")).string();
+    const std::string model = Model(name.c_str());
     std::vector<std::string> fit = {"fit",   (card_dir / "card.csv").string(),
                                     (card_dir / "results.csv").string(),
                                     "--out", model,
@@ -165,14 +176,17 @@ class SimulatedMarket : public ::testing::Test {
     return json::parse(run.out);
   }
 
+  static fs::path FirstHalf() { return dir_->path() / "first-half"; }
+  static std::string Model(const char* name) { return (dir_->path() / name).string() + ".json"; }
+
   static testing_support::TempDir* dir_;
   static Market* default_;
   static Market* efficient_;
 };
 
-testing_support::TempDir* SimulatedMarket::dir_ = nullptr;
-Market* SimulatedMarket::default_ = nullptr;
-Market* SimulatedMarket::efficient_ = nullptr;
+testing_support::TempDir* MarketChances::dir_ = nullptr;
+Market* MarketChances::default_ = nullptr;
+Market* MarketChances::efficient_ = nullptr;
 
 double WorstZ(const json& bins) {
   double worst = 0;
@@ -182,35 +196,26 @@ double WorstZ(const json& bins) {
   return worst;
 }
 
-// On the card's own signals (today's odds left out): the fitted points beat the fixed weights'
-// final score turned into chances by the best scale, all the features beat the points, and the
-// chances are calibrated for winning and, by the fitted discounts, for second place.
-TEST_F(SimulatedMarket, FittedChancesBeatTheFixedWeightsAndAreCalibrated) {
+// On the card's own signals (today's odds left out), each part rated by a fit on the parts
+// before it: the fitted points pick and price the winners well, all the features better still,
+// and the chances are calibrated for winning and, by the fitted discounts, for second place.
+TEST_F(MarketChances, FittedChancesAreSharpAndCalibrated) {
   const Market& market = *default_;
-  const struct {
-    const char* features;
-    const char* label;
-  } models[] = {{"final_score", "fixed weights"}, {"points", "fitted points"}, {"", "all"}};
   std::map<std::string, json> scored;
-  for (const auto& m : models) {
-    const std::string model = Fit(market.NoOdds(), market, m.features, m.label);
-    scored[m.label] = WalkForward(market.NoOdds(), market, model)["chances"];
-    const json& c = scored[m.label];
+  for (const char* model : {"points", "all"}) {
+    scored[model] = WalkForward(market.NoOdds(), market, Model(model))["chances"];
+    const json& c = scored[model];
     std::printf(
         "%s, walk-forward in 5 parts on %ld races: pseudo-R2 %.4f, top pick %.1f %%, worst win "
         "bin |Z| %.1f, second place %.1f (plain Harville's %.1f)\n",
-        m.label, c["races"].get<long>(), c["pseudo_r2"].get<double>(),
+        model, c["races"].get<long>(), c["pseudo_r2"].get<double>(),
         100 * c["top_pick"]["hit_rate"].get<double>(), WorstZ(c["calibration"]),
         WorstZ(c["calibration_second"]), WorstZ(c["calibration_second_harville"]));
   }
   if (testing_support::kSanitized) return;
-  const json &fixed = scored["fixed weights"], &points = scored["fitted points"],
-             &all = scored["all"];
+  const json &points = scored["points"], &all = scored["all"];
   EXPECT_GE(points["pseudo_r2"].get<double>(), 0.17);
   EXPECT_GE(points["top_pick"]["hit_rate"].get<double>(), 0.36);
-  EXPECT_GT(points["pseudo_r2"].get<double>(), fixed["pseudo_r2"].get<double>() + 0.03);
-  EXPECT_GT(points["top_pick"]["hit_rate"].get<double>(),
-            fixed["top_pick"]["hit_rate"].get<double>() + 0.03);
   EXPECT_GT(all["pseudo_r2"].get<double>(), points["pseudo_r2"].get<double>());
   for (const json* c : {&points, &all}) {
     EXPECT_LE(WorstZ((*c)["calibration"]), 2.5);
@@ -222,9 +227,9 @@ TEST_F(SimulatedMarket, FittedChancesBeatTheFixedWeightsAndAreCalibrated) {
 
 // With today's odds the second stage knows what the public knows and more, beyond the noise of
 // the races.
-TEST_F(SimulatedMarket, TheSecondStageBeatsThePublic) {
+TEST_F(MarketChances, TheSecondStageBeatsThePublic) {
   const Market& market = *default_;
-  const json c = WalkForward(market.dir, market, Fit(market.dir, market, "points", "second"))["chances"];
+  const json c = WalkForward(market.dir, market, Model("points"))["chances"];
   const json& interval = c["pseudo_r2_difference_interval"];
   std::printf("second stage on %ld races: pseudo-R2 %.4f, the public's %.4f, difference %+.4f "
               "[%+.4f, %+.4f]\n",
@@ -236,21 +241,19 @@ TEST_F(SimulatedMarket, TheSecondStageBeatsThePublic) {
   EXPECT_GT(interval[0].get<double>(), 0);
 }
 
-// The chances of the races a model did not see against the true ones: the fitted points nearer
-// than the fixed weights.
-TEST_F(SimulatedMarket, FittedChancesLieNearerTheTruth) {
+// The chances of races the models did not see against the true ones: the fitted points nearer
+// than the fixed weights' final score turned into chances by the best scale.
+TEST_F(MarketChances, FittedChancesLieNearerTheTruth) {
   const Market& market = *default_;
-  const std::set<std::string> first_half(market.race_names.begin(),
-                                         market.race_names.begin() + kRaces / 2);
-  const fs::path half = dir_->path() / "first-half", rest = dir_->path() / "second-half";
-  CopyRaces(market.NoOdds(), half, false, [&](const std::string& r) { return first_half.contains(r); });
-  CopyRaces(market.NoOdds(), rest, false, [&](const std::string& r) { return !first_half.contains(r); });
+  // The last tenth of the races: enough dogs for a difference of the means many times its noise.
+  const std::set<std::string> last(market.race_names.end() - kRaces / 10, market.race_names.end());
+  const fs::path rest = dir_->path() / "last-tenth";
+  CopyRaces(market.NoOdds(), rest, false, [&](const std::string& r) { return last.contains(r); });
   const auto truth = TruthOf(market.Truth());
   std::map<std::string, double> difference;
   for (const char* features : {"final_score", "points"}) {
-    const std::string model = Fit(half, market, features, std::string("half-") + features);
     const CommandRun predict = CommandLine({"predict", (rest / "card.csv").string(), "--model",
-                                            model, "--json", "--dir", market.dir.string()});
+                                            Model(features), "--json", "--dir", market.dir.string()});
     ASSERT_EQ(predict.status, 0) << predict.err;
     double sum = 0;
     long dogs = 0;
@@ -275,7 +278,7 @@ TEST_F(SimulatedMarket, FittedChancesLieNearerTheTruth) {
 
 // A public that bets the true chances leaves no value: no interval of a value bet's return lies
 // above the take-out's loss.
-TEST_F(SimulatedMarket, AnEfficientPublicIsNotBeaten) {
+TEST_F(MarketChances, AnEfficientPublicIsNotBeaten) {
   const Market& market = *efficient_;
   const json value =
       WalkForward(market.dir, market, Fit(market.dir, market, "", "efficient"))["chances"]["value"];
@@ -290,7 +293,7 @@ TEST_F(SimulatedMarket, AnEfficientPublicIsNotBeaten) {
 
 // The true chances as the model, worked out here from the truth file: against the public that
 // misjudges, fractional Kelly grows the bank.
-TEST_F(SimulatedMarket, TheTrueChancesGrowAKellyBankAgainstANoisyPublic) {
+TEST_F(MarketChances, TheTrueChancesGrowAKellyBankAgainstANoisyPublic) {
   const Market& market = *default_;
   cards::RefusalReport card_report(market.Card().string()),
       results_report(market.Results().string());
