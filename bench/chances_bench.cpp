@@ -3,6 +3,8 @@
 //                  discounts) on the races' features / reading the card and rating every race
 //                  (its category figures and final scores), on the same threads; the ratio of
 //                  the medians of five runs taken in turns.
+//   predict-model-vs-predict   predict's printouts of 100,000 simulated races with a model's
+//                  block of chances after each / without; the medians of five runs in turns.
 // Then, unless --speed-only, the fitted seven points against the fixed weights on 12,000
 // simulated races of each of four seeds, half to fit and half to score (the fixed weights turned
 // into chances by the best single scale of the final score): the pseudo-R-squared and the top
@@ -25,6 +27,7 @@
 #include "chances/card_table.h"
 #include "chances/model_fit.h"
 #include "chances/scoring.h"
+#include "commands/card_commands.h"
 #include "commands/commands.h"
 #include "commands/simulate_command.h"
 #include "files/file_system.h"
@@ -129,6 +132,53 @@ void ParseRatio(const fs::path& dir) {
       pseudo_r2);
 }
 
+// Takes whatever is written and keeps none of it, so that only the writing is timed.
+class Discard : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// handicapper's command line, in-process, its standard output discarded.
+int Handicapper(std::vector<std::string> arguments, std::string* err_text = nullptr) {
+  arguments.insert(arguments.begin(), "handicapper");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  Discard discard;
+  std::ostream out(&discard);
+  std::ostringstream err;
+  const int status =
+      RunHandicapperCommandLine(static_cast<int>(argv.size()), argv.data(), out, err,
+                                [](const std::string&) { return 99; });
+  if (err_text) *err_text = err.str();
+  return status;
+}
+
+void PredictRatio(const fs::path& dir) {
+  const std::string card = (dir / "card.csv").string(), model = (dir / "model.json").string();
+  std::string err;
+  Check(Handicapper({"fit", card, (dir / "results.csv").string(), "--out", model, "--dir",
+                     dir.string()},
+                    &err) == 0,
+        "fit: " + err);
+  std::vector<double> plain, with;
+  for (int run = 0; run < kRuns; ++run) {
+    plain.push_back(Seconds(
+        [&] { Check(Handicapper({"predict", card, "--dir", dir.string()}) == 0, "predict"); }));
+    with.push_back(Seconds([&] {
+      Check(Handicapper({"predict", card, "--model", model, "--dir", dir.string()}) == 0,
+            "predict --model");
+    }));
+  }
+  const double a = Median(with), b = Median(plain);
+  std::printf("ratio predict-model-vs-predict 100000 %.2f\n", a / b);
+  std::printf("  predict --model %.3f s (%.3f to %.3f), predict %.3f s (%.3f to %.3f)\n", a,
+              *std::min_element(with.begin(), with.end()),
+              *std::max_element(with.begin(), with.end()), b,
+              *std::min_element(plain.begin(), plain.end()),
+              *std::max_element(plain.begin(), plain.end()));
+}
+
 struct Scored {
   double pseudo_r2 = 0;
   double top_pick = 0;
@@ -188,6 +238,8 @@ int main(int argc, char** argv) {
       fs::temp_directory_path() / ("chances_bench." + std::to_string(::getpid()));
   fs::create_directories(temporary);
   ParseRatio(Simulated(temporary / "speed", commands::kMostRaces, 1));
+  fs::remove_all(temporary / "speed");
+  PredictRatio(Simulated(temporary / "predict", 100000, 1));
   if (!speed_only) FittedAgainstFixed(temporary);
   fs::remove_all(temporary);
   return 0;
