@@ -100,27 +100,31 @@ std::vector<Order> LikeliestOrders(std::span<const double> win, int places, std:
                                    const Discounts& discounts) {
   const Places field(win, discounts);
   const int n = static_cast<int>(win.size());
-  std::vector<Order> orders;
+  // Only the first few are wanted, kept in order as the orders go by: the likeliest first,
+  // equal chances in the dogs' order.
+  const auto before = [](const Order& x, const Order& y) {
+    return x.chance > y.chance || (x.chance == y.chance && x.dogs < y.dogs);
+  };
+  std::vector<Order> kept;
+  kept.reserve(count + 1);
+  const auto offer = [&](const Order& order) {
+    if (kept.size() == count && (count == 0 || !before(order, kept.back()))) return;
+    kept.insert(std::upper_bound(kept.begin(), kept.end(), order, before), order);
+    if (kept.size() > count) kept.pop_back();
+  };
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
       if (b == a) continue;
       if (places == 2) {
-        orders.push_back({{a, b, 0}, field.Perfecta(a, b)});
+        offer({{a, b, 0}, field.Perfecta(a, b)});
         continue;
       }
       for (int c = 0; c < n; ++c) {
-        if (c != a && c != b) orders.push_back({{a, b, c}, field.Trifecta(a, b, c)});
+        if (c != a && c != b) offer({{a, b, c}, field.Trifecta(a, b, c)});
       }
     }
   }
-  // Only the first few are wanted: the likeliest first, equal chances in the dogs' order.
-  const std::size_t kept = std::min(count, orders.size());
-  std::partial_sort(orders.begin(), orders.begin() + static_cast<std::ptrdiff_t>(kept),
-                    orders.end(), [](const Order& x, const Order& y) {
-                      return x.chance > y.chance || (x.chance == y.chance && x.dogs < y.dogs);
-                    });
-  orders.resize(kept);
-  return orders;
+  return kept;
 }
 
 }  // namespace chances

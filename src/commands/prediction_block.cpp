@@ -1,45 +1,42 @@
 #include "commands/prediction_block.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <span>
 #include <vector>
 
 #include "cards/card_reader.h"
-#include "cards/joined.h"
 
 namespace commands {
 namespace {
 
-using cards::Joined;
 
-// A figure as printf writes it, right-aligned in `width`; "-" where there is none.
-std::string Column(const char* format, double value, int width) {
-  char text[64];
+// A figure as printf writes it, right-aligned in `width`, onto `text`; "-" where there is none.
+void PutColumn(std::string& text, const char* format, double value, int width) {
+  char figure[64] = "-";
+  int length = 1;
   if (std::isfinite(value)) {
-    std::snprintf(text, sizeof text, format, value);
-  } else {
-    std::snprintf(text, sizeof text, "%s", "-");
+    length = std::min(std::snprintf(figure, sizeof figure, format, value),
+                      static_cast<int>(sizeof figure) - 1);
   }
-  char padded[80];
-  std::snprintf(padded, sizeof padded, "%*s", width, text);
-  return padded;
+  if (length < width) text.append(static_cast<std::size_t>(width - length), ' ');
+  text.append(figure, static_cast<std::size_t>(length));
 }
 
 int PostAt(const Race& race, int dog) { return cards::PostNumber(race.Dogs[dog + 1].Post); }
 
 // "1-3 12.3 %  3-1 9.9 %  ..."
-std::string OrdersText(const Race& race, std::span<const chances::Order> orders, int places) {
-  std::string text;
-  for (const chances::Order& order : orders) {
-    if (!text.empty()) text += "  ";
-    for (int k = 0; k < places; ++k) {
-      if (k > 0) text += '-';
-      text += std::to_string(PostAt(race, order.dogs[k]));
+void PutOrders(std::string& text, const Race& race, std::span<const chances::Order> orders,
+               int places) {
+  for (std::size_t k = 0; k < orders.size(); ++k) {
+    if (k > 0) text += "  ";
+    for (int place = 0; place < places; ++place) {
+      if (place > 0) text += '-';
+      text += std::to_string(PostAt(race, orders[k].dogs[place]));
     }
-    text += Column(" %.1f %%", order.chance * 100, 0);
+    PutColumn(text, " %.1f %%", orders[k].chance * 100, 0);
   }
-  return text;
 }
 
 }  // namespace
@@ -47,29 +44,41 @@ std::string OrdersText(const Race& race, std::span<const chances::Order> orders,
 std::string PredictionBlock(const Race& race, const chances::RacePrediction& prediction,
                             const chances::StakeOptions& stakes) {
   char header[96];
-  std::snprintf(header, sizeof header, " %-6s%-17s%11s%11s%9s%9s%10s", "Post", "Dog", "Chance",
-                "Fair odds", "Odds", "Edge", "Stake");
-  std::vector<std::string> lines = {" Chances by the model", header};
+  std::snprintf(header, sizeof header, " %-6s%-17s%11s%11s%9s%9s%10s\r\n", "Post", "Dog",
+                "Chance", "Fair odds", "Odds", "Edge", "Stake");
+  std::string text = " Chances by the model\r\n";
+  text += header;
   bool priced = false;
   for (std::size_t j = 0; j < prediction.dogs.size(); ++j) {
     const chances::DogPrediction& dog = prediction.dogs[j];
     priced = priced || std::isfinite(dog.odds);
+    std::string post = std::to_string(PostAt(race, static_cast<int>(j)));
+    post.resize(6, ' ');
     std::string name(race.Dogs[j + 1].Name.view());
     name.resize(17, ' ');
-    lines.push_back(Joined({" ", std::to_string(PostAt(race, static_cast<int>(j))), "     ", name,
-                            Column("%.1f %%", dog.chance * 100, 11),
-                            Column("%.2f", dog.fair_odds, 11), Column("%.2f", dog.odds, 9),
-                            Column("%+.1f %%", dog.edge * 100, 9), Column("%.2f", dog.stake, 10)}));
+    text += ' ';
+    text += post;
+    text += name;
+    PutColumn(text, "%.1f %%", dog.chance * 100, 11);
+    PutColumn(text, "%.2f", dog.fair_odds, 11);
+    PutColumn(text, "%.2f", dog.odds, 9);
+    PutColumn(text, "%+.1f %%", dog.edge * 100, 9);
+    PutColumn(text, "%.2f", dog.stake, 10);
+    text += "\r\n";
   }
-  lines.push_back(" Likeliest perfectas: " + OrdersText(race, prediction.perfectas, 2));
-  lines.push_back(" Likeliest trifectas: " + OrdersText(race, prediction.trifectas, 3));
+  text += " Likeliest perfectas: ";
+  PutOrders(text, race, prediction.perfectas, 2);
+  text += "\r\n Likeliest trifectas: ";
+  PutOrders(text, race, prediction.trifectas, 3);
+  text += "\r\n";
   if (priced) {
-    lines.push_back(Joined({" Stakes: ", Column("%g", stakes.kelly, 0),
-                            " of Kelly's, of a bank of ", Column("%.2f", stakes.bank, 0)}));
+    text += " Stakes: ";
+    PutColumn(text, "%g", stakes.kelly, 0);
+    text += " of Kelly's, of a bank of ";
+    PutColumn(text, "%.2f", stakes.bank, 0);
+    text += "\r\n";
   }
-  lines.emplace_back(" ");
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  text += " \r\n";
   return text;
 }
 
