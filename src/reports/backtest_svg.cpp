@@ -161,6 +161,25 @@ double LeftOf(const std::vector<std::pair<double, std::string>>& ticks) {
   return kTitleX + kFontSize + 8 + widest + 6;
 }
 
+// A plot of shares, 0 to 100 %, from `top`, between its vertical axis's ticks and its legend.
+Plot ShareFrom(double top, const std::vector<std::pair<double, std::string>>& ticks,
+               const std::vector<LegendEntry>& legend) {
+  Plot plot;
+  plot.top = top;
+  plot.left = LeftOf(ticks);
+  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  return plot;
+}
+
+// The ticks of an axis of shares.
+std::vector<std::pair<double, std::string>> ShareTicks() {
+  std::vector<std::pair<double, std::string>> ticks;
+  for (const int percent : {0, 25, 50, 75, 100}) {
+    ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
+  }
+  return ticks;
+}
+
 bool AnyBand(const BacktestFigures& figures) {
   return std::any_of(figures.margins.begin(), figures.margins.end(),
                      [](const Tally& tally) { return tally.races > 0; });
@@ -177,14 +196,8 @@ std::string MarginPanel(const BacktestFigures& figures, double top) {
   const std::vector<LegendEntry> legend = {{"win rate", kColours[0], LegendEntry::Point},
                                            {"95 % interval", "black", LegendEntry::Bar},
                                            {"baseline", "black", LegendEntry::Dashed}};
-  std::vector<std::pair<double, std::string>> y_ticks;
-  for (const int percent : {0, 25, 50, 75, 100}) {
-    y_ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
-  }
-  Plot plot;
-  plot.top = top;
-  plot.left = LeftOf(y_ticks);
-  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  const std::vector<std::pair<double, std::string>> y_ticks = ShareTicks();
+  Plot plot = ShareFrom(top, y_ticks, legend);
   const std::size_t bands = figures.margins.size();
   plot.x_high = static_cast<double>(bands);
   std::vector<std::pair<double, std::string>> x_ticks;
@@ -282,14 +295,8 @@ std::string ReliabilityPanel(const ChancesFigures& chances, double top) {
   for (const Series& each : series) legend.push_back(each.entry);
   legend.push_back({"calibrated", "black", LegendEntry::Dashed});
   legend.push_back({"95 % of calibrated wins", "black", LegendEntry::Bar});
-  std::vector<std::pair<double, std::string>> ticks;
-  for (const int percent : {0, 25, 50, 75, 100}) {
-    ticks.emplace_back(percent / 100.0, Joined({std::to_string(percent), " %"}));
-  }
-  Plot plot;
-  plot.top = top;
-  plot.left = LeftOf(ticks);
-  plot.right = kWidth - 8 - LegendWidth(legend) - 16;
+  const std::vector<std::pair<double, std::string>> ticks = ShareTicks();
+  const Plot plot = ShareFrom(top, ticks, legend);
   std::string svg = Frame(plot, "Reliability of the chances, out of sample", ticks, ticks,
                           "chance given (the bin's mean)", "share that did it");
   svg += Line(plot.X(0), plot.Y(0), plot.X(1), plot.Y(1), " stroke-dasharray=\"4 3\"");
