@@ -106,9 +106,10 @@ std::vector<Order> LikeliestOrders(std::span<const double> win, int places, std:
     return x.chance > y.chance || (x.chance == y.chance && x.dogs < y.dogs);
   };
   std::vector<Order> kept;
+  if (count == 0) return kept;
   kept.reserve(count + 1);
   const auto offer = [&](const Order& order) {
-    if (kept.size() == count && (count == 0 || !before(order, kept.back()))) return;
+    if (kept.size() == count && !before(order, kept.back())) return;
     kept.insert(std::upper_bound(kept.begin(), kept.end(), order, before), order);
     if (kept.size() > count) kept.pop_back();
   };
@@ -119,6 +120,9 @@ std::vector<Order> LikeliestOrders(std::span<const double> win, int places, std:
         offer({{a, b, 0}, field.Perfecta(a, b)});
         continue;
       }
+      // No trifecta is likelier than its first two coming in: one that cannot beat the last
+      // kept is passed over whole.
+      if (kept.size() == count && field.Perfecta(a, b) < kept.back().chance) continue;
       for (int c = 0; c < n; ++c) {
         if (c != a && c != b) offer({{a, b, c}, field.Trifecta(a, b, c)});
       }

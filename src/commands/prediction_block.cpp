@@ -1,8 +1,10 @@
 #include "commands/prediction_block.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -12,16 +14,25 @@ namespace commands {
 namespace {
 
 
-// A figure as printf writes it, right-aligned in `width`, onto `text`; "-" where there is none.
-void PutColumn(std::string& text, const char* format, double value, int width) {
-  char figure[64] = "-";
-  int length = 1;
+// A figure to `precision` decimals as printf's %.Nf writes it, with `suffix`, right-aligned in
+// `width`, onto `text`; "-" where there is none. `sign`: a + before a figure not below 0.
+// (to_chars rounds as printf does, and many times faster, which a card of many races shows.)
+void PutFixed(std::string& text, double value, int precision, int width, const char* suffix = "",
+              bool sign = false) {
+  // Room for the widest double written out in full.
+  char figure[400] = "-";
+  std::size_t length = 1;
   if (std::isfinite(value)) {
-    length = std::min(std::snprintf(figure, sizeof figure, format, value),
-                      static_cast<int>(sizeof figure) - 1);
+    char* at = figure;
+    if (sign && !std::signbit(value)) *at++ = '+';
+    at = std::to_chars(at, figure + sizeof figure, value, std::chars_format::fixed, precision).ptr;
+    length = static_cast<std::size_t>(at - figure);
+    const std::size_t room = sizeof figure - length;
+    length += std::min(std::strlen(suffix), room);
+    std::memcpy(at, suffix, length - static_cast<std::size_t>(at - figure));
   }
-  if (length < width) text.append(static_cast<std::size_t>(width - length), ' ');
-  text.append(figure, static_cast<std::size_t>(length));
+  if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
+  text.append(figure, length);
 }
 
 int PostAt(const Race& race, int dog) { return cards::PostNumber(race.Dogs[dog + 1].Post); }
@@ -35,7 +46,8 @@ void PutOrders(std::string& text, const Race& race, std::span<const chances::Ord
       if (place > 0) text += '-';
       text += std::to_string(PostAt(race, orders[k].dogs[place]));
     }
-    PutColumn(text, " %.1f %%", orders[k].chance * 100, 0);
+    text += ' ';
+    PutFixed(text, orders[k].chance * 100, 1, 0, " %");
   }
 }
 
@@ -59,11 +71,11 @@ std::string PredictionBlock(const Race& race, const chances::RacePrediction& pre
     text += ' ';
     text += post;
     text += name;
-    PutColumn(text, "%.1f %%", dog.chance * 100, 11);
-    PutColumn(text, "%.2f", dog.fair_odds, 11);
-    PutColumn(text, "%.2f", dog.odds, 9);
-    PutColumn(text, "%+.1f %%", dog.edge * 100, 9);
-    PutColumn(text, "%.2f", dog.stake, 10);
+    PutFixed(text, dog.chance * 100, 1, 11, " %");
+    PutFixed(text, dog.fair_odds, 2, 11);
+    PutFixed(text, dog.odds, 2, 9);
+    PutFixed(text, dog.edge * 100, 1, 9, " %", true);
+    PutFixed(text, dog.stake, 2, 10);
     text += "\r\n";
   }
   text += " Likeliest perfectas: ";
@@ -72,10 +84,12 @@ std::string PredictionBlock(const Race& race, const chances::RacePrediction& pre
   PutOrders(text, race, prediction.trifectas, 3);
   text += "\r\n";
   if (priced) {
+    char kelly[32];
+    std::snprintf(kelly, sizeof kelly, "%g", stakes.kelly);
     text += " Stakes: ";
-    PutColumn(text, "%g", stakes.kelly, 0);
+    text += kelly;
     text += " of Kelly's, of a bank of ";
-    PutColumn(text, "%.2f", stakes.bank, 0);
+    PutFixed(text, stakes.bank, 2, 0);
     text += "\r\n";
   }
   text += " \r\n";
