@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "cards/card_reader.h"
@@ -33,6 +34,13 @@ void PutFixed(std::string& text, double value, int precision, int width, const c
   }
   if (static_cast<int>(length) < width) text.append(static_cast<std::size_t>(width) - length, ' ');
   text.append(figure, length);
+}
+
+// `field` cut or padded with spaces to `width`, onto `text`.
+void PutPadded(std::string& text, std::string_view field, std::size_t width) {
+  field = field.substr(0, width);
+  text += field;
+  text.append(width - field.size(), ' ');
 }
 
 int PostAt(const Race& race, int dog) { return cards::PostNumber(race.Dogs[dog + 1].Post); }
@@ -64,13 +72,9 @@ std::string PredictionBlock(const Race& race, const chances::RacePrediction& pre
   for (std::size_t j = 0; j < prediction.dogs.size(); ++j) {
     const chances::DogPrediction& dog = prediction.dogs[j];
     priced = priced || std::isfinite(dog.odds);
-    std::string post = std::to_string(PostAt(race, static_cast<int>(j)));
-    post.resize(6, ' ');
-    std::string name(race.Dogs[j + 1].Name.view());
-    name.resize(17, ' ');
     text += ' ';
-    text += post;
-    text += name;
+    PutPadded(text, std::to_string(PostAt(race, static_cast<int>(j))), 6);
+    PutPadded(text, race.Dogs[j + 1].Name.view(), 17);
     PutFixed(text, dog.chance * 100, 1, 11, " %");
     PutFixed(text, dog.fair_odds, 2, 11);
     PutFixed(text, dog.odds, 2, 9);
