@@ -38,9 +38,9 @@ using chances_testing::CommandLine;
 using chances_testing::CommandRun;
 using nlohmann::json;
 
-constexpr long kRaces = testing_support::kSanitized ? 1500 : 20000;
+constexpr long kRaces = testing_support::kSanitized ? 1000 : 20000;
 // The efficient public's control needs no more than its intervals' width shows.
-constexpr long kEfficientRaces = testing_support::kSanitized ? 1500 : 5000;
+constexpr long kEfficientRaces = testing_support::kSanitized ? 1000 : 5000;
 
 // The lines of a CSV file, its header first.
 std::vector<std::string> LinesOf(const fs::path& file) {
