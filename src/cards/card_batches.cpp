@@ -240,15 +240,16 @@ class Workers {
   Workers(unsigned threads, std::vector<std::unique_ptr<BatchReader>>& readers, std::size_t places)
       : readers_(readers), todo_(places), done_(places) {
     if (threads <= 1) return;
-    for (auto& reader : readers_) {
-      threads_.emplace_back([this, r = reader.get()] { Work(*r); });
+    try {
+      for (auto& reader : readers_) {
+        threads_.emplace_back([this, r = reader.get()] { Work(*r); });
+      }
+    } catch (...) {
+      Stop();  // a thread the system could not start: those started end first
+      throw;
     }
   }
-  ~Workers() {
-    todo_.Fail(nullptr);
-    done_.Fail(nullptr);
-    for (std::thread& thread : threads_) thread.join();
-  }
+  ~Workers() { Stop(); }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
@@ -275,6 +276,13 @@ class Workers {
       }
       if (!done_.Push(*task)) return;
     }
+  }
+
+  void Stop() {
+    todo_.Fail(nullptr);
+    done_.Fail(nullptr);
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
   }
 
   std::vector<std::unique_ptr<BatchReader>>& readers_;
