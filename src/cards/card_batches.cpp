@@ -261,6 +261,13 @@ class Workers {
     }
     todo_.Push(&task);
   }
+  // No more tasks: the threads end (after the task each is on).
+  void Stop() {
+    todo_.Fail(nullptr);
+    done_.Fail(nullptr);
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
   // Waits until a task handed in is done.
   void WaitOne() {
     if (std::optional<Task*> task = done_.Pop()) (*task)->done = true;
@@ -276,13 +283,6 @@ class Workers {
       }
       if (!done_.Push(*task)) return;
     }
-  }
-
-  void Stop() {
-    todo_.Fail(nullptr);
-    done_.Fail(nullptr);
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
   }
 
   std::vector<std::unique_ptr<BatchReader>>& readers_;
@@ -309,6 +309,8 @@ class BatchOrder {
 
   std::size_t in_flight() const { return in_flight_; }
   void Start(Task& task) { workers_->Start(task); }
+  // Every task is done: the workers' threads end.
+  void StopWorkers() { workers_->Stop(); }
 
   // Waits for the task, delivering the race batches that are read meanwhile.
   void Wait(const Task& task) {
@@ -475,6 +477,8 @@ class CardCutter {
                    problem_ ? problem_->message : std::string(kEmptyCard)});
     }
     summary_.race_columns = layout_.race_columns;
+    // The workers are done: their threads end before what follows the reading starts its own.
+    order_.StopWorkers();
     if (work_.done) work_.done();
     return summary_;
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -5,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "base/thread_policy.h"
 #include "cards/card_reader.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
@@ -66,9 +68,13 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
     cards::CardWork work;
     work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
     work.done = [&] { batch.Close(); };
-    const cards::CardSummary summary =
-        cards::ReadCard(options.card, report, options.cp437_of, work,
-                 [&](std::size_t read, std::size_t size) { bar.Update(read, size); });
+    // The reading's threads and the saves' together keep within the budget.
+    cards::CardReading reading;
+    reading.threads = std::max(1u, base::ThreadBudget() - batch.save_threads());
+    reading.file_system = &file_system;
+    const cards::CardSummary summary = cards::ReadCard(
+        options.card, report, options.cp437_of, work,
+        [&](std::size_t read, std::size_t size) { bar.Update(read, size); }, reading);
     // A race's run-time error stops the import as it would have stopped the saves.
     batch.Settle();
     if (!report.empty()) {

@@ -174,8 +174,10 @@ int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
   try {
     cards::CardWork work;
     work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
+    cards::CardReading reading;
+    reading.file_system = &file_system;
     const cards::CardSummary summary =
-        cards::ReadCard(options.card, report, options.cp437_of, work);
+        cards::ReadCard(options.card, report, options.cp437_of, work, {}, reading);
     if (!summary.race_columns && summary.dogs > 0) {
       report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
     }

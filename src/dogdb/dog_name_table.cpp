@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstring>
 #include <future>
-#include <thread>
 #include <utility>
 
 #include "files/little_endian.h"
@@ -167,14 +166,11 @@ void DogNameTable::Resize(std::size_t slots) {
 // on several threads: each takes the names of one part of the table, splitters are picked from
 // a sample of them, and each thread then sorts the names between two splitters and writes
 // their entries where they go.
-std::vector<std::uint8_t> DogNameTable::SortedEntries() const {
+std::vector<std::uint8_t> DogNameTable::SortedEntries(unsigned threads) const {
   constexpr std::size_t kSortAlone = 65536;
   constexpr std::size_t kMostParts = 16;
   constexpr std::size_t kSamplesAPart = 64;
-  const std::size_t parts =
-      size_ < kSortAlone
-          ? 1
-          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+  const std::size_t parts = size_ < kSortAlone ? 1 : std::clamp<std::size_t>(threads, 1, kMostParts);
   const std::size_t slots = slots_.size() / kSlotBytes;
   std::vector<std::vector<OrderKey>> taken(parts);
   InParallel(parts, [&](std::size_t part) {

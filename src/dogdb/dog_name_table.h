@@ -36,7 +36,8 @@ class DogNameTable {
 
   // Every name's index entry as a save writes it (the name's bytes after its length zero), in
   // index order, 22 bytes each.
-  std::vector<std::uint8_t> SortedEntries() const;
+  // The names are sorted on up to `threads` threads (this one among them).
+  std::vector<std::uint8_t> SortedEntries(unsigned threads = 1) const;
 
  private:
   // A slot: the index entry's 22 bytes, then a byte that is 1 when the slot holds a name.
