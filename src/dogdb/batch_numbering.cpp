@@ -79,7 +79,7 @@ void BatchNumbering::NumberRace(PreparedRaces& races, std::size_t first, std::si
   }
 }
 
-std::vector<std::uint8_t> BatchNumbering::IndexEntries(unsigned threads) const {
+std::vector<std::uint8_t> BatchNumbering::IndexEntries(unsigned threads) {
   std::vector<std::uint8_t> entries = saved_.SortedEntries(threads);
   std::array<std::uint8_t, kDogIndexEntryBytes> made;
   for (const DupeEntry& dupe : dupes_) {

@@ -30,8 +30,8 @@ class BatchNumbering {
 
   bool index_changes() const { return rewritten_; }
   // The new index's entries in index order (the names ascending, then the "dupe" entries the
-  // batch made), 22 bytes each; the names sorted on `threads` threads.
-  std::vector<std::uint8_t> IndexEntries(unsigned threads) const;
+  // batch made), 22 bytes each; the names sorted on `threads` threads. Once only.
+  std::vector<std::uint8_t> IndexEntries(unsigned threads);
 
   std::int64_t end() const { return end_; }
   std::int64_t known() const { return known_; }
