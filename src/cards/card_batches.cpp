@@ -430,6 +430,8 @@ class CardCutter {
       // knowing the races.
       const std::size_t in_flight = header_done_ ? order_.in_flight() : 1;
       while (reading_tasks_.size() < in_flight && !issued_last) {
+        // Past the card's size, a part is read only once those before it showed no end.
+        if (source_.PastKnownEnd(next_part) && !reading_tasks_.empty()) break;
         std::shared_ptr<Chunk> chunk = NewChunk();
         chunk->part.index = next_part++;
         if (header_done_) chunk->races = Chunk::Races{key_column_};

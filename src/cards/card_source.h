@@ -52,6 +52,9 @@ class CardSource {
 
   // Part `part.index`: its bytes, in memory or in its buffer.
   void Read(CardPart& part);
+  // The part begins past the size the card had when opened: there is one only if the card
+  // grew meanwhile.
+  bool PastKnownEnd(std::size_t index) const { return !stream_ && Cut(index) >= size_ && index > 0; }
 
  private:
   std::size_t Cut(std::size_t index) const;

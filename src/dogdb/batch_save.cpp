@@ -52,9 +52,10 @@ constexpr std::size_t kBlocksToWrite = 3;
 
 }  // namespace
 
+// Two threads read best with both, the saves then done on the thread that adds the races.
 unsigned BatchSave::SaveThreads(unsigned budget) {
   if (budget >= 6) return 3;
-  return budget >= 2 ? 1 : 0;
+  return budget >= 3 ? 1 : 0;
 }
 
 struct BatchSave::State {
@@ -303,6 +304,7 @@ struct BatchSave::State {
     plan.stored = stored;
     plan.stored_bytes = stored_bytes;
     plan.appended = numbering->end() - stored;
+    plan.merge_beside = budget >= 2;  // every other thread of the batch has ended
     placing->Plan(plan);
     if (numbering->index_changes()) {
       plan.index_changes = true;
