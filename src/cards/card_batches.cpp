@@ -387,25 +387,32 @@ class BatchOrder {
   std::unique_ptr<Workers> workers_;  // last: its threads stop before the rest goes
 };
 
-// Lines are counted at their LF, so in a card whose lines end in CR alone every row would be
-// said to be on line 1: such a card is refused at its first line, saying why. Looks at the
-// parts in order until the first line break is known; `pending_cr`: the part before ended in
-// a CR that this part's first byte settles.
-enum class FirstBreak { kUnknown, kGood, kLoneCr };
-FirstBreak LookForFirstBreak(std::string_view bytes, bool last, bool& pending_cr) {
-  if (pending_cr) {
-    pending_cr = false;
-    if (!bytes.empty()) return bytes[0] == '\n' ? FirstBreak::kGood : FirstBreak::kLoneCr;
-    return last ? FirstBreak::kLoneCr : (pending_cr = true, FirstBreak::kUnknown);
+// Whether the card's lines end in CR alone (RefuseLinesEndingInCrAlone), settled at the part
+// that holds its first line break: looked for in the parts in order until it is found.
+class FirstBreak {
+ public:
+  // False when the card was refused (the refusal made).
+  bool Look(std::string_view bytes, bool last, RefusalReport& report) {
+    if (known_) return true;
+    // A CR that ended the part before is settled by this part's first byte.
+    std::string joined;
+    if (pending_cr_) {
+      joined = "\r";
+      joined.append(bytes.substr(0, 1));
+      bytes = joined;
+    }
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) return true;
+    pending_cr_ = bytes[end] == '\r' && end + 1 == bytes.size() && !last;
+    if (pending_cr_) return true;
+    known_ = true;
+    return !RefuseLinesEndingInCrAlone(bytes, report);
   }
-  const std::size_t end = bytes.find_first_of("\r\n");
-  if (end == std::string_view::npos) return FirstBreak::kUnknown;
-  if (bytes[end] == '\n') return FirstBreak::kGood;
-  if (end + 1 < bytes.size()) return bytes[end + 1] == '\n' ? FirstBreak::kGood : FirstBreak::kLoneCr;
-  if (last) return FirstBreak::kLoneCr;
-  pending_cr = true;
-  return FirstBreak::kUnknown;
-}
+
+ private:
+  bool known_ = false;
+  bool pending_cr_ = false;
+};
 
 // The calling thread's part: parts in, joined, cut into batches of races.
 class CardCutter {
@@ -423,8 +430,7 @@ class CardCutter {
     std::size_t next_part = 0;
     bool issued_last = false;
     bool go_on = true;
-    bool pending_cr = false;
-    FirstBreak first_break = FirstBreak::kUnknown;
+    FirstBreak first_break;
     for (;;) {
       // Until the header is read, one part at a time, so that the parts after it are scanned
       // knowing the races.
@@ -451,14 +457,7 @@ class CardCutter {
         break;
       }
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
-      if (first_break == FirstBreak::kUnknown) {
-        first_break = LookForFirstBreak(chunk.part.bytes, chunk.part.last, pending_cr);
-        if (first_break == FirstBreak::kLoneCr) {
-          report_.Add(
-              {1, "", "", "the lines end in CR alone: write the card with LF or CRLF line ends"});
-          return summary_;
-        }
-      }
+      if (!first_break.Look(chunk.part.bytes, chunk.part.last, report_)) return summary_;
       Attach(task.chunk);
       const bool last = chunk.part.last;
       if (last) Finish();
