@@ -237,8 +237,20 @@ struct RaceBuilder::State {
     current.race = BlankRace();
   }
 
+  // Each known name's column, kNoColumn where the header left it out: looked up for every
+  // value of every row, so made once the header is read.
+  std::vector<std::size_t> at;
+  void FindColumns() {
+    at.assign(map.position.size(), kNoColumn);
+    for (std::size_t name = 0; name < at.size(); ++name) {
+      if (map.position[name]) at[name] = *map.position[name];
+    }
+  }
+  // As ValueOf gives it.
   std::string_view Value(const CsvRecord& record, std::size_t name) const {
-    return name == kNoColumn ? std::string_view() : ValueOf(record, map, name);
+    if (name == kNoColumn) return {};
+    const std::size_t column = at[name];
+    return column < record.values.size() ? record.values[column] : std::string_view();
   }
   PendingDog& LastDog() { return dogs[used_dogs - 1]; }
   std::span<const PendingDog> RaceDogs() const { return std::span(dogs).first(used_dogs); }
@@ -427,6 +439,7 @@ struct RaceBuilder::State {
   }
 
   void Row(const CsvRecord& record, long start) {
+    if (at.size() != map.position.size()) FindColumns();
     const std::size_t key = race_columns ? columns.race : columns.dog[0];
     if (record.values.size() != map.width) {
       if (start != RaceStarts::kNoStart) StartRace(record, Value(record, key), start, false);
