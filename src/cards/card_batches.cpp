@@ -454,6 +454,7 @@ class CardCutter {
       Chunk& chunk = *task.chunk;
       if (chunk.part.problem) {
         problem_ = chunk.part.problem;
+        read_failed_ = true;
         break;
       }
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
@@ -471,6 +472,12 @@ class CardCutter {
     for (PartTask& task : reading_tasks_) order_.Wait(task);
     if (batch_) {
       if (go_on) batch_->problem = problem_;
+      // The card could not be read to its end: the rows not yet handed in, among them the
+      // race the failure cut short, are not judged, so the failure is not taken for a race's.
+      if (read_failed_) {
+        batch_->segments.clear();
+        batch_->size = 0;
+      }
       order_.Submit(std::move(batch_));
       order_.Drain();
     } else if (!header_done_) {
@@ -584,6 +591,7 @@ class CardCutter {
   std::optional<std::size_t> key_column_;
   bool header_done_ = false;
   std::optional<CsvProblem> problem_;
+  bool read_failed_ = false;  // problem_ is the card's bytes that could not be read
   std::size_t chunk_index_ = 0;
   std::size_t done_bytes_ = 0;
   std::vector<std::unique_ptr<Chunk>> spare_chunks_;
