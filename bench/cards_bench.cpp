@@ -17,7 +17,9 @@
 // --predict-only: predict against the parse alone; --no-big: without the 1,000,000-dog rows;
 // --phases: import's own parts timed apart from reading the card, for each database;
 // --before PROGRAM: another build of handicapper (an earlier version) run in the same rounds
-// beside this one, its ratios and peaks printed with "before" after the line's name.
+// beside this one, its ratios and peaks printed with "before" after the line's name;
+// --simulated CARD: the bench's cards made from that card (one an earlier simulate wrote, which
+// an earlier build can read) in place of the one simulate writes here.
 #include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +425,7 @@ int main(int argc, char** argv) {
   if (const int measured = bench::MeasureCommand(argc, argv); measured >= 0) return measured;
   bool predict_only = false, big = true, phases = false;
   std::string before;
+  std::optional<fs::path> given_card;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--predict-only") {
@@ -432,9 +436,12 @@ int main(int argc, char** argv) {
       phases = true;
     } else if (flag == "--before" && i + 1 < argc) {
       before = argv[++i];
+    } else if (flag == "--simulated" && i + 1 < argc) {
+      given_card = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: cards_bench [--predict-only] [--no-big] [--phases] [--before PROGRAM]\n");
+                   "usage: cards_bench [--predict-only] [--no-big] [--phases] [--before PROGRAM]\n"
+                   "                   [--simulated CARD]\n");
       return 2;
     }
   }
@@ -457,6 +464,7 @@ int main(int argc, char** argv) {
   Check(commands::RunSimulate(simulate, file_system, {said, errors}) == 0,
         "simulate: " + errors.str());
   const fs::path simulated = paths.data / "card.csv";
+  if (given_card) fs::copy_file(*given_card, simulated, fs::copy_options::overwrite_existing);
   std::vector<std::string> names;
   const bench::BenchCard card =
       bench::WriteBenchCard(simulated, paths.root / "card.csv", 1, &names);
