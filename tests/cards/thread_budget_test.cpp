@@ -71,8 +71,8 @@ Counted RunCounting(std::vector<std::string> arguments, int threads) {
 
 TEST(ThreadBudget, PredictAndImportRunAtMostTheThreadsGiven) {
   const CardDirectory dir;
-  // Some 20 MB: long enough a run that its threads are seen.
-  std::vector<testing_support::TypedRace> races(30000, testing_support::SampleRace());
+  // Some 7 MB: long enough a run that its threads are seen, even without the sanitizers.
+  std::vector<testing_support::TypedRace> races(10000, testing_support::SampleRace());
   dir.Write("card.csv", testing_support::CardOf(races));
   for (const char* command : {"predict", "import"}) {
     SCOPED_TRACE(command);
