@@ -46,45 +46,38 @@ std::string_view UntypableText(const DogEntry& dog) {
   return {};
 }
 
-}  // namespace
-
-int RunExport(const CommandOptions& options, files::FileSystem& file_system,
-              const CommandStreams& streams) {
+int Export(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams) {
   files::DataDirectory files(file_system, options.dir);
   // The card is made whole first: a database that cannot be read leaves OUT as it was.
   std::string card = cards::CardHeaderRow(/*race_columns=*/false) + "\r\n";
-  try {
-    RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
-    index.Open(RecordFile::Access::kRead);
-    RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
-    info.Open(RecordFile::Access::kRead);
-    const std::int64_t count = index.Count();
-    std::vector<std::uint8_t> entries;
-    for (std::int64_t from = 0; from < count; from += kIndexBlock) {
-      const std::int64_t block = std::min<std::int64_t>(kIndexBlock, count - from);
-      entries.resize(static_cast<std::size_t>(block) * kDogIndexEntryBytes);
-      index.Read(from, entries);
-      for (std::int64_t i = 0; i < block; ++i) {
-        const DogIndexEntry entry = DecodeDogIndexEntry(
-            std::span<const std::uint8_t, kDogIndexEntryBytes>(
-                entries.data() + static_cast<std::size_t>(i) * kDogIndexEntryBytes,
-                kDogIndexEntryBytes));
-        if (entry.Name.view() == kDupeName) continue;
-        const DogEntry dog = ReadDogRecord(info, entry.RecordNumber);
-        if (const std::string_view column = UntypableText(dog); !column.empty()) {
-          std::string name;
-          cards::PutValue(name, entry.Name.view(), options.unicode_of);
-          streams.err << kProgram << ": " << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
-                      << "): column " << column
-                      << " holds a text no box could have typed; its import would be refused or "
-                         "changed\n";
-        }
-        cards::AppendDogRows(card, "", dog, options.unicode_of);
+  RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
+  index.Open(RecordFile::Access::kRead);
+  RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
+  info.Open(RecordFile::Access::kRead);
+  const std::int64_t count = index.Count();
+  std::vector<std::uint8_t> entries;
+  for (std::int64_t from = 0; from < count; from += kIndexBlock) {
+    const std::int64_t block = std::min<std::int64_t>(kIndexBlock, count - from);
+    entries.resize(static_cast<std::size_t>(block) * kDogIndexEntryBytes);
+    index.Read(from, entries);
+    for (std::int64_t i = 0; i < block; ++i) {
+      const DogIndexEntry entry = DecodeDogIndexEntry(
+          std::span<const std::uint8_t, kDogIndexEntryBytes>(
+              entries.data() + static_cast<std::size_t>(i) * kDogIndexEntryBytes,
+              kDogIndexEntryBytes));
+      if (entry.Name.view() == kDupeName) continue;
+      const DogEntry dog = ReadDogRecord(info, entry.RecordNumber);
+      if (const std::string_view column = UntypableText(dog); !column.empty()) {
+        std::string name;
+        cards::PutValue(name, entry.Name.view(), options.unicode_of);
+        streams.err << kProgram << ": " << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
+                    << "): column " << column
+                    << " holds a text no box could have typed; its import would be refused or "
+                       "changed\n";
       }
+      cards::AppendDogRows(card, "", dog, options.unicode_of);
     }
-  } catch (const files::RuntimeError& error) {
-    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
-    return 1;
   }
   // Standard output is checked where every subcommand's is.
   if (options.output == "-") {
@@ -99,6 +92,13 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunExport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams) {
+  return RunSayingRuntimeErrors(Export, options, file_system, streams);
 }
 
 }  // namespace commands
