@@ -56,7 +56,7 @@ void PutField(std::string& row, std::string_view utf8) {
   row += '"';
 }
 
-std::string CardHeaderRow(bool race_columns) {
+std::string CardHeaderRow(bool race_columns, bool odds_column) {
   std::string row;
   if (race_columns) {
     row += ',';
@@ -64,6 +64,10 @@ std::string CardHeaderRow(bool race_columns) {
     PutNames(row, kRaceHeaderSchema);
   }
   PutNames(row, kDogIdentitySchema);
+  if (odds_column) {
+    row += ',';
+    row += kOddsColumn;
+  }
   row += ',';
   row += kLineColumn;
   PutNames(row, kPPLineSchema);
@@ -79,9 +83,13 @@ std::string RaceColumns(std::string_view name, const RaceHeader& header, Unicode
 }
 
 void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry& dog,
-                   UnicodeOf unicode_of) {
+                   UnicodeOf unicode_of, std::optional<std::string_view> odds) {
   std::string dog_part;
   PutTexts(dog_part, kDogIdentitySchema, dog, unicode_of);
+  if (odds) {
+    dog_part += ',';
+    PutField(dog_part, *odds);
+  }
   bool any = false;
   for (int line = 1; line <= kPPRows; ++line) {
     const PPLine& pp = dog.PP[static_cast<std::size_t>(line - 1)];
@@ -101,6 +109,12 @@ void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry
     card.append(kPPLineSchema.size(), ',');
     card += "\r\n";
   }
+}
+
+std::string OddsText(std::int32_t hundredths) {
+  if (hundredths <= 0) return {};
+  const std::string cents = std::to_string(100 + hundredths % 100);
+  return std::to_string(hundredths / 100) + "." + cents.substr(1);
 }
 
 }  // namespace cards

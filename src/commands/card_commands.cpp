@@ -14,7 +14,7 @@
 #include "commands/interruptions.h"
 #include "command_line/command_line.h"
 #include "base/cp437.h"
-#include "dogdb/dog_database.h"
+#include "archive/race_archive.h"
 #include "files/data_directory_lock.h"
 #include "files/file_system.h"
 #include "files/gated_file_system.h"
@@ -118,7 +118,7 @@ int RunOnDogFiles(const CardCommand& command, const commands::CommandOptions& op
     std::optional<commands::Interruptions::Changing> changing;
     if (lock.outcome() == Outcome::kLocked) changing.emplace(interruptions, options.dir);
     if (lock.outcome() != Outcome::kNoDataFiles) {
-      const std::string line = commands::RecoveryLine(dogdb::RecoverDogFiles(files), options.dir);
+      const std::string line = commands::RecoveryLine(archive::RecoverDataFiles(files), options.dir);
       if (!line.empty()) streams.err << line << '\n';
     }
     return command.run(options, file_system, streams);

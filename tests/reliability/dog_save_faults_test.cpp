@@ -348,9 +348,10 @@ CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, cons
 // ---- The order of the save -----------------------------------------------------------------
 
 // Each step is on disk before the next relies on it: the names of the journal and of the new
-// index, then the journal, before any record is written; the records before any index names
-// them; the new index before it takes the old one's name, and that name before the save is
-// done. A missing flush loses nothing when only the program dies, so only the order shows it.
+// index, then the journal, before any record is written; the race's rows in the archive, whose
+// size the journal holds, before the dogs' records; the records before any index names them;
+// the new index before it takes the old one's name, and that name before the save is done. A
+// missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
 const char kOrderCalls[] = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
@@ -383,8 +384,9 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
 
   const std::vector<std::string> expected = {
       "write dogindex.tmp", "flush .",           "write changes.jnl",
-      "flush changes.jnl", "write DOGINFO.DAT", "flush DOGINFO.DAT",
-      "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
+      "flush changes.jnl",  "write RACES.CSV",   "flush RACES.CSV",
+      "write DOGINFO.DAT",  "flush DOGINFO.DAT", "flush dogindex.tmp",
+      "rename dogindex.tmp", "flush .",
   };
   EXPECT_EQ(StepsOf(save.run, directory), expected) << save.run.log;
 }
@@ -397,8 +399,8 @@ TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheJournalAndTheirRecordsOnly)
   const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}}, false);
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, false));
   EXPECT_EQ(StepsOf(save.run, directory),
-            (std::vector<std::string>{"flush .", "write changes.jnl",
-                                      "flush changes.jnl", "write DOGINFO.DAT",
+            (std::vector<std::string>{"flush .", "write changes.jnl", "flush changes.jnl",
+                                      "write RACES.CSV", "flush RACES.CSV", "write DOGINFO.DAT",
                                       "flush DOGINFO.DAT", "flush ."}))
       << save.run.log;
 }
