@@ -116,8 +116,10 @@ ArchiveShape ReadArchiveRecords(files::RecordFile& file,
   };
   while (read < shape.size) {
     if (buffer.size() < held + kPieceBytes) buffer.resize(held + kPieceBytes);
+    const auto piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(kPieceBytes), shape.size - read));
     const std::size_t got = file.ReadAvailable(
-        read, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()) + held, kPieceBytes));
+        read, std::span(reinterpret_cast<std::uint8_t*>(buffer.data()) + held, piece));
     if (got == 0) break;  // cut short meanwhile: what was read is the file
     read += static_cast<std::int64_t>(got);
     held += got;
