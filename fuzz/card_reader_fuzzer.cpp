@@ -71,6 +71,12 @@ std::string Describe(const cards::CardRace& card) {
 Read ReadInPieces(std::string_view input, std::size_t piece) {
   Read read;
   cards::RefusalReport report("f");
+  if (cards::RefuseLinesEndingInCrAlone(input, report)) {
+    std::ostringstream out;
+    report.Write(out);
+    read.refusals = out.str();
+    return read;
+  }
   bool race_columns = false;
   cards::CardReader reader(report, UnicodeToCp437, [&](const cards::CardRace& card) {
     read.races.push_back(Describe(card));

@@ -386,14 +386,7 @@ class CardCutter {
         pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
 
   CardSummary Read() {
-    // Lines are counted at their LF, so in a card whose lines end in CR alone every row would
-    // be said to be on line 1: such a card is refused at its first line, saying why.
-    if (const std::size_t end = bytes_.find_first_of("\r\n");
-        end != std::string_view::npos && bytes_[end] == '\r' &&
-        (end + 1 == bytes_.size() || bytes_[end + 1] != '\n')) {
-      report_.Add({1, "", "", "the lines end in CR alone: write the card with LF or CRLF line ends"});
-      return summary_;
-    }
+    if (RefuseLinesEndingInCrAlone(bytes_, report_)) return summary_;
     std::size_t at = 0;
     bool first = true;
     bool go_on = true;

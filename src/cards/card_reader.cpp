@@ -599,4 +599,12 @@ CardSummary CardReader::Finish(const std::optional<CsvProblem>& problem) {
   return summary;
 }
 
+bool RefuseLinesEndingInCrAlone(std::string_view bytes, RefusalReport& report) {
+  const std::size_t end = bytes.find_first_of("\r\n");
+  if (end == std::string_view::npos || bytes[end] != '\r') return false;
+  if (end + 1 < bytes.size() && bytes[end + 1] == '\n') return false;
+  report.Add({1, "", "", "the lines end in CR alone: write the card with LF or CRLF line ends"});
+  return true;
+}
+
 }  // namespace cards

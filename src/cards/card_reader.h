@@ -104,6 +104,11 @@ struct CardWork {
   std::function<void()> done;
 };
 
+// Lines are counted at their LF, so in a card whose lines end in CR alone every row would be
+// said to be on line 1: such a card is refused at its first line, saying why. True (and the
+// refusal made) when the first line of `bytes` ends in a CR that no LF follows.
+bool RefuseLinesEndingInCrAlone(std::string_view bytes, RefusalReport& report);
+
 // The card at `path` ("-": standard input), read whole into memory first.
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardWork& work, const CsvProgress& progress = {},
