@@ -68,14 +68,15 @@ void OpenOrMake(RecordFile& file) {
   }
 }
 
-std::int64_t AppendRows(files::DataDirectory& directory, const CsvDataFile& file,
-                        bool ends_in_line_end, std::string_view rows) {
+void AppendRows(files::DataDirectory& directory, const CsvDataFile& file, std::string_view rows) {
   RequireChangesAllowed(directory);
   RecordFile target(directory, std::string(file.name), 1);
   OpenOrMake(target);
   const std::int64_t size = target.SizeInBytes();
   std::string bytes(size == 0 ? file.header : "");
-  if (!ends_in_line_end && size > 0) bytes += kLineEnd;
+  std::uint8_t last = '\n';
+  if (size > 0) target.Read(size - 1, std::span(&last, 1));
+  if (last != '\n') bytes += kLineEnd;
   bytes += rows;
   files::ChangeJournal journal(directory);
   RecordFile* const changed[] = {&target};
@@ -89,7 +90,6 @@ std::int64_t AppendRows(files::DataDirectory& directory, const CsvDataFile& file
     if (journal.finished()) error.set_change_made();
     throw;
   }
-  return size + static_cast<std::int64_t>(bytes.size());
 }
 
 std::int64_t RewriteRows(files::DataDirectory& directory, const CsvDataFile& file,

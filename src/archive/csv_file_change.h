@@ -28,12 +28,10 @@ struct CsvDataFile {
 };
 
 // Appends `rows` to the file, after its header where it is empty and after a line end where its
-// last record has none (`ends_in_line_end`), all or nothing: through a journal of its own. A
-// failure before the journal goes leaves the file as it was and throws the run-time error; one
-// after it (the directory's flush) throws it marked as coming after the change was made.
-// Returns the file's size.
-std::int64_t AppendRows(files::DataDirectory& directory, const CsvDataFile& file,
-                        bool ends_in_line_end, std::string_view rows);
+// last record has none, all or nothing: through a journal of its own. A failure before the
+// journal goes leaves the file as it was and throws the run-time error; one after it (the
+// directory's flush) throws it marked as coming after the change was made.
+void AppendRows(files::DataDirectory& directory, const CsvDataFile& file, std::string_view rows);
 
 // The file rewritten: every record kept but the rows of the races `dropped` names (each record
 // kept handed to `kept`), then what `append` puts (rows, each with its line end); where there is

@@ -6,11 +6,11 @@
 
 #include "cards/card_reader.h"
 #include "commands/error_lines.h"
+#include "commands/record_files.h"
 #include "cards/results_reader.h"
 #include "commands/commands.h"
+#include "commands/race_rating.h"
 #include "files/runtime_error.h"
-#include "handicap/category_figures.h"
-#include "handicap/final_scores.h"
 #include "reports/backtest.h"
 #include "reports/backtest_report.h"
 #include "tracks/track_records.h"
@@ -22,31 +22,6 @@ struct PredictedRace {
   reports::RaceAdvice advice;
   cards::RaceResult result;
 };
-
-reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
-                             const TrackRecords& tracks) {
-  const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
-  const Ranking ranking = RankDogs(race, scores);
-  const BetPicks picks = ChooseBets(race, ranking);
-  reports::RaceAdvice advice;
-  for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const int post = cards::PostNumber(race.Dogs[slot].Post);
-    advice.posts.push_back(post);
-    // The card's odds by the dog's slot there.
-    std::int32_t odds = 0;
-    for (int at = 1; at <= card.race.DogCount; ++at) {
-      if (cards::PostNumber(card.race.Dogs[at].Post) == post) odds = card.odds[at];
-    }
-    advice.odds.push_back(odds);
-  }
-  advice.top = cards::PostNumber(ranking[1].Post);
-  advice.margin = ranking[1].Score - ranking[2].Score;
-  advice.keyed = picks.QuinielaKey != kNoBet;
-  if (picks.QuinielaBox != kNoBet) advice.box = reports::PickedPosts(picks.QuinielaBox);
-  advice.trifecta_boxed = picks.TrifectaBox != kNoBet;
-  return advice;
-}
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& err) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -61,8 +36,13 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& 
 
 }  // namespace
 
-int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
+int RunBacktest(const CommandOptions& given, files::FileSystem& file_system,
                 const CommandStreams& streams) {
+  // Without CARD and RESULTS, the data directory's own archive and results.
+  CommandOptions options = given;
+  if (int status = 0; !TakeRecordFiles(options, "backtest", file_system, streams.err, status)) {
+    return status;
+  }
   files::DataDirectory files(file_system, options.dir);
   // The backtest writes no record: each track's is read once.
   const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
@@ -89,7 +69,7 @@ int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
           // The card reader refuses a race of one dog; the engine needs two.
           if (!result || !results_report.empty() || card.race.DogCount < 2) return;
           const Race runners = cards::WithoutScratched(card.race, result->scratched);
-          predicted.push_back({AdviceOf(card, runners, tracks), std::move(*result)});
+          predicted.push_back({RateRace(card, runners, tracks).advice, std::move(*result)});
         });
     if (!summary.race_columns && summary.dogs > 0) {
       card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});

@@ -34,6 +34,12 @@ struct CommandOptions {
   std::string model_out;     // fit's model file; empty: none written
   std::string features;      // fit's features, a comma-separated list; empty: the default ones
   double ridge = 0;          // fit's ridge penalty
+  // result's race, its places and pay-offs as written, and the posts scratched.
+  std::string race, first, second, third;
+  std::string win, quiniela, perfecta, trifecta, scratched;
+  bool replace = false;  // result: in the place of the race's earlier result
+  bool export_races = false;  // export: the archive instead of the dogs
+  bool archive = false;  // import: the card's races kept in the archive too
 };
 
 struct CommandStreams {
@@ -51,5 +57,9 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
               const CommandStreams& streams);
 int RunFit(const CommandOptions& options, files::FileSystem& file_system,
            const CommandStreams& streams);
+int RunResult(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams);
+int RunRaces(const CommandOptions& options, files::FileSystem& file_system,
+             const CommandStreams& streams);
 
 }  // namespace commands
