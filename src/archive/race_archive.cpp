@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "archive/archive_import.h"
 #include "archive/archive_records.h"
 #include "archive/archive_rows.h"
 #include "archive/results_file.h"
@@ -111,7 +112,7 @@ std::int64_t RewriteArchive(files::DataDirectory& directory, ArchiveNames& names
 
 files::Recovery RecoverDataFiles(files::DataDirectory& directory) {
   constexpr std::string_view kLeftovers[] = {dogdb::kDogIndexTempName, kArchiveTempName,
-                                             kResultsTempName};
+                                             kArchiveImportName, kResultsTempName};
   return files::RecoverChange(directory, kLeftovers);
 }
 

@@ -1,10 +1,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <span>
 #include <utility>
 
+#include "archive/archive_import.h"
 #include "cards/card_reader.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
@@ -63,8 +65,15 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
         options.card == "-" ? 0 : std::filesystem::file_size(options.card, unknown);
     if (!unknown) batch.Expect(static_cast<std::int64_t>(card_bytes / kCardBytesADog));
     ProgressBar bar(streams.err, "Importing", options.progress);
+    std::optional<archive::ArchiveImport> kept;
+    if (options.archive) kept.emplace(files);
     cards::CardWork work;
     work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
+    if (kept) {
+      work.sink = [&](const cards::CardRace& race) {
+        if (report.empty() && race.race_columns) kept->Add(race.name, race.race, race.odds);
+      };
+    }
     work.done = [&] { batch.Close(); };
     const cards::CardSummary summary =
         cards::ReadCard(options.card, report, options.cp437_of, work,
@@ -77,6 +86,8 @@ int RunImport(const CommandOptions& options, files::FileSystem& file_system,
       return 1;
     }
     int status = 0;
+    // The races into the archive before their dogs into the database, as a save keeps them.
+    if (kept) kept->Commit();
     try {
       batch.Commit();
     } catch (const files::RuntimeError& error) {
