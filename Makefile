@@ -65,15 +65,18 @@ fuzz-smoke:
 # figure. BENCH_FLAGS=--ten-million adds 10,000,000 dogs (about 20 GB on disk); --no-cold leaves
 # out the loads after the page cache is dropped. Then the CSV reader over a card of 100,000
 # races, in rows a second; then predict and import of that card against their floors and SQLite;
-# then the fit of the chances on 100,000 simulated races against reading and rating the card.
+# then the fit of the chances on 100,000 simulated races against reading and rating the card;
+# then simulate against writing its files once, and its peak memory.
 .PHONY: bench
 BENCH_FLAGS ?=
 
 bench:
 	@tools/build-deps bench
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench csv_parse_bench cards_bench chances_bench
+	@cmake --build $(BUILD) -j $(JOBS) --target dogdb_bench csv_parse_bench cards_bench chances_bench \
+	    simulate_bench
 	@$(BUILD)/bench/dogdb_bench $(BENCH_FLAGS)
 	@$(BUILD)/bench/csv_parse_bench
 	@$(BUILD)/bench/cards_bench
 	@$(BUILD)/bench/chances_bench
+	@$(BUILD)/bench/simulate_bench

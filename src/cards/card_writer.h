@@ -14,7 +14,7 @@
 namespace cards {
 
 // The header row (without its line end): with `race_columns`, `race` and the race header's
-// columns first; then the dog's, with `odds_column` today's `odds`, then `line` and the
+// columns first; then the dog's (with `odds_column`, `odds` after them), `line` and the
 // past-performance line's.
 std::string CardHeaderRow(bool race_columns, bool odds_column = false);
 

@@ -75,10 +75,11 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       option = command.add_flag(argument.name, **flag, argument.help);
     } else if (std::string* const* text = std::get_if<std::string*>(&argument.value)) {
       option = command.add_option(argument.name, **text, argument.help);
+      if (argument.only) option->check(CLI::IsMember({std::string(argument.only)}));
     } else if (double* const* real = std::get_if<double*>(&argument.value)) {
-      option = command.add_option(argument.name, **real, argument.help)->check(kFinite);
-      option->check(CLI::Range(static_cast<double>(argument.least),
-                               static_cast<double>(argument.most)));
+      option = command.add_option(argument.name, **real, argument.help)
+                   ->check(kFinite)
+                   ->check(CLI::Range(argument.real_least, argument.real_most));
     } else {
       option = command.add_option(argument.name, *std::get<std::uint64_t*>(argument.value),
                                   argument.help)
@@ -88,6 +89,7 @@ void AddArguments(CLI::App& command, const Subcommand& subcommand) {
       }
     }
     if (argument.required) option->required();
+    if (argument.excludes) option->excludes(argument.excludes);
     // A positional is named in the usage by its name alone.
     option->type_name(positional ? "" : argument.type_name);
   }

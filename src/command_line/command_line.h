@@ -16,16 +16,23 @@ enum class ProgramName { kHandicapper, kRecordbook, kMkdata };
 
 // One argument of a subcommand, written into the caller's variable. A name starting with "-"
 // is an option ("--json"), any other a positional ("CARD"). A bool is a flag; a whole number
-// takes digits only; a real number is finite.
+// takes digits only; a real number is finite, in decimal notation.
 struct CommandArgument {
   const char* name;
   const char* help;
   std::variant<std::string*, bool*, std::uint64_t*, double*> value;
   bool required = false;
   const char* type_name = "";  // an option's value in the usage, e.g. "FILE"
-  // A number's range; outside it is a wrong line.
+  // A number's range, both ends included (a whole number's, then a real one's); outside it is a
+  // wrong line.
   std::uint64_t least = 0;
   std::uint64_t most = UINT64_MAX;
+  double real_least = -1e300;
+  double real_most = 1e300;
+  // The one value a text option takes (none: any), e.g. "efficient".
+  const char* only = nullptr;
+  // An option that may not be given with this one.
+  const char* excludes = nullptr;
 };
 
 struct Subcommand {

@@ -104,7 +104,11 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
          {"--out", "Write the model to this file", &o.model_out, false, "MODEL"},
          {"--features", "The features to fit on, by name or group, comma-separated",
           &o.features, false, "LIST"},
-         {"--ridge", "A ridge penalty on the coefficients (default 0)", &o.ridge, false, "L"},
+         {.name = "--ridge",
+          .help = "A ridge penalty on the coefficients (default 0)",
+          .value = &o.ridge,
+          .type_name = "L",
+          .real_least = 0},
          {"--json", "Print the model as JSON instead of the summary", &o.json}}},
        commands::RunFit,
        DogFiles::kNone},
@@ -113,6 +117,26 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
         {{"--races", "How many races to simulate", &o.races, kRequired, "N", 1,
           commands::kMostRaces},
          {"--seed", "The same seed gives the same files (default 1)", &o.seed, false, "S"},
+         {.name = "--public-noise",
+          .help = "How far the public misjudges each dog (default 0.3)",
+          .value = &o.public_noise,
+          .type_name = "X",
+          .real_least = 0,
+          .real_most = 10},
+         {.name = "--public",
+          .help = "efficient: the public bets the dogs' true chances",
+          .value = &o.public_kind,
+          .type_name = "KIND",
+          .only = "efficient",
+          .excludes = "--public-noise"},
+         {.name = "--longshot-bias",
+          .help = "Over 0 the public over-bets the long shots, below 0 the favourites",
+          .value = &o.longshot_bias,
+          .type_name = "B",
+          .real_least = -0.9,
+          .real_most = 0.9},
+         {"--truth", "Also write each runner's true chance of winning into FILE", &o.truth,
+          false, "FILE"},
          {"--out", "The directory to write: new or empty", &o.out_dir, kRequired, "DIR"}},
         /*takes_dir=*/false},
        commands::RunSimulate,
@@ -176,6 +200,7 @@ int RunHandicapperCommandLine(int argc, const char* const* argv, std::ostream& o
   files::PosixFileSystem posix;
   files::GatedFileSystem file_system(posix);
   commands::Interruptions interruptions(file_system);
+  options.interruptions = &interruptions;
   const commands::CommandStreams streams{out, err};
   const CardCommand& command = commands[*line.subcommand];
   // Running out of memory anywhere is one line: a change under way was taken back on the way.

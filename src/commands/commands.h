@@ -10,12 +10,15 @@
 
 #include "cards/card_text.h"
 #include "files/file_system.h"
+#include "simulate/model.h"
 
 namespace commands {
 
 // The exit status of a change that was made, the failure coming after it: the directory's
 // flush after the new files took their names.
 inline constexpr int kMadeUnconfirmed = 6;
+
+class Interruptions;
 
 struct CommandOptions {
   std::string card;      // the card file; "-" is standard input
@@ -24,13 +27,19 @@ struct CommandOptions {
   std::string dir = ".";  // the data directory
   cards::Cp437Of cp437_of = nullptr;
   cards::UnicodeOf unicode_of = nullptr;
-  bool progress = false;  // import may draw a progress bar on `err` (a terminal)
+  bool progress = false;  // import and simulate may draw a progress bar on `err` (a terminal)
+  // What acts on SIGINT, SIGTERM and SIGHUP; none where the command is run in-process.
+  Interruptions* interruptions = nullptr;
   std::string results;    // backtest's results file; "-" is standard input
   std::string svg;        // backtest's chart file; empty: none
   bool stake_impact = false;  // backtest: the user's tickets added to the pools
   std::uint64_t races = 0;   // simulate's races
   std::uint64_t seed = 1;    // simulate's seed: the same one gives the same files
   std::string out_dir;       // simulate's directory: new or empty
+  double public_noise = simulate::kDefaultPublicNoise;  // simulate's public misjudges this much
+  std::string public_kind;   // "efficient": simulate's public bets the true chances
+  double longshot_bias = 0;  // simulate's public over-bets the long shots this much
+  std::string truth;         // simulate's file of each dog's true chance; empty: none
   std::string model_out;     // fit's model file; empty: none written
   std::string features;      // fit's features, a comma-separated list; empty: the default ones
   double ridge = 0;          // fit's ridge penalty

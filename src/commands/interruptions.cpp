@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 #include "dogdb/dog_database.h"
@@ -137,8 +138,33 @@ void Interruptions::Stop(int signal_number) {
         Say(error.what());
       }
     }
+    for (const std::string& path : building_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
   }
   ::_exit(128 + signal_number);
+}
+
+Interruptions::Building::Building(Interruptions& interruptions) : interruptions_(interruptions) {}
+
+Interruptions::Building::~Building() {
+  const std::lock_guard lock(interruptions_.mutex_);
+  interruptions_.building_.clear();
+}
+
+std::string Interruptions::Building::Make(const std::function<std::string()>& make) {
+  const std::lock_guard lock(interruptions_.mutex_);
+  std::string path = make();
+  if (!path.empty()) interruptions_.building_.push_back(path);
+  return path;
+}
+
+bool Interruptions::Building::PutInPlace(const std::function<bool()>& put_in_place) {
+  const std::lock_guard lock(interruptions_.mutex_);
+  if (!put_in_place()) return false;
+  interruptions_.building_.clear();
+  return true;
 }
 
 Interruptions::Changing::Changing(Interruptions& interruptions, const std::string& directory)

@@ -3,16 +3,19 @@
 // before the program may too) hands it to that one through a pipe. It stops the program between
 // two calls that change a file: it shuts the file system's gate (waiting for the call under
 // way), takes back a change of the dog files not yet made or finishes one already made, as the
-// next program's recovery would, and ends the program with status 128 + the signal.
+// next program's recovery would, removes what a command was building, and ends the program with
+// status 128 + the signal.
 #pragma once
 
 #include <signal.h>
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "files/change_journal.h"
 #include "files/gated_file_system.h"
@@ -31,6 +34,27 @@ class Interruptions {
   ~Interruptions();
   Interruptions(const Interruptions&) = delete;
   Interruptions& operator=(const Interruptions&) = delete;
+
+  // While one lives, a signal removes the files and directories (with what they hold) named to
+  // it before the program ends: what a command builds beside its output and has not yet put in
+  // place.
+  class Building {
+   public:
+    explicit Building(Interruptions& interruptions);
+    ~Building();
+    Building(const Building&) = delete;
+    Building& operator=(const Building&) = delete;
+
+    // Runs `make`, which makes a file or a directory and gives its path (empty where it could
+    // not), with no signal acted on meanwhile, and names what it made.
+    std::string Make(const std::function<std::string()>& make);
+    // Runs `put_in_place` (the renames that make the output whole) with no signal acted on
+    // meanwhile; once it succeeds, nothing is left to remove.
+    bool PutInPlace(const std::function<bool()>& put_in_place);
+
+   private:
+    Interruptions& interruptions_;
+  };
 
   // While one lives, this program holds the lock of `directory` and a signal recovers its dog
   // files before the program ends.
@@ -57,6 +81,7 @@ class Interruptions {
   int wake_fd_ = -1;
   std::mutex mutex_;
   std::optional<std::string> changing_;  // the data directory, under mutex_
+  std::vector<std::string> building_;    // under mutex_
   std::thread thread_;  // last: started once the rest is made
 };
 

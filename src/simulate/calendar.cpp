@@ -5,41 +5,38 @@
 namespace simulate {
 namespace {
 
-constexpr int kFirstYear = 2025;
-
-// Every year of the simulated span (2025 to 2099) that divides by 4 is a leap year.
-bool IsLeap(int year) { return year % 4 == 0; }
-
-int DaysIn(int month, int year) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
-}
+// Day 0, 1 January 2025, counted from 1 March of year 0, where the leap day ends a year.
+constexpr int kDaysBeforeFirst = 739557;
 
 }  // namespace
 
+// The days of the proleptic Gregorian calendar counted in eras of 400 years from 1 March of
+// year 0, turned back into a year, a month and a day.
 CivilDate DateOfDay(int day) {
-  CivilDate date{kFirstYear, 1, 1};
-  for (int in_year = IsLeap(date.year) ? 366 : 365; day >= in_year;
-       in_year = IsLeap(date.year) ? 366 : 365) {
-    day -= in_year;
-    ++date.year;
-  }
-  while (day >= DaysIn(date.month, date.year)) {
-    day -= DaysIn(date.month, date.year);
-    ++date.month;
-  }
-  date.day = day + 1;
+  const int count = day + kDaysBeforeFirst;
+  const int era = count / 146097;
+  const int day_of_era = count - era * 146097;
+  const int year_of_era =
+      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const int day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const int month_from_march = (5 * day_of_year + 2) / 153;
+  CivilDate date;
+  date.day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
+  date.month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
+  date.year = year_of_era + era * 400 + (date.month <= 2 ? 1 : 0);
   return date;
 }
 
 std::string DateText(int day) {
   const CivilDate date = DateOfDay(day);
-  return TwoDigitText(date.month) + "/" + TwoDigitText(date.day) + "/" +
-         TwoDigitText(date.year % 100);
+  const int year = date.year % 100;
+  return {static_cast<char>('0' + date.month / 10), static_cast<char>('0' + date.month % 10), '/',
+          static_cast<char>('0' + date.day / 10),   static_cast<char>('0' + date.day % 10),   '/',
+          static_cast<char>('0' + year / 10),       static_cast<char>('0' + year % 10)};
 }
 
 std::string MonthYearText(int month, int year) {
-  return TwoDigitText(month) + "/" + TwoDigitText(year % 100);
+  return TwoDigitText(month).str() + "/" + TwoDigitText(year % 100).str();
 }
 
 }  // namespace simulate

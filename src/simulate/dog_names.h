@@ -8,8 +8,11 @@
 
 namespace simulate {
 
-// Different for every index below 32768, and for neighbouring indexes alike; after that the
-// names come round again.
+// How many dogs have names of their own.
+inline constexpr long kDogNames = 160L * 159 * 148;
+
+// Different for every index below kDogNames, neighbouring indexes in every word; after that
+// the names come round again.
 std::string DogName(long index);
 // Two words, drawn.
 std::string SireName(RandomSource& random);

@@ -1,37 +1,54 @@
 // One simulated race with its known truth: the dogs' abilities, their records and past
-// performances drawn from them, today's finish run from the same abilities, and the pay-offs
-// of the public's pools.
+// performances drawn from them, today's finish run from the same abilities, and the public's
+// pools, made from what the card shows.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "race/records.h"
-#include "simulate/pools.h"
+#include "simulate/market.h"
+#include "simulate/model.h"
 #include "simulate/race_schedule.h"
-#include "simulate/random_source.h"
+#include "simulate/track_table.h"
 
 namespace simulate {
 
-// A track and one of its distances, by their places in SimulatedTracks().
-struct Course {
-  std::size_t track = 0;
-  std::size_t distance = 0;
-  auto operator<=>(const Course&) const = default;
+// How today's public bets.
+struct PublicSetting {
+  double noise = kDefaultPublicNoise;  // its misjudgement of each dog
+  bool efficient = false;              // it bets the dogs' true chances instead
+  double longshot_bias = 0;
+};
+
+struct SimulatedDog {
+  DogEntry entry;  // its post written in
+  int post = 0;
+  bool runs = true;   // false: scratched after the card was written
+  double share = 0;   // of the win pool
+  double chance = 0;  // of winning, the truth: worked out only when asked for
 };
 
 struct SimulatedRace {
   std::string name;
   RaceHeader header;
-  std::vector<DogEntry> dogs;  // post k at [k - 1]
-  std::vector<double> abilities;
-  std::array<int, 3> finish{};  // the posts of the first three
+  // In post order. A dog scratched before the card was written is not among them: its post is
+  // left out.
+  std::vector<SimulatedDog> dogs;
+  // The posts of the first three places: two in a dead heat, and then none in the place after it
+  // (a dead heat for third takes no fourth place here).
+  std::array<std::vector<int>, 3> places;
+  int scratched = 0;  // the post scratched after the card was written; 0 for none
   Payoffs payoffs;
-  std::vector<Course> courses;  // where today's race and every past row were run
+  std::array<long, 4> pools{};  // the pools' sizes: win, quiniela, perfecta, trifecta
+  CourseSet courses;            // where today's race and every past row were run
 };
 
-// The race in `slot`; its dogs are named from `first_dog` on.
-SimulatedRace SimulateRace(RandomSource& random, const RaceSlot& slot, long first_dog);
+// Race `index` of the simulation drawn from `seed`, from a stream of its own, run in `slot`.
+// The card and the results do not depend on `with_truth`.
+SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSlot& slot,
+                           const PublicSetting& public_setting, bool with_truth);
 
 }  // namespace simulate

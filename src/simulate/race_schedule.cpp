@@ -33,9 +33,12 @@ RaceSlot RaceSchedule::Next(RandomSource& random) {
 
 std::string RaceName(const RaceSlot& slot) {
   const CivilDate date = DateOfDay(slot.day);
-  return std::string(SimulatedTracks()[slot.track].code) + "-" + TwoDigitText(date.year % 100) +
-         TwoDigitText(date.month) + TwoDigitText(date.day) + "-" +
-         TwoDigitText(slot.race_number);
+  std::string name(SimulatedTracks()[slot.track].code);
+  name += '-';
+  for (const int part : {date.year % 100, date.month, date.day}) name += TwoDigitText(part);
+  name += '-';
+  name += TwoDigitText(slot.race_number);
+  return name;
 }
 
 }  // namespace simulate

@@ -1,11 +1,12 @@
 #include "simulate/simulated_files.h"
 
+#include <charconv>
 #include <cmath>
-#include <span>
+#include <string_view>
 
+#include "base/cp437.h"
 #include "cards/card_writer.h"
 #include "cards/results_reader.h"
-#include "base/cp437.h"
 #include "simulate/box_texts.h"
 
 namespace simulate {
@@ -14,43 +15,75 @@ namespace {
 constexpr char kLineEnd[] = "\r\n";
 
 // A pay-off as the track posts it: cut down to the cent.
-std::string PayoffText(double payoff) {
+ShortText PayoffText(double payoff) {
   return MoneyText(static_cast<long>(std::floor(payoff * 100)));
+}
+
+// Values of one field, parted by a slash: a dead heat's two posts or two pay-offs.
+template <typename Value, typename Text>
+void PutParted(std::string& row, const std::vector<Value>& values, Text text) {
+  row += ',';
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (k > 0) row += '/';
+    row += std::string_view(text(values[k]));
+  }
 }
 
 }  // namespace
 
-std::string CardHeader() { return cards::CardHeaderRow(/*race_columns=*/true) + kLineEnd; }
+std::string CardHeader() {
+  return cards::CardHeaderRow(/*race_columns=*/true, /*odds_column=*/true) + kLineEnd;
+}
 
-std::string CardRows(const SimulatedRace& race) {
+void AppendCardRows(std::string& card, const SimulatedRace& race) {
   const std::string race_part =
       cards::RaceColumns(race.name, race.header, Cp437ToUnicode);
-  std::string rows;
-  for (const DogEntry& dog : race.dogs) {
-    cards::AppendDogRows(rows, race_part, dog, Cp437ToUnicode);
+  for (const SimulatedDog& dog : race.dogs) {
+    // A dog scratched after the card was written has no odds on the board.
+    const ShortText odds = dog.runs ? MoneyText(OddsCents(dog.share)) : ShortText();
+    cards::AppendDogRows(card, race_part, dog.entry, Cp437ToUnicode,
+                         std::string_view(odds));
   }
-  return rows;
 }
 
 std::string ResultsHeader() {
   std::string row;
-  // The race, its three places and the four pay-offs: the columns a result row here fills.
-  for (const std::string_view name : std::span(cards::kResultColumns).first(4 + cards::kPayoffs)) {
+  for (const std::string_view name : cards::kResultColumns) {
     if (!row.empty()) row += ',';
     row += name;
   }
   return row + kLineEnd;
 }
 
-std::string ResultRow(const SimulatedRace& race) {
-  std::string row;
-  cards::PutField(row, race.name);
-  for (int post : race.finish) row += ',' + std::to_string(post);
-  for (double payoff : {race.payoffs.win, race.payoffs.quiniela, race.payoffs.perfecta,
-                        race.payoffs.trifecta}) {
-    row += ',' + PayoffText(payoff);
+void AppendResultRow(std::string& results, const SimulatedRace& race) {
+  cards::PutField(results, race.name);
+  for (const std::vector<int>& posts : race.places) {
+    PutParted(results, posts, [](int post) { return std::to_string(post); });
   }
-  return row + kLineEnd;
+  for (const std::vector<double>* payoffs : {&race.payoffs.win, &race.payoffs.quiniela,
+                                             &race.payoffs.perfecta, &race.payoffs.trifecta}) {
+    PutParted(results, *payoffs, PayoffText);
+  }
+  results += ',';
+  if (race.scratched > 0) results += std::to_string(race.scratched);
+  for (long pool : race.pools) results += ',' + std::to_string(pool);
+  results += kLineEnd;
+}
+
+std::string TruthHeader() { return std::string("race,post,chance") + kLineEnd; }
+
+void AppendTruthRows(std::string& truth, const SimulatedRace& race) {
+  for (const SimulatedDog& dog : race.dogs) {
+    if (!dog.runs) continue;
+    cards::PutField(truth, race.name);
+    truth += ',' + std::to_string(dog.post) + ',';
+    // Twelve decimals, written exactly from the number's bits.
+    char digits[32];
+    const auto written =
+        std::to_chars(digits, digits + sizeof digits, dog.chance, std::chars_format::fixed, 12);
+    truth.append(digits, written.ptr);
+    truth += kLineEnd;
+  }
 }
 
 }  // namespace simulate

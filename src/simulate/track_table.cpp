@@ -16,6 +16,16 @@ constexpr std::array<SimulatedTrack, 6> kTracks = {{
 
 std::span<const SimulatedTrack> SimulatedTracks() { return kTracks; }
 
+std::vector<Course> CourseSet::Courses() const {
+  std::vector<Course> courses;
+  for (std::size_t track = 0; track < kTracks.size(); ++track) {
+    for (std::size_t distance = 0; distance < kMostDistances; ++distance) {
+      if (bits_ & Bit({track, distance})) courses.push_back({track, distance});
+    }
+  }
+  return courses;
+}
+
 double DistanceWeight(int feet) {
   switch (feet) {
     case 1650:

@@ -99,7 +99,14 @@ TEST(FitOnSimulatedRaces, FittedPointsBeatTheFixedWeightsOutOfSample) {
       {"fit", card, results, "--features", "points", "--out", model_file, "--dir", sim.string()});
   ASSERT_EQ(fitted.status, 0) << fitted.err;
   EXPECT_EQ(fitted.err, "");
-  EXPECT_NE(fitted.out.find(std::to_string(races) +
+  // A race whose first place is a dead heat ("2/7") has no one winner to fit.
+  long dead_heats = 0;
+  std::istringstream rows(testing_support::FileBytes(results));
+  for (std::string row; std::getline(rows, row);) {
+    const std::size_t start = row.find(',') + 1;  // the second column, "first"
+    dead_heats += row.substr(start, row.find(',', start) - start).find('/') != std::string::npos;
+  }
+  EXPECT_NE(fitted.out.find(std::to_string(races - dead_heats) +
                             " races fitted (0 without a result left out), 7 features"),
             std::string::npos)
       << fitted.out;

@@ -1,12 +1,16 @@
 // On 2000 simulated races, where ability is known to exist: the card reads and imports whole,
 // the handicapper's top pick wins more often than a dog drawn at random and the dog it rates
 // worst less often, and every figure of backtest is the one worked out here from the card, the
-// results and predict's picks.
+// results and predict's picks. The public bets the true chances, so no rule can beat it: neither
+// the top pick's nor the favourite's return lies above the take-out's loss. The races with a
+// scratch or a dead heat are given backtest without their result (their refunds and shares are
+// the backtest's own tests' to work out by hand).
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -35,10 +39,13 @@ struct Result {
 struct Simulated {
   testing_support::TempDir dir;
   std::filesystem::path out = dir.path() / "out";
+  std::filesystem::path results_file = dir.path() / "results.csv";  // without the left out
+  long left_out = 0;  // races with a scratch or a dead heat, given no result
   json predicted;  // predict's races
   json backtest;
   std::map<std::string, Result> results;
   std::map<std::string, std::set<int>> card_posts;  // race: its posts, from card.csv
+  std::map<std::string, int> favourites;  // race: the post of the lowest odds, from card.csv
 };
 
 // Each record of a CSV text after its header, by the header's names.
@@ -59,15 +66,41 @@ std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
   return rows;
 }
 
+// The rows of a results text but those of the races with a scratch or a dead heat, counted
+// (simulate quotes no field: its values are split at the commas).
+std::string Plain(const std::string& text, long& left_out) {
+  std::string plain;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at) + 1;
+    const std::string row = text.substr(at, end - at);
+    at = end;
+    std::vector<std::string> fields;
+    for (std::size_t from = 0, comma; from <= row.size(); from = comma + 1) {
+      comma = std::min(row.find(',', from), row.size());
+      fields.push_back(row.substr(from, comma - from));
+    }
+    const bool dead_heat = (fields[1] + fields[2] + fields[3]).find('/') != std::string::npos;
+    // The header passes; "scratched" is the ninth column.
+    if (plain.empty() || (fields[8].empty() && !dead_heat)) {
+      plain += row;
+    } else {
+      ++left_out;
+    }
+  }
+  return plain;
+}
+
 class SimulatedRaces : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     data_ = std::make_unique<Simulated>();
     Simulated& s = *data_;
-    const auto simulated = simulate_testing::Simulate(kRaces, s.out);
+    const auto simulated = simulate_testing::Simulate(kRaces, s.out, {"--public", "efficient"});
     ASSERT_EQ(simulated.exit_status, 0) << simulated.err;
+    std::ofstream(s.results_file, std::ios::binary)
+        << Plain(FileBytes(s.out / "results.csv"), s.left_out);
     const std::string card = (s.out / "card.csv").string();
-    const std::string results = (s.out / "results.csv").string();
+    const std::string results = s.results_file.string();
     const auto predicted = Handicapper({"predict", card, "--json", "--dir", s.out.string()});
     ASSERT_EQ(predicted.exit_status, 0) << predicted.err;
     s.predicted = json::parse(predicted.out)["races"];
@@ -75,7 +108,7 @@ class SimulatedRaces : public ::testing::Test {
         Handicapper({"backtest", card, results, "--json", "--dir", s.out.string()});
     ASSERT_EQ(backtest.exit_status, 0) << backtest.err;
     s.backtest = json::parse(backtest.out);
-    for (const auto& row : Rows(FileBytes(s.out / "results.csv"))) {
+    for (const auto& row : Rows(FileBytes(s.results_file))) {
       Result& result = s.results[row.at("race")];
       result.first = std::stoi(row.at("first"));
       result.second = std::stoi(row.at("second"));
@@ -85,8 +118,16 @@ class SimulatedRaces : public ::testing::Test {
         result.payoff[k++] = std::stod(row.at(pool));
       }
     }
+    std::map<std::string, double> lowest;
     for (const auto& row : Rows(FileBytes(s.out / "card.csv"))) {
-      s.card_posts[row.at("race")].insert(std::stoi(row.at("post")));
+      const int post = std::stoi(row.at("post"));
+      s.card_posts[row.at("race")].insert(post);
+      if (row.at("odds").empty()) continue;
+      const double odds = std::stod(row.at("odds"));
+      if (!lowest.contains(row.at("race")) || odds < lowest[row.at("race")]) {
+        lowest[row.at("race")] = odds;
+        s.favourites[row.at("race")] = post;
+      }
     }
   }
   static void TearDownTestSuite() { data_.reset(); }
@@ -116,7 +157,9 @@ TEST_F(SimulatedRaces, TheCardIsAcceptedByTheCardReaderAndImportedWhole) {
   EXPECT_EQ(summary.races, kRaces);
   EXPECT_EQ(summary.dogs, dogs);
   EXPECT_EQ(data().predicted.size(), static_cast<std::size_t>(kRaces));
-  EXPECT_EQ(data().results.size(), static_cast<std::size_t>(kRaces));
+  EXPECT_EQ(data().results.size(), static_cast<std::size_t>(kRaces - data().left_out));
+  EXPECT_GT(data().left_out, 0) << "some races with a scratch or a dead heat";
+  EXPECT_LT(data().left_out, kRaces / 20);
 
   // The dogs have names of their own, so every one is new to the index.
   const testing_support::TempDir copy;
@@ -131,13 +174,15 @@ TEST_F(SimulatedRaces, TheCardIsAcceptedByTheCardReaderAndImportedWhole) {
 
 TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
   const json& top = Bet("top_pick");
-  EXPECT_EQ(top["races"], kRaces);
+  const long races = kRaces - data().left_out;
+  EXPECT_EQ(top["races"], races);
   EXPECT_GT(top["interval"][0].get<double>(), top["baseline"].get<double>()) << top.dump();
 
   // The ranking turned round: the dog with the lowest final score is the pick.
   long hits = 0;
   double chance = 0;
   for (const json& race : data().predicted) {
+    if (!data().results.contains(race["race"])) continue;
     const json& dogs = race["dogs"];
     const auto worst = std::min_element(dogs.begin(), dogs.end(), [](const json& a, const json& b) {
       return a["final_score"].get<double>() < b["final_score"].get<double>();
@@ -145,10 +190,10 @@ TEST_F(SimulatedRaces, TheTopPickBeatsRandomAndTheDogRatedWorstLosesToIt) {
     hits += (*worst)["post"] == data().results.at(race["race"]).first;
     chance += 1.0 / static_cast<double>(dogs.size());
   }
-  const double baseline = chance / kRaces;
-  const auto interval = reports::WilsonInterval(hits, kRaces);
+  const double baseline = chance / static_cast<double>(races);
+  const auto interval = reports::WilsonInterval(hits, races);
   ASSERT_TRUE(interval);
-  EXPECT_LT(interval->high, baseline) << hits << " of " << kRaces << " against " << baseline;
+  EXPECT_LT(interval->high, baseline) << hits << " of " << races << " against " << baseline;
 }
 
 // The pick of the bet named.
@@ -165,13 +210,14 @@ struct Worked {
 };
 
 TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAndThePicks) {
-  enum { kTop, kQuinielaKey, kPerfectaKey, kQuinielaBox, kPerfectaBox, kTrifectaBox };
-  const char* names[] = {"top_pick",    "quiniela_key", "perfecta_key",
-                         "quiniela_box", "perfecta_box", "trifecta_box"};
-  const int pool_of[] = {0, 1, 2, 1, 2, 3};
-  Worked worked[6];
+  enum { kTop, kQuinielaKey, kPerfectaKey, kQuinielaBox, kPerfectaBox, kTrifectaBox, kFavourite };
+  const char* names[] = {"top_pick",     "quiniela_key", "perfecta_key", "quiniela_box",
+                         "perfecta_box", "trifecta_box", "favourite"};
+  const int pool_of[] = {0, 1, 2, 1, 2, 3, 0};
+  Worked worked[7];
   for (const json& race : data().predicted) {
     const std::string name = race["race"];
+    if (!data().results.contains(name)) continue;
     const Result& result = data().results.at(name);
     const long n = static_cast<long>(data().card_posts.at(name).size());
     ASSERT_EQ(static_cast<long>(race["dogs"].size()), n) << name;
@@ -196,8 +242,10 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
         {k > 0, k * (k - 1), n * (n - 1), boxed(result.first) && boxed(result.second)},
         {!Pick(race, "trifecta_box")["posts"].empty(), k * (k - 1) * (k - 2), n * (n - 1) * (n - 2),
          boxed(result.first) && boxed(result.second) && boxed(result.third)},
+        // The lowest odds of the card, every runner's given.
+        {true, 1, n, data().favourites.at(name) == result.first},
     };
-    for (int bet = kTop; bet <= kTrifectaBox; ++bet) {
+    for (int bet = kTop; bet <= kFavourite; ++bet) {
       if (!made[bet].made) continue;
       Worked& w = worked[bet];
       ++w.races;
@@ -207,9 +255,9 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
       if (made[bet].hit) w.returned += result.payoff[pool_of[bet]];
     }
   }
-  EXPECT_EQ(data().backtest["races"], kRaces);
-  EXPECT_EQ(data().backtest["skipped"], 0);
-  for (int bet = kTop; bet <= kTrifectaBox; ++bet) {
+  EXPECT_EQ(data().backtest["races"], kRaces - data().left_out);
+  EXPECT_EQ(data().backtest["skipped"], data().left_out);
+  for (int bet = kTop; bet <= kFavourite; ++bet) {
     const Worked& w = worked[bet];
     const json& reported = Bet(names[bet]);
     SCOPED_TRACE(reported.dump());
@@ -222,6 +270,11 @@ TEST_F(SimulatedRaces, BacktestsFiguresAreThoseWorkedOutFromTheCardTheResultsAnd
     EXPECT_NEAR(reported["cost"].get<double>(), w.cost, 1e-6);
     EXPECT_NEAR(reported["return"].get<double>(), w.returned, 1e-6);
     EXPECT_NEAR(reported["roi"].get<double>(), (w.returned - w.cost) / w.cost, 1e-12);
+  }
+  // Against the true chances every rule loses the take-out on average: the interval of the
+  // return on investment holds 18 % lost, or lies below it.
+  for (const char* bet : {"top_pick", "favourite"}) {
+    EXPECT_LE(Bet(bet)["roi_interval"][0].get<double>(), -0.18) << Bet(bet).dump();
   }
 }
 
