@@ -646,6 +646,23 @@ void SaveProject(benchmark::State& state, Lazy* lazy, RaceKind race) {
   });
 }
 
+// The floor of a file's replacement: `file` copied (read and written a block at a time) into
+// `copy`, flushed, renamed over it, and the directory flushed.
+void ReplaceByCopy(const fs::path& file, const fs::path& copy, std::vector<std::uint8_t>& block) {
+  const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  Check(from >= 0 && to >= 0, copy.string());
+  for (;;) {
+    const ssize_t n = ::read(from, block.data(), block.size());
+    Check(n >= 0, file.string());
+    if (n == 0) break;
+    Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, copy.string());
+  }
+  Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, copy.string());
+  Check(::rename(copy.c_str(), file.c_str()) == 0, file.string());
+  SyncFile(file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
 // The save as the screens make it: the race kept in the archive, then its dogs saved. Each race
 // is one more in the archive, appended; the database is put back after each.
 void SaveWithArchive(benchmark::State& state, Lazy* lazy, RaceKind race) {
@@ -673,29 +690,13 @@ void SaveReplacing(benchmark::State& state, Lazy* lazy) {
   TimeSaves(state, db, [&] { archive::SaveRace(*db.directory, db.archive_names, {db.first_race, saved}); });
 }
 
-// A rewrite of the archive at its limit: the file copied (read and written a MiB at a time) into
-// a new one, flushed, renamed over it, and the directory flushed.
+// A rewrite of the archive at its limit. The saves after it find the archive as they left it:
+// the same bytes, the same size.
 void CopyArchive(benchmark::State& state, Lazy* lazy) {
   Database& db = lazy->Get();
   MakeArchive(db);
-  const fs::path path = db.data / "RACES.CSV";
-  const fs::path copy = db.data / "races.copy";
   std::vector<std::uint8_t> block(kCopyBlock);
-  TimeSaves(state, db, [&] {
-    const int from = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    Check(from >= 0 && to >= 0, copy.string());
-    for (;;) {
-      const ssize_t n = ::read(from, block.data(), block.size());
-      Check(n >= 0, path.string());
-      if (n == 0) break;
-      Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, copy.string());
-    }
-    Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, copy.string());
-    Check(::rename(copy.c_str(), path.c_str()) == 0, path.string());
-    SyncFile(db.data, O_RDONLY | O_DIRECTORY);
-  });
-  // The program's own saves find the archive as they left it: the same bytes, the same size.
+  TimeSaves(state, db, [&] { ReplaceByCopy(db.data / "RACES.CSV", db.data / "races.copy", block); });
 }
 
 // The known dogs' save at its limit: the nine records and one fsync.
@@ -717,18 +718,7 @@ void SaveCopy(benchmark::State& state, Lazy* lazy) {
   std::vector<std::uint8_t> block(kCopyBlock);
   TimeSaves(state, db, [&] {
     WriteRecordsDurably(db, info, RaceKind::kNew);
-    const int from = ::open(db.index.c_str(), O_RDONLY | O_CLOEXEC);
-    const int to = ::open(db.copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    Check(from >= 0 && to >= 0, db.copy.string());
-    for (;;) {
-      const ssize_t n = ::read(from, block.data(), block.size());
-      Check(n >= 0, db.index.string());
-      if (n == 0) break;
-      Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, db.copy.string());
-    }
-    Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, db.copy.string());
-    Check(::rename(db.copy.c_str(), db.index.c_str()) == 0, db.index.string());
-    SyncFile(db.data, O_RDONLY | O_DIRECTORY);
+    ReplaceByCopy(db.index, db.copy, block);
   });
   ::close(info);
 }
