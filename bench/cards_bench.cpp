@@ -15,7 +15,11 @@
 // import-vs-sqlite into a database of 1,000,000 dogs that knows one in five of the card's dogs.
 // Prints "ratio <name> <where> <value>" and "peak <command> <races> <MB>" lines.
 // --predict-only: predict against the parse alone; --no-big: without the 1,000,000-dog rows;
-// --phases: import's own parts timed apart from reading the card, for each database.
+// --phases: import's own parts timed apart from reading the card, for each database;
+// --before PROGRAM: another build of handicapper (an earlier version) run in the same rounds
+// beside this one, its ratios and peaks printed with "before" after the line's name;
+// --simulated CARD: the bench's cards made from that card (one an earlier simulate wrote, which
+// an earlier build can read) in place of the one simulate writes here.
 #include <sched.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,15 +73,18 @@ double Megabytes(std::size_t bytes) { return static_cast<double>(bytes) / 1e6; }
 struct Paths {
   fs::path root, data, floor, keep, logs;
   std::string program = HANDICAPPER_PATH;
+  std::string before;  // an earlier build, run beside it; empty: none
 };
 
-bench::CommandRun Predict(const Paths& paths, const fs::path& card) {
-  return bench::RunCommand({paths.program, "predict", card.string(), "--dir", paths.data.string()},
+bench::CommandRun Predict(const Paths& paths, const fs::path& card, bool before = false) {
+  return bench::RunCommand({before ? paths.before : paths.program, "predict", card.string(),
+                            "--dir", paths.data.string()},
                            (paths.logs / "predict.log").string());
 }
 
-bench::CommandRun Import(const Paths& paths, const fs::path& card) {
-  return bench::RunCommand({paths.program, "import", card.string(), "--dir", paths.data.string()},
+bench::CommandRun Import(const Paths& paths, const fs::path& card, bool before = false) {
+  return bench::RunCommand({before ? paths.before : paths.program, "import", card.string(),
+                            "--dir", paths.data.string()},
                            (paths.logs / "import.log").string());
 }
 
@@ -120,6 +128,10 @@ Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t
   const unsigned threads = cards::CardReading::CardThreads();
   std::vector<double> parse, predict, write, import, predict_ratio, import_ratio;
   std::vector<double> predict_peak, import_peak;
+  // The earlier build's, where there is one.
+  std::vector<double> predict_before, import_before, predict_ratio_before, import_ratio_before;
+  std::vector<double> predict_peak_before, import_peak_before;
+  const bool before = !paths.before.empty();
   std::vector<std::pair<std::string, std::string>> final_files;
   if (!predict_only) {
     EmptyDatabase(paths);
@@ -135,6 +147,12 @@ Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t
     predict.push_back(predicted.seconds);
     predict_peak.push_back(static_cast<double>(predicted.peak_bytes));
     predict_ratio.push_back(predicted.seconds / floor.seconds);
+    if (before) {
+      const bench::CommandRun earlier = Predict(paths, card.path, true);
+      predict_before.push_back(earlier.seconds);
+      predict_peak_before.push_back(static_cast<double>(earlier.peak_bytes));
+      predict_ratio_before.push_back(earlier.seconds / floor.seconds);
+    }
     if (predict_only) continue;
     write.push_back(bench::WriteFiles(paths.floor, final_files));
     EmptyDatabase(paths);
@@ -144,6 +162,16 @@ Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t
     import_ratio.push_back(imported.seconds / (floor.seconds + write.back()));
     std::printf("    run %d: parse %.3f s, predict %.3f s, write %.3f s, import %.3f s\n", run + 1,
                 floor.seconds, predicted.seconds, write.back(), imported.seconds);
+    if (before) {
+      EmptyDatabase(paths);
+      const bench::CommandRun earlier = Import(paths, card.path, true);
+      Check(FinalFiles(paths) == final_files, "the earlier build's files");
+      import_before.push_back(earlier.seconds);
+      import_peak_before.push_back(static_cast<double>(earlier.peak_bytes));
+      import_ratio_before.push_back(earlier.seconds / (floor.seconds + write.back()));
+      std::printf("    run %d before: predict %.3f s, import %.3f s\n", run + 1,
+                  predict_before.back(), earlier.seconds);
+    }
   }
   std::printf("ratio predict-vs-parse %s %.2f\n", where.c_str(), Median(predict_ratio));
   if (!predict_only) {
@@ -157,6 +185,21 @@ Peaks CoreRows(const Paths& paths, const bench::BenchCard& card, const cpu_set_t
                 Median(import));
   }
   std::printf("\n");
+  if (before) {
+    std::printf("ratio predict-vs-parse %s before %.2f\n", where.c_str(),
+                Median(predict_ratio_before));
+    std::printf("peak predict %ld %s before %.0f MB\n", card.races, where.c_str(),
+                Megabytes(static_cast<std::size_t>(Median(predict_peak_before))));
+    if (!predict_only) {
+      std::printf("ratio import-vs-floor %s before %.2f\n", where.c_str(),
+                  Median(import_ratio_before));
+      std::printf("peak import %ld %s before %.0f MB\n", card.races, where.c_str(),
+                  Megabytes(static_cast<std::size_t>(Median(import_peak_before))));
+    }
+    std::printf("  %s before: predict %.3f s", where.c_str(), Median(predict_before));
+    if (!predict_only) std::printf(", import %.3f s", Median(import_before));
+    std::printf("\n");
+  }
   std::fflush(stdout);
   return {static_cast<std::size_t>(Median(predict_peak)),
           predict_only ? 0 : static_cast<std::size_t>(Median(import_peak))};
@@ -381,6 +424,8 @@ void DatabaseRows(const Paths& paths, const bench::BenchCard& card,
 int main(int argc, char** argv) {
   if (const int measured = bench::MeasureCommand(argc, argv); measured >= 0) return measured;
   bool predict_only = false, big = true, phases = false;
+  std::string before;
+  std::optional<fs::path> given_card;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag == "--predict-only") {
@@ -389,12 +434,19 @@ int main(int argc, char** argv) {
       big = false;
     } else if (flag == "--phases") {
       phases = true;
+    } else if (flag == "--before" && i + 1 < argc) {
+      before = argv[++i];
+    } else if (flag == "--simulated" && i + 1 < argc) {
+      given_card = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: cards_bench [--predict-only] [--no-big] [--phases]\n");
+      std::fprintf(stderr,
+                   "usage: cards_bench [--predict-only] [--no-big] [--phases] [--before PROGRAM]\n"
+                   "                   [--simulated CARD]\n");
       return 2;
     }
   }
   Paths paths;
+  paths.before = before;
   paths.root = fs::temp_directory_path() / ("cards-bench-" + std::to_string(::getpid()));
   paths.data = paths.root / "data";
   paths.floor = paths.root / "floor";
@@ -412,6 +464,7 @@ int main(int argc, char** argv) {
   Check(commands::RunSimulate(simulate, file_system, {said, errors}) == 0,
         "simulate: " + errors.str());
   const fs::path simulated = paths.data / "card.csv";
+  if (given_card) fs::copy_file(*given_card, simulated, fs::copy_options::overwrite_existing);
   std::vector<std::string> names;
   const bench::BenchCard card =
       bench::WriteBenchCard(simulated, paths.root / "card.csv", 1, &names);

@@ -1,24 +1,37 @@
-// The reading of a card shared out between threads. The file, whole in memory, is cut into
-// chunks at line ends, and each chunk is parsed by a parser of its own, as though a record began
-// there. The calling thread takes the chunks in file order: where the chunk before ended inside
-// a record (a quoted value with a line break), the guess was wrong and that chunk's parser reads
-// on through this one instead. It then finds the rows that start a race and hands out batches
-// of whole races, which the threads type, check and rate with builders of their own; each
-// batch's races, text and refusals come back to the calling thread in card order, the
-// refusals merged as though one thread had read every row in turn.
-#include <sched.h>
-
+// The reading of a card shared out between threads, in a memory of a few parts of the card
+// whatever its size. The stages, their threads and the queues between them:
+//
+//   calling thread                                  worker threads (CardReading::threads)
+//   --------------                                  -------------------------------------
+//   CardCutter ── part tasks ──► [todo queue] ──►   PartTask: the part's bytes read
+//     │  in file order, a few ahead                  (CardSource) and scanned (CsvScanner)
+//     │                                              into rows of views into them
+//     │  ◄──────────────────── [done queue] ◄──
+//     │  joins the parts: where one ended inside a record (a quoted value with a line
+//     │  break), the part before's scanner reads on through it; finds the rows that start
+//     │  a race; cuts batches of whole races
+//     ├── batch tasks ─────► [todo queue] ──►   BatchTask: the rows typed and checked
+//     │                                          (RaceBuilder), the races' work done
+//     │  ◄──────────────────── [done queue] ◄──  (rated and printed, or made ready to save)
+//     └── the batches delivered in card order: their races, work and refusals, merged as
+//         one thread reading every row in turn would give them
+//
+// At most threads + 2 parts and as many batches are under way; their memory is used again.
+// A part's bytes stay until every batch with rows in it is done. With one thread there are no
+// workers: each task is done on the calling thread when it is handed in.
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <exception>
-#include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "base/bounded_queue.h"
+#include "base/thread_policy.h"
 #include "cards/card_reader.h"
+#include "cards/card_source.h"
+#include "cards/csv_scanner.h"
 #include "cards/race_builder.h"
 
 namespace cards {
@@ -26,19 +39,19 @@ namespace {
 
 class BatchReader;
 
-// Work for a thread of the pool.
+// Work for a worker.
 struct Task {
   virtual ~Task() = default;
   virtual void Run(BatchReader& reader) = 0;
-  bool done = false;  // under the pool's lock
-  // What stopped it on a thread of the pool (memory ran out), for the calling thread to throw.
+  bool done = false;  // seen by the calling thread only
+  // What stopped it on a worker (memory ran out), for the calling thread to throw.
   std::exception_ptr failure;
 };
 
-// A part of the file beginning at a line, and its records.
+// A part of the card beginning at a line, and its records.
 struct Chunk {
   struct Row {
-    long line = 0;  // as its parser counts, from 1 at the parser's first byte
+    long line = 0;  // as its scanner counts, from 1 at the scanner's first byte
     std::size_t first_value = 0;
     std::size_t values = 0;
     std::size_t size = 0;  // to cut batches by
@@ -49,7 +62,9 @@ struct Chunk {
     long start = RaceStarts::kNoStart;
   };
 
-  // Reads on where its chunk stops; the chunk its records go to can change.
+  // Reads on where its chunk stops; the chunk its records go to can change. The values it had
+  // to copy (doubled quotes, a record across two parts) are in its own memory, so every chunk
+  // with records of it keeps it.
   struct Parser {
     Parser(Chunk* chunk, bool mid_file)
         : into(chunk),
@@ -57,24 +72,21 @@ struct Chunk {
                 into->Add(record);
                 return true;
               },
-              {}, mid_file) {
-      csv.KeepValuesIn(chunk->values);
-    }
+              {}, mid_file) {}
     Chunk* into;
-    CsvParser csv;
+    CsvScanner csv;
     long line_base = 0;  // the lines before its first byte
   };
 
-  std::string_view bytes;
-  std::size_t end = 0;  // its end, as an offset in the file
+  CardPart part;
   std::vector<Row> rows;
-  CsvValues values;  // the rows' values, one after another, as its parser kept them
-  std::unique_ptr<Parser> parser;
-  long line_base = 0;  // that of the parser that read its records
+  std::vector<std::string_view> values;  // the rows' values, one after another
+  std::shared_ptr<Parser> parser;        // the one whose records these are
+  long line_base = 0;                    // that parser's
 
   // Where the header was read before the parse: the column naming each row's race, so that the
-  // parser finds the rows that go on with the race of the row before and the calling thread
-  // looks only at the others.
+  // scanner's records show the rows that go on with the race of the row before and the calling
+  // thread looks only at the others.
   struct Races {
     std::optional<std::size_t> key_column;
   };
@@ -83,8 +95,8 @@ struct Chunk {
   std::optional<std::size_t> last_key;  // the value naming the last row's race, in `values`
 
   void Add(const CsvRecord& record) {
-    // The parser keeps the values in `values`: the record's are the last of them.
-    const std::size_t first_value = values.size() - record.values.size();
+    const std::size_t first_value = values.size();
+    values.insert(values.end(), record.values.begin(), record.values.end());
     std::size_t size = sizeof(Row) + record.values.size() * sizeof(std::string_view);
     for (const std::string_view value : record.values) size += value.size();
     Row row;
@@ -110,29 +122,36 @@ struct Chunk {
     rows.push_back(row);
   }
   std::string_view KeyText(std::size_t at) const {
-    return at == kNoKey ? std::string_view() : values.views()[at];
+    return at == kNoKey ? std::string_view() : values[at];
   }
 
   void Clear() {
     rows.clear();
-    values.Clear();
+    values.clear();
     last_key.reset();
   }
 
   CsvRecord Record(const Row& row) const {
-    return CsvRecord{row.line + line_base, values.views().subspan(row.first_value, row.values)};
+    return CsvRecord{row.line + line_base,
+                     std::span<const std::string_view>(values).subspan(row.first_value, row.values)};
   }
 };
 
-struct ParseTask : Task {
+// A part read (where it may be read anywhere) and scanned as though a record began there.
+struct PartTask : Task {
+  PartTask(CardSource& card_source, std::shared_ptr<Chunk> to_read, bool first_part)
+      : source(card_source), chunk(std::move(to_read)), first(first_part) {}
+  CardSource& source;  // read from any thread only where it may be
   std::shared_ptr<Chunk> chunk;
   bool first = false;
 
   void Run(BatchReader&) override {
-    // The values take about as many bytes as the chunk.
-    chunk->values.Reserve(chunk->bytes.size());
-    chunk->parser = std::make_unique<Chunk::Parser>(chunk.get(), !first);
-    chunk->parser->csv.Feed(chunk->bytes);
+    if (source.any_order()) source.Read(chunk->part);
+    if (chunk->part.problem) return;
+    // A value takes about as many bytes of the part as its view's size.
+    chunk->values.reserve(chunk->part.bytes.size() / 4);
+    chunk->parser = std::make_shared<Chunk::Parser>(chunk.get(), !first);
+    chunk->parser->csv.Feed(chunk->part.bytes);
   }
 };
 
@@ -172,7 +191,7 @@ struct RaceBatch : Task {
   void Run(BatchReader& reader) override;
 };
 
-// One thread's builder.
+// One worker's builder.
 class BatchReader {
  public:
   BatchReader(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work,
@@ -214,94 +233,118 @@ class BatchReader {
 
 void RaceBatch::Run(BatchReader& reader) { reader.Read(*this); }
 
-// The threads, the tasks handed to them, and the race batches taken back in order.
-class BatchPool {
+// The workers and the two queues: tasks to do, and tasks done. Only the calling thread hands
+// tasks in and marks them done as they come back.
+class Workers {
  public:
-  BatchPool(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work, unsigned threads,
-            RefusalReport& report, CardSummary& summary)
-      : work_(work), report_(report), summary_(summary) {
-    // The calling thread mostly waits: a worker for each thread.
-    const unsigned workers = std::max(threads, 1u);
-    for (unsigned i = 0; i < workers; ++i) {
-      readers_.push_back(std::make_unique<BatchReader>(layout, cp437_of, work, refused_));
-    }
-    // Chunks and batches under way: one for each worker and a little more, so that none waits
-    // and the memory they hold stays small.
-    in_flight_ = workers + 2;
-    if (threads > 1) {
+  Workers(unsigned threads, std::vector<std::unique_ptr<BatchReader>>& readers, std::size_t places)
+      : readers_(readers), todo_(places), done_(places) {
+    if (threads <= 1) return;
+    try {
       for (auto& reader : readers_) {
         threads_.emplace_back([this, r = reader.get()] { Work(*r); });
       }
+    } catch (...) {
+      Stop();  // a thread the system could not start: those started end first
+      throw;
     }
   }
+  ~Workers() { Stop(); }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
 
-  ~BatchPool() {
-    {
-      const std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    work_ready_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
-  }
-
-  BatchPool(const BatchPool&) = delete;
-  BatchPool& operator=(const BatchPool&) = delete;
-
-  std::size_t in_flight() const { return in_flight_; }
-
-  // Hands in a task; on one thread it is done at once.
   void Start(Task& task) {
     if (threads_.empty()) {
       task.Run(*readers_.front());
       task.done = true;
       return;
     }
-    {
-      const std::lock_guard lock(mutex_);
-      todo_.push_back(&task);
-    }
-    work_ready_.notify_one();
+    todo_.Push(&task);
   }
+  // No more tasks: the threads end (after the task each is on).
+  void Stop() {
+    todo_.Fail(nullptr);
+    done_.Fail(nullptr);
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+  // Waits until a task handed in is done.
+  void WaitOne() {
+    if (std::optional<Task*> task = done_.Pop()) (*task)->done = true;
+  }
+
+ private:
+  void Work(BatchReader& reader) {
+    while (std::optional<Task*> task = todo_.Pop()) {
+      try {
+        (*task)->Run(reader);
+      } catch (...) {
+        (*task)->failure = std::current_exception();
+      }
+      if (!done_.Push(*task)) return;
+    }
+  }
+
+  std::vector<std::unique_ptr<BatchReader>>& readers_;
+  base::BoundedQueue<Task*> todo_;
+  base::BoundedQueue<Task*> done_;
+  std::vector<std::thread> threads_;  // last: they stop before the rest goes
+};
+
+// The batches handed in, taken back in card order.
+class BatchOrder {
+ public:
+  BatchOrder(const CardLayout& layout, Cp437Of cp437_of, const CardWork& work, unsigned threads,
+             RefusalReport& report, CardSummary& summary)
+      : work_(work), report_(report), summary_(summary) {
+    const unsigned workers = std::max(threads, 1u);
+    for (unsigned i = 0; i < workers; ++i) {
+      readers_.push_back(std::make_unique<BatchReader>(layout, cp437_of, work, refused_));
+    }
+    // Parts and batches under way: one for each worker and a little more, so that none waits
+    // and the memory they hold stays small.
+    in_flight_ = workers + 2;
+    workers_ = std::make_unique<Workers>(threads, readers_, 2 * in_flight_ + 2);
+  }
+
+  std::size_t in_flight() const { return in_flight_; }
+  void Start(Task& task) { workers_->Start(task); }
+  // Every task is done: the workers' threads end.
+  void StopWorkers() { workers_->Stop(); }
 
   // Waits for the task, delivering the race batches that are read meanwhile.
   void Wait(const Task& task) {
-    std::unique_lock lock(mutex_);
     for (;;) {
-      DeliverDone(lock);
+      DeliverDone();
       if (task.done) return;
-      task_done_.wait(lock);
+      workers_->WaitOne();
     }
   }
 
   // Hands in a batch of races, once fewer than in_flight() are waiting to be delivered.
   void Submit(std::unique_ptr<RaceBatch> batch) {
-    std::unique_lock lock(mutex_);
     for (;;) {
-      DeliverDone(lock);
+      DeliverDone();
       if (order_.size() < in_flight_) break;
-      task_done_.wait(lock);
+      workers_->WaitOne();
     }
     RaceBatch& task = *batch;
     order_.push_back(std::move(batch));
-    lock.unlock();
     Start(task);
-    lock.lock();
-    DeliverDone(lock);
+    DeliverDone();
   }
 
   // Every batch handed in, read and delivered.
   void Drain() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-      DeliverDone(lock);
+      DeliverDone();
       if (order_.empty()) return;
-      task_done_.wait(lock);
+      workers_->WaitOne();
     }
   }
 
-  // A batch to fill, one delivered before where there is one (only the calling thread asks).
+  // A batch to fill, one delivered before where there is one.
   std::unique_ptr<RaceBatch> NewBatch(std::size_t shown) {
-    const std::lock_guard lock(mutex_);
     if (spare_batches_.empty()) return std::make_unique<RaceBatch>(shown, work_);
     std::unique_ptr<RaceBatch> batch = std::move(spare_batches_.back());
     spare_batches_.pop_back();
@@ -310,42 +353,19 @@ class BatchPool {
   }
 
  private:
-  void Work(BatchReader& reader) {
-    for (;;) {
-      Task* task = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [this] { return closing_ || !todo_.empty(); });
-        if (closing_) return;
-        task = todo_.front();
-        todo_.pop_front();
-      }
-      try {
-        task->Run(reader);
-      } catch (...) {
-        task->failure = std::current_exception();
-      }
-      {
-        const std::lock_guard lock(mutex_);
-        task->done = true;
-      }
-      task_done_.notify_one();
-    }
-  }
-
-  // Delivers the batches at the front that are read, in order, outside the lock.
-  void DeliverDone(std::unique_lock<std::mutex>& lock) {
+  // Delivers the batches at the front that are read, in order.
+  void DeliverDone() {
     while (!order_.empty() && order_.front()->done) {
       std::unique_ptr<RaceBatch> batch = std::move(order_.front());
       order_.pop_front();
-      lock.unlock();
       Deliver(*batch);
-      lock.lock();
+      batch->segments.clear();  // the parts go back as soon as they may
       spare_batches_.push_back(std::move(batch));
     }
   }
 
   void Deliver(RaceBatch& batch) {
+    if (batch.failure) std::rethrow_exception(batch.failure);
     if (batch.error) std::rethrow_exception(batch.error);
     if (work_.sink) {
       for (const CardRace& race : batch.races) work_.sink(race);
@@ -361,73 +381,112 @@ class BatchPool {
   CardSummary& summary_;
   std::atomic<bool> refused_ = false;
   std::vector<std::unique_ptr<BatchReader>> readers_;
-  std::vector<std::thread> threads_;
   std::size_t in_flight_ = 0;
-
-  std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable task_done_;  // only the calling thread waits on it
-  bool closing_ = false;
-  std::deque<Task*> todo_;                        // handed in, not yet taken by a thread
   std::deque<std::unique_ptr<RaceBatch>> order_;  // handed in, not yet delivered, in card order
   std::vector<std::unique_ptr<RaceBatch>> spare_batches_;  // delivered, to be filled again
+  std::unique_ptr<Workers> workers_;  // last: its threads stop before the rest goes
 };
 
-// The calling thread's part: chunks in, verified, cut into batches of races.
+// Whether the card's lines end in CR alone (RefuseLinesEndingInCrAlone), settled at the part
+// that holds its first line break: looked for in the parts in order until it is found.
+class FirstBreak {
+ public:
+  // False when the card was refused (the refusal made).
+  bool Look(std::string_view bytes, bool last, RefusalReport& report) {
+    if (known_) return true;
+    // A CR that ended the part before is settled by this part's first byte.
+    std::string joined;
+    if (pending_cr_) {
+      joined = "\r";
+      joined.append(bytes.substr(0, 1));
+      bytes = joined;
+    }
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) return true;
+    pending_cr_ = bytes[end] == '\r' && end + 1 == bytes.size() && !last;
+    if (pending_cr_) return true;
+    known_ = true;
+    return !RefuseLinesEndingInCrAlone(bytes, report);
+  }
+
+ private:
+  bool known_ = false;
+  bool pending_cr_ = false;
+};
+
+// The calling thread's part: parts in, joined, cut into batches of races.
 class CardCutter {
  public:
-  CardCutter(std::string_view bytes, RefusalReport& report, Cp437Of cp437_of,
-             const CardWork& work, const CsvProgress& progress, const CardReading& reading)
-      : bytes_(bytes),
+  CardCutter(CardSource& source, RefusalReport& report, Cp437Of cp437_of, const CardWork& work,
+             const CsvProgress& progress, const CardReading& reading)
+      : source_(source),
         report_(report),
         progress_(progress),
         reading_(reading),
         work_(work),
-        pool_(layout_, cp437_of, work, reading.threads, report, summary_) {}
+        order_(layout_, cp437_of, work, reading.threads, report, summary_) {}
 
   CardSummary Read() {
-    if (RefuseLinesEndingInCrAlone(bytes_, report_)) return summary_;
-    std::size_t at = 0;
-    bool first = true;
+    std::size_t next_part = 0;
+    bool issued_last = false;
     bool go_on = true;
+    FirstBreak first_break;
     for (;;) {
-      // Until the header is read, one chunk at a time, so that the chunks after it are parsed
+      // Until the header is read, one part at a time, so that the parts after it are scanned
       // knowing the races.
-      const std::size_t in_flight = header_done_ ? pool_.in_flight() : 1;
-      while (parsing_.size() < in_flight && (at < bytes_.size() || first)) {
-        ParseTask& task = parsing_.emplace_back();
-        task.chunk = NewChunk();
-        if (header_done_) task.chunk->races = Chunk::Races{key_column_};
-        task.first = first;
-        first = false;
-        task.chunk->bytes = NextChunk(at);
-        at += task.chunk->bytes.size();
-        task.chunk->end = at;
-        pool_.Start(task);
+      const std::size_t in_flight = header_done_ ? order_.in_flight() : 1;
+      while (reading_tasks_.size() < in_flight && !issued_last) {
+        // Past the card's size, a part is read only once those before it showed no end.
+        if (source_.PastKnownEnd(next_part) && !reading_tasks_.empty()) break;
+        std::shared_ptr<Chunk> chunk = NewChunk();
+        chunk->part.index = next_part++;
+        if (header_done_) chunk->races = Chunk::Races{key_column_};
+        if (!source_.any_order()) {
+          source_.Read(chunk->part);
+          issued_last = chunk->part.last || chunk->part.problem;
+        }
+        PartTask& task = reading_tasks_.emplace_back(source_, std::move(chunk), chunk_index_++ == 0);
+        order_.Start(task);
       }
-      ParseTask& task = parsing_.front();
-      pool_.Wait(task);
+      PartTask& task = reading_tasks_.front();
+      order_.Wait(task);
       if (task.failure) std::rethrow_exception(task.failure);
+      Chunk& chunk = *task.chunk;
+      if (chunk.part.problem) {
+        problem_ = chunk.part.problem;
+        read_failed_ = true;
+        break;
+      }
       if (parser_ && parser_->csv.Stopped()) break;  // a problem ended the reading
+      if (!first_break.Look(chunk.part.bytes, chunk.part.last, report_)) return summary_;
       Attach(task.chunk);
-      const bool last = parsing_.size() == 1 && at >= bytes_.size();
+      const bool last = chunk.part.last;
       if (last) Finish();
       go_on = Rows(task.chunk);
-      if (progress_) progress_(task.chunk->end, bytes_.size());
-      parsing_.pop_front();
+      done_bytes_ += chunk.part.bytes.size();
+      if (progress_) progress_(done_bytes_, source_.size());
+      reading_tasks_.pop_front();
       if (!go_on || last) break;
     }
-    if (!problem_) Finish();
-    for (ParseTask& task : parsing_) pool_.Wait(task);
+    if (!problem_ && parser_) Finish();
+    for (PartTask& task : reading_tasks_) order_.Wait(task);
     if (batch_) {
       if (go_on) batch_->problem = problem_;
-      pool_.Submit(std::move(batch_));
-      pool_.Drain();
+      // The card could not be read to its end: the rows not yet handed in, among them the
+      // race the failure cut short, are not judged, so the failure is not taken for a race's.
+      if (read_failed_) {
+        batch_->segments.clear();
+        batch_->size = 0;
+      }
+      order_.Submit(std::move(batch_));
+      order_.Drain();
     } else if (!header_done_) {
       report_.Add({problem_ ? problem_->line : 0, "", "",
                    problem_ ? problem_->message : std::string(kEmptyCard)});
     }
     summary_.race_columns = layout_.race_columns;
+    // The workers are done: their threads end before what follows the reading starts its own.
+    order_.StopWorkers();
     if (work_.done) work_.done();
     return summary_;
   }
@@ -439,39 +498,26 @@ class CardCutter {
     if (problem_ && problem_->line > 0) problem_->line += parser_->line_base;
   }
 
-  // Makes the chunk's records the file's: its own parser's, where the chunk before ended
-  // between records, else those of the parser before, reading on through it.
+  // Makes the chunk's records the file's: its own scanner's, where the chunk before ended
+  // between records, else those of the scanner before, reading on through it.
   void Attach(const std::shared_ptr<Chunk>& attached) {
     Chunk& chunk = *attached;
     if (!parser_) {
-      parser_ = std::move(chunk.parser);
+      parser_ = chunk.parser;
     } else if (parser_->csv.BetweenRecords()) {
       const long base = parser_->line_base + parser_->csv.Line() - 1;
-      parser_ = std::move(chunk.parser);
+      parser_ = chunk.parser;
       parser_->line_base = base;
     } else {
-      chunk.parser.reset();
       chunk.Clear();
+      chunk.parser = parser_;
       parser_->into = &chunk;
-      parser_->csv.KeepValuesIn(chunk.values);
-      parser_->csv.Feed(chunk.bytes);
+      parser_->csv.Feed(chunk.part.bytes);
     }
     chunk.line_base = parser_->line_base;
-    parser_chunk_ = attached;
-  }
-
-  // From `at` to a line end at least chunk_bytes on, or to the end of the file.
-  // The first chunk is small: it is parsed alone, for the header.
-  std::string_view NextChunk(std::size_t at) const {
-    constexpr std::size_t kFirstChunkBytes = 64 * 1024;
-    const std::size_t bytes =
-        at == 0 ? std::min(reading_.chunk_bytes, kFirstChunkBytes) : reading_.chunk_bytes;
-    std::size_t end = std::min(bytes_.size(), at + std::max<std::size_t>(bytes, 1));
-    if (end < bytes_.size()) {
-      const std::size_t line_end = bytes_.find('\n', end - 1);
-      end = line_end == std::string_view::npos ? bytes_.size() : line_end + 1;
-    }
-    return bytes_.substr(at, end - at);
+    // A record in progress at its end is still views into its bytes: they stay until the
+    // scanner has gone on past them (an empty part moves it nowhere).
+    if (!chunk.part.bytes.empty() || !parser_chunk_) parser_chunk_ = attached;
   }
 
   // The chunk's rows in file order; false when reading stops (the header was refused).
@@ -495,7 +541,7 @@ class CardCutter {
         std::optional<std::string_view> key = "";
         if (key_column_) {
           key = *key_column_ < row.values
-                    ? std::optional(chunk->values.views()[row.first_value + *key_column_])
+                    ? std::optional(chunk->values[row.first_value + *key_column_])
                     : std::nullopt;
         }
         row.start = starts_.Next(key, row.line + chunk->line_base, row.known);
@@ -503,7 +549,7 @@ class CardCutter {
       if (row.start != RaceStarts::kNoStart && batch_->size >= reading_.batch_bytes) {
         if (r > begin) batch_->segments.push_back({chunk, begin, r});
         begin = r;
-        pool_.Submit(std::move(batch_));
+        order_.Submit(std::move(batch_));
         batch_ = NewBatch();
       }
       batch_->size += row.size;
@@ -532,9 +578,9 @@ class CardCutter {
     });
   }
 
-  std::unique_ptr<RaceBatch> NewBatch() { return pool_.NewBatch(report_.shown()); }
+  std::unique_ptr<RaceBatch> NewBatch() { return order_.NewBatch(report_.shown()); }
 
-  std::string_view bytes_;
+  CardSource& source_;
   RefusalReport& report_;
   const CsvProgress& progress_;
   const CardReading& reading_;
@@ -545,54 +591,45 @@ class CardCutter {
   std::optional<std::size_t> key_column_;
   bool header_done_ = false;
   std::optional<CsvProblem> problem_;
+  bool read_failed_ = false;  // problem_ is the card's bytes that could not be read
+  std::size_t chunk_index_ = 0;
+  std::size_t done_bytes_ = 0;
   std::vector<std::unique_ptr<Chunk>> spare_chunks_;
-  std::deque<ParseTask> parsing_;          // in file order, from the next chunk to take
-  std::unique_ptr<Chunk::Parser> parser_;  // the parser whose records are the file's so far
-  std::shared_ptr<Chunk> parser_chunk_;    // where it puts them, kept while it may
+  std::shared_ptr<Chunk::Parser> parser_;  // the scanner whose records are the file's so far
+  std::shared_ptr<Chunk> parser_chunk_;    // the bytes it was fed last
   std::unique_ptr<RaceBatch> batch_;
-  BatchPool pool_;  // last: its threads stop before the rest goes
+  std::deque<PartTask> reading_tasks_;  // in file order, from the next part to take
+  BatchOrder order_;  // last: its threads stop before the rest goes
 };
+
+CardSource::Cuts CutsOf(const CardReading& reading) {
+  CardSource::Cuts cuts;
+  cuts.part_bytes = std::max<std::size_t>(reading.chunk_bytes, 1);
+  cuts.first_bytes = std::min(cuts.part_bytes, cuts.first_bytes);
+  return cuts;
+}
 
 }  // namespace
 
-unsigned CardReading::CardThreads() {
-  if (const char* forced = std::getenv("HANDICAPPER_THREADS")) {
-    char* end = nullptr;
-    const unsigned long threads = std::strtoul(forced, &end, 10);
-    if (end != forced && *end == '\0' && threads >= 1 && threads <= 1024) {
-      return static_cast<unsigned>(threads);
-    }
-  }
-  // The cores this process may run on, which a CPU set given to it can make fewer than the
-  // machine's.
-  cpu_set_t cores;
-  CPU_ZERO(&cores);
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) {
-    return static_cast<unsigned>(CPU_COUNT(&cores));
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+unsigned CardReading::CardThreads() { return base::ThreadBudget(); }
 
 CardSummary ReadCardText(std::string_view text, RefusalReport& report, Cp437Of cp437_of,
                          const CardWork& work, const CardReading& reading) {
-  return CardCutter(text, report, cp437_of, work, {}, reading).Read();
+  CardSource source(text, CutsOf(reading));
+  return CardCutter(source, report, cp437_of, work, {}, reading).Read();
 }
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardWork& work, const CsvProgress& progress,
                      const CardReading& reading) {
-  const WholeFile file(path);
-  if (file.problem()) {
-    report.Add({file.problem()->line, "", "", file.problem()->message});
+  files::PosixFileSystem own;
+  CardSource source(reading.file_system != nullptr ? *reading.file_system : own, path,
+                    CutsOf(reading));
+  if (source.problem()) {
+    report.Add({source.problem()->line, "", "", source.problem()->message});
     return {};
   }
-  // The size of what was read from a pipe is not known as it comes: none is given.
-  const CsvProgress shown = [&](std::size_t done, std::size_t size) {
-    progress(done, file.size() != 0 ? size : 0);
-  };
-  return CardCutter(file.bytes(), report, cp437_of, work, progress ? shown : CsvProgress(),
-                    reading)
-      .Read();
+  return CardCutter(source, report, cp437_of, work, progress, reading).Read();
 }
 
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,

@@ -3,6 +3,7 @@
 #include "cards/race_builder.h"
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -162,35 +163,52 @@ long RaceStarts::Next(std::optional<std::string_view> key, long line) {
   return Next(key, line, Known{});
 }
 
+RaceStarts::Entry RaceStarts::EntryAt(std::uint64_t slot) const {
+  const char* at = entries_.data() + ((slot & kPlaceBits) - 1);
+  Entry entry;
+  std::uint32_t length = 0;
+  std::memcpy(&entry.line, at, sizeof entry.line);
+  std::memcpy(&length, at + sizeof entry.line, sizeof length);
+  entry.name = std::string_view(at + sizeof entry.line + sizeof length, length);
+  return entry;
+}
+
 long RaceStarts::FirstRow(std::string_view key, std::size_t hash, long line) {
+  static_assert(sizeof(std::size_t) == sizeof(std::uint64_t));
+  const std::uint64_t tag = hash & ~kPlaceBits;
   const std::size_t mask = seen_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    Seen& seen = seen_[at];
-    if (seen.line == 0) {
+    const std::uint64_t slot = seen_[at];
+    if (slot == 0) {
       if ((seen_count_ + 1) * 2 > seen_.size()) {
         Grow();
         return FirstRow(key, hash, line);
       }
-      seen = {hash, names_.size(), key.size(), line};
-      names_.append(key);
+      seen_[at] = tag | (entries_.size() + 1);
+      const auto length = static_cast<std::uint32_t>(key.size());
+      entries_.append(reinterpret_cast<const char*>(&line), sizeof line);
+      entries_.append(reinterpret_cast<const char*>(&length), sizeof length);
+      entries_.append(key);
       ++seen_count_;
       return line;
     }
-    if (seen.hash == hash && std::string_view(names_).substr(seen.at, seen.length) == key) {
-      return seen.line;
+    if ((slot & ~kPlaceBits) == tag) {
+      const Entry entry = EntryAt(slot);
+      if (entry.name == key) return entry.line;
     }
   }
 }
 
+// The slots keep only the top of each hash: the names are hashed again to be placed.
 void RaceStarts::Grow() {
-  std::vector<Seen> old(2 * seen_.size());
+  std::vector<std::uint64_t> old(2 * seen_.size());
   old.swap(seen_);
   const std::size_t mask = seen_.size() - 1;
-  for (const Seen& seen : old) {
-    if (seen.line == 0) continue;
-    std::size_t at = seen.hash & mask;
-    while (seen_[at].line != 0) at = (at + 1) & mask;
-    seen_[at] = seen;
+  for (const std::uint64_t slot : old) {
+    if (slot == 0) continue;
+    std::size_t at = KeyHash(EntryAt(slot).name) & mask;
+    while (seen_[at] != 0) at = (at + 1) & mask;
+    seen_[at] = slot;
   }
 }
 
@@ -237,8 +255,20 @@ struct RaceBuilder::State {
     current.race = BlankRace();
   }
 
+  // Each known name's column, kNoColumn where the header left it out: looked up for every
+  // value of every row, so made once the header is read.
+  std::vector<std::size_t> at;
+  void FindColumns() {
+    at.assign(map.position.size(), kNoColumn);
+    for (std::size_t name = 0; name < at.size(); ++name) {
+      if (map.position[name]) at[name] = *map.position[name];
+    }
+  }
+  // As ValueOf gives it.
   std::string_view Value(const CsvRecord& record, std::size_t name) const {
-    return name == kNoColumn ? std::string_view() : ValueOf(record, map, name);
+    if (name == kNoColumn) return {};
+    const std::size_t column = at[name];
+    return column < record.values.size() ? record.values[column] : std::string_view();
   }
   PendingDog& LastDog() { return dogs[used_dogs - 1]; }
   std::span<const PendingDog> RaceDogs() const { return std::span(dogs).first(used_dogs); }
@@ -427,6 +457,7 @@ struct RaceBuilder::State {
   }
 
   void Row(const CsvRecord& record, long start) {
+    if (at.size() != map.position.size()) FindColumns();
     const std::size_t key = race_columns ? columns.race : columns.dog[0];
     if (record.values.size() != map.width) {
       if (start != RaceStarts::kNoStart) StartRace(record, Value(record, key), start, false);

@@ -14,6 +14,7 @@
 #include "cards/card_text.h"
 #include "cards/csv_reader.h"
 #include "cards/refusal_report.h"
+#include "files/file_system.h"
 #include "race/race.h"
 
 namespace cards {
@@ -70,15 +71,17 @@ class CardReader {
 // How the reading of a card is shared out. Whatever the threads, the races, their texts and the
 // refusals come out exactly as one thread reading the card row by row gives them.
 struct CardReading {
-  // 1: everything on the calling thread. Otherwise that many threads parse the file's chunks
-  // and type, check and rate whole races in batches of about `batch_bytes`, while the calling
-  // thread joins the chunks and takes the results in order.
+  // 1: everything on the calling thread. Otherwise that many threads read and scan the file's
+  // parts and type, check and rate whole races in batches of about `batch_bytes`, while the
+  // calling thread joins the parts and takes the results in order.
   unsigned threads = CardThreads();
-  // The file is cut into chunks of about `chunk_bytes`, each parsed on its own.
+  // The file is cut into parts of about `chunk_bytes`, each read and scanned on its own.
   std::size_t chunk_bytes = 256 * 1024;
   std::size_t batch_bytes = 256 * 1024;
+  // The card file is read through it; none: the system's own.
+  files::FileSystem* file_system = nullptr;
 
-  // HANDICAPPER_THREADS when it is a number from 1 up, else the cores it may run on.
+  // The threads a command may start (base::ThreadBudget).
   static unsigned CardThreads();
 };
 
@@ -109,7 +112,7 @@ struct CardWork {
 // refusal made) when the first line of `bytes` ends in a CR that no LF follows.
 bool RefuseLinesEndingInCrAlone(std::string_view bytes, RefusalReport& report);
 
-// The card at `path` ("-": standard input), read whole into memory first.
+// The card at `path` ("-": standard input), read a few parts at a time.
 CardSummary ReadCard(const std::string& path, RefusalReport& report, Cp437Of cp437_of,
                      const CardWork& work, const CsvProgress& progress = {},
                      const CardReading& reading = {});

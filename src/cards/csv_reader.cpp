@@ -9,7 +9,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace cards {
@@ -229,79 +228,7 @@ std::optional<CsvProblem> ReadEach(int fd, const std::function<bool(std::string_
   }
 }
 
-// Reads `size` bytes from the start of the regular file `fd` into `into`, a large file in parts
-// on threads of their own: copying a card into fresh memory is mostly the system's work of
-// giving the pages, which one thread would do alone while the others wait for the card. The
-// bytes read from the start on without a gap; fewer where the file was cut short meanwhile.
-std::size_t ReadInParts(int fd, char* into, std::size_t size, std::optional<CsvProblem>& problem) {
-  constexpr std::size_t kPartBytes = 16 * 1024 * 1024;
-  const std::size_t parts =
-      std::clamp<std::size_t>(size / kPartBytes, 1, std::max(1u, std::thread::hardware_concurrency()));
-  const std::size_t part_bytes = (size + parts - 1) / parts;
-  std::vector<std::size_t> got(parts, 0);
-  std::vector<int> error(parts, 0);
-  const auto read_part = [&](std::size_t part) {
-    const std::size_t begin = part * part_bytes;
-    const std::size_t end = std::min(size, begin + part_bytes);
-    while (begin + got[part] < end) {
-      const ssize_t n = pread(fd, into + begin + got[part], end - begin - got[part],
-                              static_cast<off_t>(begin + got[part]));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) error[part] = errno;
-      if (n <= 0) return;
-      got[part] += static_cast<std::size_t>(n);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (std::size_t part = 1; part < parts; ++part) threads.emplace_back(read_part, part);
-  read_part(0);
-  for (std::thread& thread : threads) thread.join();
-  std::size_t total = 0;
-  for (std::size_t part = 0; part < parts; ++part) {
-    if (error[part] != 0) {
-      errno = error[part];
-      problem = CannotRead();
-    }
-    total += got[part];
-    if (total < std::min(size, (part + 1) * part_bytes)) break;
-  }
-  return total;
-}
-
 }  // namespace
-
-WholeFile::WholeFile(const std::string& path) {
-  const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    problem_ = CannotOpen();
-    return;
-  }
-  struct stat status {};
-  std::size_t got = 0;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
-    size_ = static_cast<std::size_t>(status.st_size);
-    read_ = std::make_unique_for_overwrite<char[]>(size_);
-    got = ReadInParts(fd, read_.get(), size_, problem_);
-    lseek(fd, static_cast<off_t>(got), SEEK_SET);
-  }
-  if (!problem_ && got == size_) {
-    problem_ = ReadEach(fd, [this](std::string_view bytes) {
-      rest_.append(bytes);
-      return true;
-    });
-  }
-  if (!standard_input) close(fd);
-  if (rest_.empty()) {
-    bytes_ = std::string_view(read_.get(), got);
-  } else {
-    rest_.insert(0, read_.get(), got);
-    read_.reset();
-    bytes_ = rest_;
-  }
-}
-
-WholeFile::~WholeFile() = default;
 
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
                                       CsvLimits limits, const CsvProgress& progress) {

@@ -99,29 +99,6 @@ class CsvParser {
 // as a pipe).
 using CsvProgress = std::function<void(std::size_t read, std::size_t size)>;
 
-// The whole file at `path` ("-": standard input) read into memory. Not mapped: a card that
-// another program cuts short while it is read would end the program with SIGBUS. The problem,
-// with the messages ReadCsvFile gives, when it cannot be opened or read.
-class WholeFile {
- public:
-  explicit WholeFile(const std::string& path);
-  ~WholeFile();
-  WholeFile(const WholeFile&) = delete;
-  WholeFile& operator=(const WholeFile&) = delete;
-
-  std::string_view bytes() const { return bytes_; }
-  // The size the file had when opened, for the progress; 0 where it has none, as a pipe.
-  std::size_t size() const { return size_; }
-  const std::optional<CsvProblem>& problem() const { return problem_; }
-
- private:
-  std::string_view bytes_;
-  std::unique_ptr<char[]> read_;  // not zeroed first: it is read over at once
-  std::string rest_;              // what a pipe gave, or what a file grew by while read
-  std::size_t size_ = 0;
-  std::optional<CsvProblem> problem_;
-};
-
 // Reads the file at `path` ("-": standard input) through a parser.
 std::optional<CsvProblem> ReadCsvFile(const std::string& path, const CsvSink& sink,
                                       CsvLimits limits = {}, const CsvProgress& progress = {});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,14 +54,16 @@ class RaceStarts {
   long Next(const CsvRecord& record);
 
  private:
-  // The first row of each race name seen, by open addressing over the names' hashes; the
-  // names one after another in `names_`. A slot of line 0 is free.
-  struct Seen {
-    std::size_t hash = 0;
-    std::size_t at = 0;
-    std::size_t length = 0;
+  // The first row of each race name seen, by open addressing over the names' hashes, in some
+  // 30 bytes a race so that a card of many races stays small. A slot holds the top bits of
+  // the name's hash and, below them, where its entry begins in `entries_`, plus one (0: a free
+  // slot); an entry is the race's first row, the name's length and the name.
+  struct Entry {
     long line = 0;
+    std::string_view name;
   };
+  static constexpr std::uint64_t kPlaceBits = (std::uint64_t{1} << 48) - 1;
+  Entry EntryAt(std::uint64_t slot) const;
   // The first row of the race named `key`, remembered as `line` if it is new.
   long FirstRow(std::string_view key, std::size_t hash, long line);
   void Grow();
@@ -68,9 +71,9 @@ class RaceStarts {
   const CardLayout& layout_;
   bool in_race_ = false;
   std::string key_;
-  std::vector<Seen> seen_ = std::vector<Seen>(1024);
+  std::vector<std::uint64_t> seen_ = std::vector<std::uint64_t>(1024);
   std::size_t seen_count_ = 0;
-  std::string names_;
+  std::string entries_;
 };
 
 // Types and checks the rows of whole races, handing each race that passed to the sink.

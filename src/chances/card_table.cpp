@@ -120,7 +120,10 @@ CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
         file_system, files, rows,
         FeatureBatch::Whole{table.races, table.without_result, card_races, results_report});
   };
-  const cards::CardSummary summary = cards::ReadCard(files.card, card_report, files.cp437_of, work);
+  cards::CardReading reading;
+  reading.file_system = &file_system;
+  const cards::CardSummary summary =
+      cards::ReadCard(files.card, card_report, files.cp437_of, work, {}, reading);
   if (!summary.race_columns && summary.dogs > 0) {
     card_report.Add({0, "", "", "a card of dogs (no race column) has no race to fit on"});
   }

@@ -34,10 +34,8 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& 
   return true;
 }
 
-}  // namespace
-
-int RunBacktest(const CommandOptions& given, files::FileSystem& file_system,
-                const CommandStreams& streams) {
+int Backtest(const CommandOptions& given, files::FileSystem& file_system,
+             const CommandStreams& streams) {
   // Without CARD and RESULTS, the data directory's own archive and results.
   CommandOptions options = given;
   if (int status = 0; !TakeRecordFiles(options, "backtest", file_system, streams.err, status)) {
@@ -53,30 +51,28 @@ int RunBacktest(const CommandOptions& given, files::FileSystem& file_system,
   std::vector<PredictedRace> predicted;
   std::set<std::string> card_races;
   long skipped = 0;
-  try {
-    const cards::CardSummary summary = cards::ReadCard(
-        options.card, card_report, options.cp437_of, [&](const cards::CardRace& card) {
-          if (!card_report.empty() || !card.race_columns) return;
-          card_races.insert(card.name);
-          const auto row = rows.find(card.name);
-          if (row == rows.end()) {
-            ++skipped;
-            return;
-          }
-          const std::vector<int> posts = cards::PostsOf(card.race);
-          std::optional<cards::RaceResult> result =
-              cards::CheckResult(card.name, row->second, posts, results_report);
-          // The card reader refuses a race of one dog; the engine needs two.
-          if (!result || !results_report.empty() || card.race.DogCount < 2) return;
-          const Race runners = cards::WithoutScratched(card.race, result->scratched);
-          predicted.push_back({RateRace(card, runners, tracks).advice, std::move(*result)});
-        });
-    if (!summary.race_columns && summary.dogs > 0) {
-      card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});
+  cards::CardReading reading;
+  reading.file_system = &file_system;
+  const cards::CardRaceSink each_race = [&](const cards::CardRace& card) {
+    if (!card_report.empty() || !card.race_columns) return;
+    card_races.insert(card.name);
+    const auto row = rows.find(card.name);
+    if (row == rows.end()) {
+      ++skipped;
+      return;
     }
-  } catch (const files::RuntimeError& error) {
-    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
-    return 1;
+    const std::vector<int> posts = cards::PostsOf(card.race);
+    std::optional<cards::RaceResult> result =
+        cards::CheckResult(card.name, row->second, posts, results_report);
+    // The card reader refuses a race of one dog; the engine needs two.
+    if (!result || !results_report.empty() || card.race.DogCount < 2) return;
+    const Race runners = cards::WithoutScratched(card.race, result->scratched);
+    predicted.push_back({RateRace(card, runners, tracks).advice, std::move(*result)});
+  };
+  const cards::CardSummary summary = cards::ReadCard(options.card, card_report, options.cp437_of,
+                                                     cards::CardWork{each_race, {}, {}}, {}, reading);
+  if (!summary.race_columns && summary.dogs > 0) {
+    card_report.Add({0, "", "", "a card of dogs (no race column) has no race to backtest"});
   }
   if (!card_report.empty()) {
     card_report.Write(streams.err);
@@ -99,6 +95,13 @@ int RunBacktest(const CommandOptions& given, files::FileSystem& file_system,
   streams.out << (options.json ? reports::BacktestJson(figures) : reports::BacktestText(figures));
   streams.out.flush();
   return streams.out ? 0 : 1;
+}
+
+}  // namespace
+
+int RunBacktest(const CommandOptions& options, files::FileSystem& file_system,
+                const CommandStreams& streams) {
+  return RunSayingRuntimeErrors(Backtest, options, file_system, streams);
 }
 
 }  // namespace commands

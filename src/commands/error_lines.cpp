@@ -16,3 +16,17 @@ std::string RuntimeErrorLine(const files::RuntimeError& error, const std::string
 }
 
 }  // namespace commands
+
+namespace commands {
+
+int RunSayingRuntimeErrors(CardCommandBody body, const CommandOptions& options,
+                           files::FileSystem& file_system, const CommandStreams& streams) {
+  try {
+    return body(options, file_system, streams);
+  } catch (const files::RuntimeError& error) {
+    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
+    return 1;
+  }
+}
+
+}  // namespace commands

@@ -105,21 +105,14 @@ bool ArchiveCard(const CommandOptions& options, files::DataDirectory& files, std
   return true;
 }
 
-}  // namespace
-
-int RunExport(const CommandOptions& options, files::FileSystem& file_system,
-              const CommandStreams& streams) {
+int Export(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams) {
   files::DataDirectory files(file_system, options.dir);
   // The card is made whole first: a database that cannot be read leaves OUT as it was.
   std::string card = cards::CardHeaderRow(/*race_columns=*/false) + "\r\n";
-  try {
-    if (!options.export_races) {
-      DogsCard(options, files, card, streams.err);
-    } else if (!ArchiveCard(options, files, card, streams.err)) {
-      return 1;
-    }
-  } catch (const files::RuntimeError& error) {
-    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
+  if (!options.export_races) {
+    DogsCard(options, files, card, streams.err);
+  } else if (!ArchiveCard(options, files, card, streams.err)) {
     return 1;
   }
   // Standard output is checked where every subcommand's is.
@@ -135,6 +128,13 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunExport(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams) {
+  return RunSayingRuntimeErrors(Export, options, file_system, streams);
 }
 
 }  // namespace commands

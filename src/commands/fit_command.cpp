@@ -75,10 +75,8 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
   return out.str();
 }
 
-}  // namespace
-
-int RunFit(const CommandOptions& given, files::FileSystem& file_system,
-           const CommandStreams& streams) {
+int Fit(const CommandOptions& given, files::FileSystem& file_system,
+        const CommandStreams& streams) {
   // Without CARD and RESULTS, the data directory's own archive and results.
   CommandOptions options = given;
   if (int status = 0; !TakeRecordFiles(options, "fit", file_system, streams.err, status)) {
@@ -97,14 +95,9 @@ int RunFit(const CommandOptions& given, files::FileSystem& file_system,
   }
   cards::RefusalReport card_report(options.card);
   cards::RefusalReport results_report(options.results);
-  chances::CardTable table;
-  try {
-    table = chances::ReadCardTable({options.card, options.results, options.dir, options.cp437_of},
-                                   file_system, card_report, results_report);
-  } catch (const files::RuntimeError& error) {
-    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
-    return kRefused;
-  }
+  const chances::CardTable table = chances::ReadCardTable(
+      {options.card, options.results, options.dir, options.cp437_of}, file_system, card_report,
+      results_report);
   if (!card_report.empty() || !results_report.empty()) {
     card_report.Write(streams.err);
     results_report.Write(streams.err);
@@ -129,6 +122,13 @@ int RunFit(const CommandOptions& given, files::FileSystem& file_system,
   streams.out << (options.json ? json : Summary(fitted.model, table, options.model_out));
   streams.out.flush();
   return streams.out ? 0 : kRefused;
+}
+
+}  // namespace
+
+int RunFit(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams) {
+  return RunSayingRuntimeErrors(Fit, options, file_system, streams);
 }
 
 }  // namespace commands

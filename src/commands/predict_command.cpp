@@ -7,6 +7,7 @@
 #include "cards/card_reader.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
+#include "commands/held_output.h"
 #include "commands/picks_json.h"
 #include "handicap/categories.h"
 #include "handicap/category_figures.h"
@@ -136,50 +137,53 @@ class RaceRating {
 // Predict writes no file: each batch reads what it needs of the data directory itself.
 class Printouts : public cards::BatchWork {
  public:
-  Printouts(files::FileSystem& file_system, const CommandOptions& options, std::string& out)
+  Printouts(files::FileSystem& file_system, const CommandOptions& options, HeldOutput& out)
       : rating_(file_system, options), out_(out) {}
   void Race(const cards::CardRace& race) override { rating_.Rate(race, text_); }
   void Deliver() override {
-    out_.append(text_);
+    out_.Append(text_);
     text_.clear();
   }
 
  private:
   const RaceRating rating_;
-  std::string& out_;
+  HeldOutput& out_;
   std::string text_;
 };
 
-}  // namespace
-
-int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
-               const CommandStreams& streams) {
+int Predict(const CommandOptions& options, files::FileSystem& file_system,
+            const CommandStreams& streams) {
   cards::RefusalReport report(options.card == "-" ? "-" : options.card);
-  std::string text;
-  try {
-    cards::CardWork work;
-    work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
-    const cards::CardSummary summary =
-        cards::ReadCard(options.card, report, options.cp437_of, work);
-    if (!summary.race_columns && summary.dogs > 0) {
-      report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
-    }
-  } catch (const files::RuntimeError& error) {
-    streams.err << RuntimeErrorLine(error, options.dir) << '\n';
-    return 1;
+  // Written only once the whole card is known to be good.
+  HeldOutput text;
+  cards::CardWork work;
+  work.batch_work = [&] { return std::make_unique<Printouts>(file_system, options, text); };
+  cards::CardReading reading;
+  reading.file_system = &file_system;
+  const cards::CardSummary summary =
+      cards::ReadCard(options.card, report, options.cp437_of, work, {}, reading);
+  if (!summary.race_columns && summary.dogs > 0) {
+    report.Add({0, "", "", "a card of dogs (no race column) has no race to predict"});
   }
   if (!report.empty()) {
     report.Write(streams.err);
     return 1;
   }
-  if (options.json) {
-    if (!text.empty()) text.pop_back();
-    streams.out << "{\"version\":" << kJsonVersion << ",\"races\":[" << text << "]}\n";
-  } else {
-    streams.out << text;
+  // Each race's JSON is followed by a comma, which the last one does without.
+  if (options.json) streams.out << "{\"version\":" << kJsonVersion << ",\"races\":[";
+  if (!text.WriteTo(streams.out, options.json && !text.empty() ? 1 : 0)) {
+    streams.out.setstate(std::ios::badbit);  // said as output that cannot be written
   }
+  if (options.json) streams.out << "]}\n";
   streams.out.flush();
   return streams.out ? 0 : 1;
+}
+
+}  // namespace
+
+int RunPredict(const CommandOptions& options, files::FileSystem& file_system,
+               const CommandStreams& streams) {
+  return RunSayingRuntimeErrors(Predict, options, file_system, streams);
 }
 
 }  // namespace commands

@@ -1,6 +1,6 @@
 // Many races saved into the dog database as saving each one in turn would save them, written
 // once: every record its final image, the index rewritten once through the same replacement
-// as a save. The saves are worked out race by race on a thread of their own while the races
+// as a save. The saves are worked out race by race on threads of their own while the races
 // are still being read. The old records and the index do not change before Commit; records
 // appended go to the end of DOGINFO.DAT a large block at a time meanwhile (past every record
 // the index names, so no lookup reaches them), unless the file ends in part of a record, and
@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "base/thread_policy.h"
 #include "dogdb/prepared_races.h"
 #include "files/file_system.h"
 #include "race/records.h"
@@ -19,8 +20,14 @@ namespace dogdb {
 
 class BatchSave {
  public:
-  // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index.
-  explicit BatchSave(files::DataDirectory& files);
+  // The threads the saves run on, of a command's budget: three (the numbering, the placing
+  // and the writing each its own), one (for all three) or none (the thread adding the races
+  // does the saves).
+  static unsigned SaveThreads(unsigned budget);
+
+  // Opens DOGINDEX.DAT and DOGINFO.DAT and reads the index. `threads`: the budget of the
+  // command, which the saves and the sorting of the names keep within.
+  explicit BatchSave(files::DataDirectory& files, unsigned threads = base::ThreadBudget());
   // Not committed: the saving stops and the records appended are cut off, as a failed save
   // leaves them.
   ~BatchSave();
@@ -30,6 +37,8 @@ class BatchSave {
   // False when the index is not in the order a save keeps (names ascending, each once, the
   // "dupe" entries last): a save there would miss dogs it holds, so no batch is made on it.
   bool IndexInOrder() const;
+  // The threads the saves start (SaveThreads of the budget).
+  unsigned save_threads() const;
 
   // One race's dogs, slots 1..DogCount in order, as SaveDogs would take them; copied, so the
   // dogs need not outlive the call. An index entry naming no record is run-time error 100, as

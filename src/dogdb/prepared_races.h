@@ -44,6 +44,7 @@ class PreparedRaces {
   const Dog& dog(std::size_t at) const { return dogs_[at]; }
   // The record the dog is saved to, once its race's save is worked out.
   std::int32_t& record(std::size_t at) { return records_[at]; }
+  std::int32_t record(std::size_t at) const { return records_[at]; }
   Image image(std::size_t at) const {
     return Image(images_.data() + at * kDogEntryBytes, kDogEntryBytes);
   }

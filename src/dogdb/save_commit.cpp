@@ -243,7 +243,7 @@ void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& i
                         kDogIndexEntryBytes);
       // Many records to cover: the new index is merged meanwhile, each on files of its own.
       const auto merge = [&] { MergeIndex(old_entries, index, plan.entries, new_index->file(), check); };
-      if (plan.overwritten.size() >= kCoverBeside) {
+      if (plan.merge_beside && plan.overwritten.size() >= kCoverBeside) {
         merged = std::async(std::launch::async, merge);
       } else {
         merge();

@@ -48,6 +48,8 @@ struct SavePlan {
   // name, a "dupe" one of the next old "dupe" entry.
   bool index_changes = false;
   std::span<const std::uint8_t> entries;
+  // A thread of its own may merge the new index while many records are written over.
+  bool merge_beside = true;
 };
 
 // Carries out `plan`. `index` is DOGINDEX.DAT, open for reading, and `old_entries` its whole

@@ -35,6 +35,14 @@ ssize_t PosixFileSystem::PRead(int fd, void* buffer, std::size_t size, off_t off
   return n;
 }
 
+ssize_t PosixFileSystem::Read(int fd, void* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
 ssize_t PosixFileSystem::PWrite(int fd, const void* buffer, std::size_t size, off_t offset) {
   ssize_t n;
   do {

@@ -26,6 +26,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   virtual int Open(const std::string& path, int flags, int mode) = 0;
   virtual ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) = 0;
+  // The next bytes of a file read in order, as a pipe is.
+  virtual ssize_t Read(int fd, void* buffer, std::size_t size) = 0;
   virtual ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) = 0;
   virtual int FSync(int fd) = 0;
   virtual int Close(int fd) = 0;
@@ -65,6 +67,7 @@ class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, int flags, int mode) override;
   ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) override;
+  ssize_t Read(int fd, void* buffer, std::size_t size) override;
   ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) override;
   int FSync(int fd) override;
   int StartWriteOut(int fd, off_t offset, off_t size) override;

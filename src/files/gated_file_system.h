@@ -22,6 +22,9 @@ class GatedFileSystem : public FileSystem {
   ssize_t PRead(int fd, void* buffer, std::size_t size, off_t offset) override {
     return inside_.PRead(fd, buffer, size, offset);
   }
+  ssize_t Read(int fd, void* buffer, std::size_t size) override {
+    return inside_.Read(fd, buffer, size);
+  }
   ssize_t PWrite(int fd, const void* buffer, std::size_t size, off_t offset) override {
     const std::shared_lock pass(gate_);
     return inside_.PWrite(fd, buffer, size, offset);

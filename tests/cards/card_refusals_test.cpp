@@ -288,6 +288,11 @@ TEST(CardRefusals, TheCardsOwnRulesAndHostileInput) {
       {"a race whose rows are apart",
        CardOf({SampleRace(), SampleRace()}) + CardOf({SampleRace()}).substr(header.size()),
        "F:14: column race: 'R1': the race's rows are not together: it began on line 2\n"},
+      // Past the first growths of the table of races seen.
+      {"a race whose rows are apart by 1,500 races",
+       CardOf(std::vector<TypedRace>(1500, SampleRace())) +
+           CardOf({SampleRace()}).substr(header.size()),
+       "F:9002: column race: 'R1': the race's rows are not together: it began on line 2\n"},
       {"an unknown column", "race,nmae\nR1,X\n", "F:1: unknown column 'nmae'\n"},
       {"a column twice", "name,Name\nX,Y\n", "F:1: column 'Name' is given twice\n"},
       {"a row longer than the header", header + "R1," + std::string(40, ',') + "\n",
