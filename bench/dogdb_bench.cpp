@@ -13,6 +13,13 @@
 //                          the rename a replacement of the index needs
 //   save-vs-sqlite         SaveRaceDogs of the new dogs / the same nine records inserted or
 //                          replaced in one transaction (the faster of the two journal modes)
+// At 1,000,000 dogs, with an archive of 100,000 races (RACES.CSV) beside the database:
+//   save-with-archive      the save of the nine known dogs with their race kept in the archive
+//                          (appended) / the same save without the archive
+//   save-new-with-archive  the same for the save with new dogs
+//   replace-vs-copy        the save of a race the archive holds already (the archive rewritten
+//                          without its earlier rows) / a durable copy of the archive, renamed
+//                          over it
 // With the page cache dropped (where the machine allows it) the first load of a session is
 // measured too: "ratio cold-load-vs-mmap" and "ratio cold-load-vs-sqlite".
 // The databases are built in a temporary directory ($TMPDIR) when first needed and removed at
@@ -45,6 +52,8 @@
 #include <utility>
 #include <vector>
 
+#include "archive/archive_rows.h"
+#include "archive/race_archive.h"
 #include "dogdb/dog_database.h"
 #include "entry/dog_screen.h"
 #include "entry/race_in_memory.h"
@@ -73,6 +82,7 @@ constexpr int kRepetitions = 9;
 // A save's time is mostly its flushes, which move with whatever else the disk is doing: more
 // repetitions, so that their median holds still.
 constexpr int kSaveRepetitions = 15;
+constexpr int kRewriteRepetitions = 5;
 constexpr std::size_t kCopyBlock = 1 << 20;
 // Records are scattered over DOGINFO.DAT: record r holds the dog of name r * kSpread mod N, as
 // in a database filled over the years in no alphabetical order.
@@ -278,6 +288,13 @@ struct Database {
 
   files::PosixFileSystem file_system;
   std::unique_ptr<files::DataDirectory> directory;
+
+  // The archive beside the database, made when a benchmark first needs it, and what the saves
+  // of the run know of it: read once, by the first save, as a session of the screens does.
+  bool archive_made = false;
+  archive::ArchiveNames archive_names;
+  std::string first_race;    // the archive's first race, which the replacing save saves again
+  long saves_appended = 0;   // each appended race is one more, of a name of its own
 };
 
 void BuildFiles(Database& db) {
@@ -407,6 +424,64 @@ class Lazy {
   std::int64_t dogs_;
   std::unique_ptr<Database> built_;
 };
+
+// ---- The archive ----------------------------------------------------------------------------
+
+constexpr std::int64_t kArchiveRaces = 100'000;
+constexpr int kArchiveDogs = 8;
+constexpr int kArchiveRacesADay = 14;
+
+// A race of the archive: a meeting's race, its eight dogs each with six past performances.
+Race ArchiveRace(std::int64_t number) {
+  Race race;
+  race.Header = BlankRaceInfo();
+  const std::int64_t day = number / kArchiveRacesADay;
+  const auto two = [](std::int64_t value) {
+    return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
+  };
+  race.Header.Date = two(day / 28 % 12 + 1) + "/" + two(day % 28 + 1) + "/" + two(day / 336 % 100);
+  race.Header.TimeCode = "E";
+  race.Header.RaceNumber = std::to_string(number % kArchiveRacesADay + 1);
+  race.Header.TrackCode = "SO";
+  race.Header.Distance = "1650";
+  race.Header.TrackRecord = "30.00";
+  race.Header.Grade = "A";
+  race.Header.DogCountText = std::to_string(kArchiveDogs);
+  race.DogCount = kArchiveDogs;
+  for (int slot = 1; slot <= kArchiveDogs; ++slot) {
+    const std::int64_t dog = number * kArchiveDogs + slot;
+    race.Dogs[slot] = MakeDog(NameOf(dog), dog);
+    race.Dogs[slot].Post = std::to_string(slot);
+  }
+  return race;
+}
+
+// RACES.CSV of 100,000 races in the data directory, written as the saves write it, flushed; then
+// read once, as the first save of a session reads it.
+void MakeArchive(Database& db) {
+  if (db.archive_made) return;
+  const fs::path path = db.data / "RACES.CSV";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << archive::ArchiveHeader();
+    for (std::int64_t number = 0; number < kArchiveRaces; ++number) {
+      const Race race = ArchiveRace(number);
+      const std::string name = archive::RaceName(race.Header);
+      if (number == 0) db.first_race = name;
+      out << archive::ArchiveRows(name, race, {});
+    }
+    Check(static_cast<bool>(out.flush()), path.string());
+  }
+  SyncFile(path);
+  const auto start = Clock::now();
+  files::RecordFile file(*db.directory, "RACES.CSV", 1);
+  file.Open(files::RecordFile::Access::kRead);
+  db.archive_names.Refresh(file);
+  std::printf("archive of %zu races, %.1f MB; read for the first save of a session in %.0f ms\n",
+              db.archive_names.races(), static_cast<double>(fs::file_size(path)) / 1e6,
+              std::chrono::duration<double>(Clock::now() - start).count() * 1e3);
+  db.archive_made = true;
+}
 
 // ---- The platform the program runs on -------------------------------------------------------
 
@@ -571,6 +646,59 @@ void SaveProject(benchmark::State& state, Lazy* lazy, RaceKind race) {
   });
 }
 
+// The floor of a file's replacement: `file` copied (read and written a block at a time) into
+// `copy`, flushed, renamed over it, and the directory flushed.
+void ReplaceByCopy(const fs::path& file, const fs::path& copy, std::vector<std::uint8_t>& block) {
+  const int from = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  Check(from >= 0 && to >= 0, copy.string());
+  for (;;) {
+    const ssize_t n = ::read(from, block.data(), block.size());
+    Check(n >= 0, file.string());
+    if (n == 0) break;
+    Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, copy.string());
+  }
+  Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, copy.string());
+  Check(::rename(copy.c_str(), file.c_str()) == 0, file.string());
+  SyncFile(file.parent_path(), O_RDONLY | O_DIRECTORY);
+}
+
+// The save as the screens make it: the race kept in the archive, then its dogs saved. Each race
+// is one more in the archive, appended; the database is put back after each.
+void SaveWithArchive(benchmark::State& state, Lazy* lazy, RaceKind race) {
+  Database& db = lazy->Get();
+  MakeArchive(db);
+  const auto& dogs = db.races.at(race);
+  Race saved;
+  saved.Header = ArchiveRace(0).Header;
+  saved.DogCount = kDogSlots;
+  for (int slot = 1; slot <= kDogSlots; ++slot) saved.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
+  TimeSaves(state, db, [&] {
+    const std::string name = "SAVED " + std::to_string(++db.saves_appended);
+    archive::SaveRace(*db.directory, db.archive_names, {name, saved});
+  });
+}
+
+// The save of the archive's first race again: the archive rewritten without its earlier rows and
+// with its new ones at the end, then the race's known dogs saved.
+void SaveReplacing(benchmark::State& state, Lazy* lazy) {
+  Database& db = lazy->Get();
+  MakeArchive(db);
+  Race saved = ArchiveRace(0);
+  const auto& dogs = db.races.at(RaceKind::kKnown);
+  for (int slot = 1; slot <= kArchiveDogs; ++slot) saved.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
+  TimeSaves(state, db, [&] { archive::SaveRace(*db.directory, db.archive_names, {db.first_race, saved}); });
+}
+
+// A rewrite of the archive at its limit. The saves after it find the archive as they left it:
+// the same bytes, the same size.
+void CopyArchive(benchmark::State& state, Lazy* lazy) {
+  Database& db = lazy->Get();
+  MakeArchive(db);
+  std::vector<std::uint8_t> block(kCopyBlock);
+  TimeSaves(state, db, [&] { ReplaceByCopy(db.data / "RACES.CSV", db.data / "races.copy", block); });
+}
+
 // The known dogs' save at its limit: the nine records and one fsync.
 void SaveRecords(benchmark::State& state, Lazy* lazy) {
   Database& db = lazy->Get();
@@ -590,18 +718,7 @@ void SaveCopy(benchmark::State& state, Lazy* lazy) {
   std::vector<std::uint8_t> block(kCopyBlock);
   TimeSaves(state, db, [&] {
     WriteRecordsDurably(db, info, RaceKind::kNew);
-    const int from = ::open(db.index.c_str(), O_RDONLY | O_CLOEXEC);
-    const int to = ::open(db.copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    Check(from >= 0 && to >= 0, db.copy.string());
-    for (;;) {
-      const ssize_t n = ::read(from, block.data(), block.size());
-      Check(n >= 0, db.index.string());
-      if (n == 0) break;
-      Check(::write(to, block.data(), static_cast<std::size_t>(n)) == n, db.copy.string());
-    }
-    Check(::fsync(to) == 0 && ::close(to) == 0 && ::close(from) == 0, db.copy.string());
-    Check(::rename(db.copy.c_str(), db.index.c_str()) == 0, db.index.string());
-    SyncFile(db.data, O_RDONLY | O_DIRECTORY);
+    ReplaceByCopy(db.index, db.copy, block);
   });
   ::close(info);
 }
@@ -820,6 +937,12 @@ int main(int argc, char** argv) {
           ->Repetitions(kRepetitions)
           ->ReportAggregatesOnly(true);
     }
+    if (dogs == kOneMillion) {
+      saves.emplace_back("save-known/archive",
+                         [db](benchmark::State& s) { SaveWithArchive(s, db, RaceKind::kKnown); });
+      saves.emplace_back("save-new/archive",
+                         [db](benchmark::State& s) { SaveWithArchive(s, db, RaceKind::kNew); });
+    }
     for (const auto& [name, body] : saves) {
       benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
           ->UseManualTime()
@@ -828,6 +951,21 @@ int main(int argc, char** argv) {
           ->MinTime(0.2)
           ->Repetitions(kSaveRepetitions)
           ->ReportAggregatesOnly(true);
+    }
+    // A rewrite of the archive takes a second or more: a few, each one save.
+    if (dogs == kOneMillion) {
+      const std::pair<std::string, Body> rewrites[] = {
+          {"save-replace/archive", [db](benchmark::State& s) { SaveReplacing(s, db); }},
+          {"save-replace/copy", [db](benchmark::State& s) { CopyArchive(s, db); }},
+      };
+      for (const auto& [name, body] : rewrites) {
+        benchmark::RegisterBenchmark(Key(name, dogs).c_str(), body)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(kRewriteRepetitions)
+            ->ReportAggregatesOnly(true);
+      }
     }
   }
 
@@ -874,6 +1012,9 @@ int main(int argc, char** argv) {
       {"save-new-vs-copy", "save-new/project", "save-new/copy"},
       {"save-vs-sqlite", "save-new/project", "save-new/sqlite"},
       {"save-known-vs-sqlite", "save-known/project", "save-known/sqlite"},
+      {"save-with-archive", "save-known/archive", "save-known/project"},
+      {"save-new-with-archive", "save-new/archive", "save-new/project"},
+      {"replace-vs-copy", "save-replace/archive", "save-replace/copy"},
       {"cold-load-vs-mmap", "cold-load/project", "cold-load/mmap"},
       {"cold-load-vs-sqlite", "cold-load/project", "cold-load/sqlite"},
   };

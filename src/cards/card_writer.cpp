@@ -174,4 +174,10 @@ void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry
   }
 }
 
+std::string OddsText(std::int32_t hundredths) {
+  if (hundredths <= 0) return {};
+  const std::string cents = std::to_string(100 + hundredths % 100);
+  return std::to_string(hundredths / 100) + "." + cents.substr(1);
+}
+
 }  // namespace cards

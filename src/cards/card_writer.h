@@ -3,6 +3,7 @@
 // nothing gives.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,10 +23,14 @@ std::string CardHeaderRow(bool race_columns, bool odds_column = false);
 std::string RaceColumns(std::string_view name, const RaceHeader& header, UnicodeOf unicode_of);
 
 // The dog's rows, each after `race_part` (empty or RaceColumns): one per past-performance row
-// that is not wholly blank, with its line number, or one with the line columns empty. `odds`,
-// its odds column's field, where the header has one.
+// that is not wholly blank, with its line number, or one with the line columns empty. With
+// `odds` the rows have the odds column, holding its text (empty where not known).
 void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry& dog,
                    UnicodeOf unicode_of, std::optional<std::string_view> odds = std::nullopt);
+
+// Today's odds in hundredths as the odds column writes them: 350 is "3.50"; 0 (not known) is
+// empty.
+std::string OddsText(std::int32_t hundredths);
 
 // A value as one CSV field: its code page 437 characters in UTF-8, quoted where it must be.
 void PutValue(std::string& row, std::string_view cp437, UnicodeOf unicode_of);

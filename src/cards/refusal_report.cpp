@@ -38,6 +38,12 @@ void RefusalReport::Write(std::ostream& out) const {
   }
 }
 
+std::vector<Refusal> RefusalReport::ShownRefusals() const {
+  std::vector<Refusal> shown;
+  for (const Kept& kept : kept_) shown.push_back(kept.refusal);
+  return shown;
+}
+
 std::string RefusalReport::Line(const std::string& file, const Refusal& refusal) {
   // What stops the file as a whole (it cannot be opened, say) is the program's own error, and
   // named as its other errors are.

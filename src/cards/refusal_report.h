@@ -38,6 +38,8 @@ class RefusalReport {
 
   // The shown lines, each ended by a line feed, then the line of the rest.
   void Write(std::ostream& out) const;
+  // The refusals shown, in their order, for a caller that words its own lines.
+  std::vector<Refusal> ShownRefusals() const;
 
   // One refusal's line, without its line feed; the value with its control characters escaped.
   static std::string Line(const std::string& file, const Refusal& refusal);

@@ -13,9 +13,9 @@
 #include "chances/model_file.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
+#include "commands/race_rating.h"
+#include "commands/record_files.h"
 #include "files/runtime_error.h"
-#include "handicap/category_figures.h"
-#include "handicap/final_scores.h"
 #include "reports/backtest.h"
 #include "reports/backtest_report.h"
 #include "tracks/track_records.h"
@@ -28,29 +28,6 @@ struct PredictedRace {
   cards::RaceResult result;
 };
 
-reports::RaceAdvice AdviceOf(const cards::CardRace& card, const Race& race,
-                             const DogScoreTable& scores) {
-  const Ranking ranking = RankDogs(race, scores);
-  const BetPicks picks = ChooseBets(race, ranking);
-  reports::RaceAdvice advice;
-  for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const int post = cards::PostNumber(race.Dogs[slot].Post);
-    advice.posts.push_back(post);
-    // The card's odds by the dog's slot there.
-    std::int32_t odds = 0;
-    for (int at = 1; at <= card.race.DogCount; ++at) {
-      if (cards::PostNumber(card.race.Dogs[at].Post) == post) odds = card.odds[at];
-    }
-    advice.odds.push_back(odds);
-  }
-  advice.top = cards::PostNumber(ranking[1].Post);
-  advice.margin = ranking[1].Score - ranking[2].Score;
-  advice.keyed = picks.QuinielaKey != kNoBet;
-  if (picks.QuinielaBox != kNoBet) advice.box = reports::PickedPosts(picks.QuinielaBox);
-  advice.trifecta_boxed = picks.TrifectaBox != kNoBet;
-  return advice;
-}
-
 bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& err) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << bytes;
@@ -62,8 +39,13 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::ostream& 
   return true;
 }
 
-int Backtest(const CommandOptions& options, files::FileSystem& file_system,
+int Backtest(const CommandOptions& given, files::FileSystem& file_system,
              const CommandStreams& streams) {
+  // Without CARD and RESULTS, the data directory's own archive and results.
+  CommandOptions options = given;
+  if (int status = 0; !TakeRecordFiles(options, "backtest", file_system, streams.err, status)) {
+    return status;
+  }
   files::DataDirectory files(file_system, options.dir);
   // The backtest writes no record: each track's is read once.
   const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
@@ -100,10 +82,9 @@ int Backtest(const CommandOptions& options, files::FileSystem& file_system,
     // The card reader refuses a race of one dog; the engine needs two.
     if (!result || !results_report.empty() || card.race.DogCount < 2) return;
     const Race runners = cards::WithoutScratched(card.race, result->scratched);
-    const CategoryFigures figures = ComputeCategoryFigures(runners, tracks);
-    const DogScoreTable scores = ComputeFinalScores(runners, figures.Dogs);
-    if (model) chance_races.Add(card, *result, runners, tracks, scores);
-    predicted.push_back({AdviceOf(card, runners, scores), std::move(*result)});
+    const RatedRace rated = RateRace(card, runners, tracks);
+    if (model) chance_races.Add(card, *result, runners, tracks, rated.scores);
+    predicted.push_back({rated.advice, std::move(*result)});
   };
   const cards::CardSummary summary = cards::ReadCard(options.card, card_report, options.cp437_of,
                                                      cards::CardWork{each_race, {}, {}}, {}, reading);

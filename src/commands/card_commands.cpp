@@ -14,7 +14,7 @@
 #include "commands/interruptions.h"
 #include "command_line/command_line.h"
 #include "base/cp437.h"
-#include "dogdb/dog_database.h"
+#include "archive/race_archive.h"
 #include "files/data_directory_lock.h"
 #include "files/file_system.h"
 #include "files/gated_file_system.h"
@@ -73,18 +73,41 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
        DogFiles::kNone},
       {{"import",
         "Store every race's dogs, as Save Data does",
-        {{"CARD", "The card file; - is standard input", &o.card, kRequired}}},
+        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
+         {"--archive", "Keep the card's races in the archive too, as saves do", &o.archive}}},
        commands::RunImport,
        DogFiles::kWrites},
       {{"export",
         "The dog database as a card of dogs",
-        {{"OUT", "The file to write; - (the default) is standard output", &o.output}}},
+        {{"OUT", "The file to write; - (the default) is standard output", &o.output},
+         {"--races", "The archive of the races saved instead, as a card", &o.export_races}}},
        commands::RunExport,
        DogFiles::kReads},
+      {{"result",
+        "How a race of the archive came out, into RESULTS.CSV",
+        {{"RACE", "The race's name in the archive, as races lists it", &o.race, kRequired},
+         {"FIRST", "The winner's post; a dead heat as 2/7", &o.first, kRequired},
+         {"SECOND", "The second's post", &o.second, kRequired},
+         {"THIRD", "The third's post (none in a race of two)", &o.third},
+         {"--win", "The win pay-off of a 2-unit ticket", &o.win, false, "X"},
+         {"--quiniela", "The quiniela pay-off", &o.quiniela, false, "X"},
+         {"--perfecta", "The perfecta pay-off", &o.perfecta, false, "X"},
+         {"--trifecta", "The trifecta pay-off", &o.trifecta, false, "X"},
+         {"--scratched", "The posts that did not run, separated by blanks", &o.scratched, false,
+          "POSTS"},
+         {"--replace", "In the place of the race's result entered before", &o.replace}}},
+       commands::RunResult,
+       DogFiles::kWrites},
+      {{"races",
+        "The archive: each race saved, its picks and how they did",
+        {{"--json", "The races as JSON instead", &o.json}}},
+       commands::RunRaces,
+       DogFiles::kNone},
       {{"backtest",
         "How the picks did on races whose results are known",
-        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
-         {"RESULTS", "The results file; - is standard input", &o.results, kRequired},
+        {{"CARD", "The card file; - is standard input; neither: the archive", &o.card},
+         {"RESULTS", "The results file; - is standard input; neither: RESULTS.CSV",
+          &o.results},
          {"--json", "The figures as JSON instead of the table", &o.json},
          {"--svg", "Also draw the figures as an SVG chart", &o.svg, false, "FILE"},
          {"--stake-impact", "Pay-offs worked out with your own tickets in the pools",
@@ -111,8 +134,9 @@ std::vector<CardCommand> CardCommands(commands::CommandOptions& o) {
        DogFiles::kNone},
       {{"fit",
         "Fit the chances of winning on races already run",
-        {{"CARD", "The card file; - is standard input", &o.card, kRequired},
-         {"RESULTS", "The results file; - is standard input", &o.results, kRequired},
+        {{"CARD", "The card file; - is standard input; neither: the archive", &o.card},
+         {"RESULTS", "The results file; - is standard input; neither: RESULTS.CSV",
+          &o.results},
          {"--out", "Write the model to this file", &o.model_out, false, "MODEL"},
          {"--features", "The features to fit on, by name or group, comma-separated",
           &o.features, false, "LIST"},
@@ -178,7 +202,7 @@ int RunOnDogFiles(const CardCommand& command, const commands::CommandOptions& op
     std::optional<commands::Interruptions::Changing> changing;
     if (lock.outcome() == Outcome::kLocked) changing.emplace(interruptions, options.dir);
     if (lock.outcome() != Outcome::kNoDataFiles) {
-      const std::string line = commands::RecoveryLine(dogdb::RecoverDogFiles(files), options.dir);
+      const std::string line = commands::RecoveryLine(archive::RecoverDataFiles(files), options.dir);
       if (!line.empty()) streams.err << line << '\n';
     }
     return command.run(options, file_system, streams);

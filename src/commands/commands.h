@@ -49,6 +49,12 @@ struct CommandOptions {
   double bank = chances::StakeOptions{}.bank;    // predict: the bank staked from
   std::uint64_t folds = 0;   // backtest: a walk-forward in this many parts; 0: none
   double edge = chances::kDefaultEdge;  // backtest: the edge above which a dog is a value bet
+  // result's race, its places and pay-offs as written, and the posts scratched.
+  std::string race, first, second, third;
+  std::string win, quiniela, perfecta, trifecta, scratched;
+  bool replace = false;  // result: in the place of the race's earlier result
+  bool export_races = false;  // export: the archive instead of the dogs
+  bool archive = false;  // import: the card's races kept in the archive too
 };
 
 struct CommandStreams {
@@ -66,5 +72,9 @@ int RunExport(const CommandOptions& options, files::FileSystem& file_system,
               const CommandStreams& streams);
 int RunFit(const CommandOptions& options, files::FileSystem& file_system,
            const CommandStreams& streams);
+int RunResult(const CommandOptions& options, files::FileSystem& file_system,
+              const CommandStreams& streams);
+int RunRaces(const CommandOptions& options, files::FileSystem& file_system,
+             const CommandStreams& streams);
 
 }  // namespace commands

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive_rows.h"
 #include "cards/box_value.h"
+#include "cards/card_reader.h"
 #include "cards/card_columns.h"
 #include "cards/card_writer.h"
 #include "commands/commands.h"
@@ -46,11 +48,9 @@ std::string_view UntypableText(const DogEntry& dog) {
   return {};
 }
 
-int Export(const CommandOptions& options, files::FileSystem& file_system,
-           const CommandStreams& streams) {
-  files::DataDirectory files(file_system, options.dir);
-  // The card is made whole first: a database that cannot be read leaves OUT as it was.
-  std::string card = cards::CardHeaderRow(/*race_columns=*/false) + "\r\n";
+// Every dog a recall can find, in index order, as rows of a card of dogs.
+void DogsCard(const CommandOptions& options, files::DataDirectory& files, std::string& card,
+              std::ostream& err) {
   RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
   index.Open(RecordFile::Access::kRead);
   RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
@@ -71,13 +71,49 @@ int Export(const CommandOptions& options, files::FileSystem& file_system,
       if (const std::string_view column = UntypableText(dog); !column.empty()) {
         std::string name;
         cards::PutValue(name, entry.Name.view(), options.unicode_of);
-        streams.err << kProgram << ": " << options.dir << ": dog '" << name << "' (record " << entry.RecordNumber
-                    << "): column " << column
-                    << " holds a text no box could have typed; its import would be refused or "
-                       "changed\n";
+        err << kProgram << ": " << options.dir << ": dog '" << name << "' (record "
+            << entry.RecordNumber << "): column " << column
+            << " holds a text no box could have typed; its import would be refused or changed\n";
       }
       cards::AppendDogRows(card, "", dog, options.unicode_of);
     }
+  }
+}
+
+// The archive as a card: each race as the archive keeps it, read through the card reader so that
+// a damaged row is reported, not carried on to the machine it is imported on.
+bool ArchiveCard(const CommandOptions& options, files::DataDirectory& files, std::string& card,
+                 std::ostream& err) {
+  if (files.ActualName(archive::kArchiveFileName).empty()) {
+    err << kProgram << ": " << options.dir
+        << " holds no races yet: every race a save stores is kept in " << archive::kArchiveFileName
+        << '\n';
+    return false;
+  }
+  const std::string path = files.PathOf(archive::kArchiveFileName);
+  cards::RefusalReport report(path);
+  card = archive::ArchiveHeader();
+  cards::ReadCard(path, report, options.cp437_of, [&](const cards::CardRace& race) {
+    if (report.empty() && race.race_columns) {
+      card += archive::ArchiveRows(race.name, race.race, race.odds);
+    }
+  });
+  if (!report.empty()) {
+    report.Write(err);
+    return false;
+  }
+  return true;
+}
+
+int Export(const CommandOptions& options, files::FileSystem& file_system,
+           const CommandStreams& streams) {
+  files::DataDirectory files(file_system, options.dir);
+  // The card is made whole first: a database that cannot be read leaves OUT as it was.
+  std::string card = cards::CardHeaderRow(/*race_columns=*/false) + "\r\n";
+  if (!options.export_races) {
+    DogsCard(options, files, card, streams.err);
+  } else if (!ArchiveCard(options, files, card, streams.err)) {
+    return 1;
   }
   // Standard output is checked where every subcommand's is.
   if (options.output == "-") {

@@ -9,6 +9,7 @@
 #include "chances/model_fit.h"
 #include "commands/commands.h"
 #include "commands/error_lines.h"
+#include "commands/record_files.h"
 #include "files/runtime_error.h"
 
 namespace commands {
@@ -88,8 +89,13 @@ std::string Summary(const chances::Model& model, const chances::CardTable& table
   return out.str();
 }
 
-int Fit(const CommandOptions& options, files::FileSystem& file_system,
+int Fit(const CommandOptions& given, files::FileSystem& file_system,
         const CommandStreams& streams) {
+  // Without CARD and RESULTS, the data directory's own archive and results.
+  CommandOptions options = given;
+  if (int status = 0; !TakeRecordFiles(options, "fit", file_system, streams.err, status)) {
+    return status;
+  }
   chances::FitOptions fit;
   fit.ridge = options.ridge;
   if (!options.features.empty()) {

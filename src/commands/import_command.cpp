@@ -2,10 +2,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <span>
 #include <utility>
 
+#include "archive/archive_import.h"
 #include "base/thread_policy.h"
 #include "cards/card_reader.h"
 #include "commands/commands.h"
@@ -62,8 +64,15 @@ int Import(const CommandOptions& options, files::FileSystem& file_system,
       options.card == "-" ? 0 : std::filesystem::file_size(options.card, unknown);
   if (!unknown) batch.Expect(static_cast<std::int64_t>(card_bytes / kCardBytesADog));
   ProgressBar bar(streams.err, "Importing", options.progress);
+  std::optional<archive::ArchiveImport> kept;
+  if (options.archive) kept.emplace(files);
   cards::CardWork work;
   work.batch_work = [&] { return std::make_unique<PreparedBatch>(batch, report); };
+  if (kept) {
+    work.sink = [&](const cards::CardRace& race) {
+      if (report.empty() && race.race_columns) kept->Add(race.name, race.race, race.odds);
+    };
+  }
   work.done = [&] { batch.Close(); };
   // The reading's threads and the saves' together keep within the budget.
   cards::CardReading reading;
@@ -80,6 +89,8 @@ int Import(const CommandOptions& options, files::FileSystem& file_system,
     return 1;
   }
   int status = 0;
+  // The races into the archive before their dogs into the database, as a save keeps them.
+  if (kept) kept->Commit();
   try {
     batch.Commit();
   } catch (const files::RuntimeError& error) {

@@ -13,6 +13,7 @@
 #include "commands/error_lines.h"
 #include "commands/held_output.h"
 #include "commands/prediction_block.h"
+#include "commands/picks_json.h"
 #include "handicap/categories.h"
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
@@ -63,22 +64,6 @@ json HeaderValue(const Column<RaceHeader>& column, const RaceHeader& header) {
     default:
       return std::string(text);
   }
-}
-
-// The picks as the printout names them, each with the posts it names.
-json PicksJson(const BetPicks& picks) {
-  static constexpr std::pair<std::string_view, std::string BetPicks::*> kPicks[] = {
-      {"quiniela_key", &BetPicks::QuinielaKey}, {"perfecta_key", &BetPicks::PerfectaKey},
-      {"quiniela_box", &BetPicks::QuinielaBox}, {"perfecta_box", &BetPicks::PerfectaBox},
-      {"trifecta_box", &BetPicks::TrifectaBox}};
-  json list = json::array();
-  for (const auto& [bet, pick] : kPicks) {
-    const std::string& text = picks.*pick;
-    list.push_back({{"bet", bet},
-                    {"posts", text == kNoBet ? std::vector<int>{} : reports::PickedPosts(text)},
-                    {"text", text}});
-  }
-  return list;
 }
 
 // The race header's texts by their card names, and the race's results.

@@ -181,7 +181,7 @@ files::Recovery RecoverDogFiles(DataDirectory& files) {
   return files::RecoverChange(files, kLeftovers);
 }
 
-void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
+void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files, const AlsoAppended& also) {
   assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
   std::array<WorkingPair, kDogSlots> all;
   const std::span<WorkingPair> pairs = std::span(all).first(dogs.size());
@@ -241,7 +241,7 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files) {
   plan.entries = std::span(entries).first(pairs.size() * kDogIndexEntryBytes);
 
   files::ChangeJournal journal(files);
-  CommitSave(files, info, KeptIndex(files), index.entries, plan, journal);
+  CommitSave(files, info, KeptIndex(files), index.entries, plan, journal, also);
   info.Close();
 }
 

@@ -103,13 +103,25 @@ std::size_t FirstEntryNotBefore(std::span<const std::uint8_t> entries, std::size
 // longer than its box) is never taken for a dog: error 100, as for a damaged index.
 DogEntry ReadDogRecord(files::RecordFile& info, std::int32_t number);
 
+// Bytes a save appends to another file of the data directory as one part of its change, before
+// any dog record is written: their write or flush failing fails the save with nothing changed;
+// once flushed they stay, though the dogs' part fail after them. (A kill leaves the journal, and
+// the next program's recovery takes them back with the rest.) `file` is open for writing, its
+// records of one byte.
+struct AlsoAppended {
+  files::RecordFile* file = nullptr;
+  std::span<const std::uint8_t> bytes;
+};
+
 // Writes the dogs (at most nine, in slot order) into the database, all or nothing (see
-// save_plan.h). When every dog is in the index under its own name, only their records are
-// written. A failure before the change is made leaves both files as they were and throws the
-// run-time error; a failure after it throws the error marked as such (change_made). A save that
-// appends first checks that every index entry names a record inside DOGINFO.DAT: an index that
-// does not is a damaged database (error 100 on DOGINFO.DAT), and nothing is written.
-void SaveDogs(std::span<const DogEntry> dogs, files::DataDirectory& files);
+// save_plan.h), with what `also` appends. When every dog is in the index under its own name,
+// only their records are written. A failure before the change is made leaves both files as they
+// were and throws the run-time error; a failure after it throws the error marked as such
+// (change_made). A save that appends first checks that every index entry names a record inside
+// DOGINFO.DAT: an index that does not is a damaged database (error 100 on DOGINFO.DAT), and
+// nothing is written.
+void SaveDogs(std::span<const DogEntry> dogs, files::DataDirectory& files,
+              const AlsoAppended& also = {});
 
 // Every program runs this under the data directory's lock before it reads or writes the dog
 // files: a change of them that a failure, a kill or a power cut left unfinished undone or

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <future>
 #include <memory>
 #include <optional>
@@ -227,7 +228,7 @@ void WriteOverwritten(RecordFile& info, const SavePlan& plan) {
 
 void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& index,
                 std::span<const std::uint8_t> old_entries, const SavePlan& plan,
-                files::ChangeJournal& journal) {
+                files::ChangeJournal& journal, const AlsoAppended& also) {
   // A directory run without its lock, as nothing can be written there, refuses the change
   // before any file is made.
   if (directory.changes_refused()) {
@@ -248,9 +249,13 @@ void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& i
         merge();
       }
     }
+    // Another file joins a journal begun here, as its second file.
+    assert(also.file == nullptr || !journal.begun());
+    std::int64_t also_at = 0;
     if (!journal.begun()) {
-      RecordFile* const changed[] = {&info};
-      journal.Begin(changed, /*at_once=*/false);
+      RecordFile* const changed[] = {&info, also.file};
+      if (also.file != nullptr) also_at = also.file->SizeInBytes();
+      journal.Begin(std::span(changed).first(also.file != nullptr ? 2 : 1), /*at_once=*/false);
     }
     try {
       CoverRecords(info, plan, journal);
@@ -262,6 +267,11 @@ void CommitSave(files::DataDirectory& directory, RecordFile& info, RecordFile& i
     if (new_index) journal.Replacing(*new_index);
     journal.Seal();
 
+    if (also.file != nullptr) {
+      also.file->Write(also_at, also.bytes);
+      also.file->Flush();
+      journal.Keep(1);
+    }
     if (plan.held_appends) {
       plan.held_appends([&](std::int64_t first, std::span<const std::uint8_t> images) {
         info.Write(first, images);

@@ -22,6 +22,7 @@
 
 #include "files/change_journal.h"
 #include "files/file_system.h"
+#include "dogdb/dog_database.h"
 #include "race/dog_entry_image.h"
 
 namespace dogdb {
@@ -53,11 +54,12 @@ struct SavePlan {
 
 // Carries out `plan`. `index` is DOGINDEX.DAT, open for reading, and `old_entries` its whole
 // entries as mapped; `info` is DOGINFO.DAT, open for writing. `journal` may have begun already
-// (the batch begins it before its first appended records go out). A failure before the commit
-// point leaves both files as they were and throws the run-time error; one after it throws the
-// error marked as coming after the change was made.
+// (the batch begins it before its first appended records go out), unless `also` names a file.
+// A failure before the commit point leaves both files as they were and throws the run-time
+// error; one after it throws the error marked as coming after the change was made. What `also`
+// appends goes out and is flushed after the journal and before any record (step 3).
 void CommitSave(files::DataDirectory& directory, files::RecordFile& info, files::RecordFile& index,
                 std::span<const std::uint8_t> old_entries, const SavePlan& plan,
-                files::ChangeJournal& journal);
+                files::ChangeJournal& journal, const AlsoAppended& also = {});
 
 }  // namespace dogdb

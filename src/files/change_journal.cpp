@@ -171,18 +171,22 @@ bool RemoveIfThere(DataDirectory& directory, std::string_view name) {
 }
 
 // Old bytes back in place and each file cut back to its size, then flushed, before the journal
-// that could do it again goes; then the temporary files.
-void TakeBack(DataDirectory& directory, const JournalRead& journal) {
+// that could do it again goes; then the temporary files. The files named in `kept` stay as they
+// are.
+void TakeBack(DataDirectory& directory, const JournalRead& journal,
+              std::span<const std::string> kept) {
   std::vector<std::optional<RecordFile>> files(journal.files.size());
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (std::find(kept.begin(), kept.end(), journal.files[i].name) != kept.end()) continue;
     files[i].emplace(directory, journal.files[i].name, 1);
     files[i]->Open(RecordFile::Access::kReadWrite);
   }
   // Latest first, so that bytes covered twice end as the earliest copy has them.
   for (auto old = journal.old.rbegin(); old != journal.old.rend(); ++old) {
-    files[old->file]->Write(old->offset, old->bytes);
+    if (files[old->file]) files[old->file]->Write(old->offset, old->bytes);
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]) continue;
     if (files[i]->SizeInBytes() > journal.files[i].size) files[i]->Truncate(journal.files[i].size);
     files[i]->Flush();
     files[i]->Close();
@@ -205,6 +209,9 @@ void Complete(DataDirectory& directory, const JournalRead& journal) {
   directory.Sync();
   directory.Delete(kChangeJournalName);
 }
+
+Recovery RecoverKeeping(DataDirectory& directory, std::span<const std::string_view> leftovers,
+                        std::span<const std::string> kept);
 
 }  // namespace
 
@@ -241,6 +248,7 @@ void ChangeJournal::Begin(std::span<RecordFile* const> files, bool at_once) {
   for (RecordFile* file : files) {
     PutName(contents, file->name());
     PutInt<std::int64_t>(contents, file->SizeInBytes());
+    journal_names_.push_back(file->name());
   }
   file_.Create();
   begun_ = true;
@@ -292,6 +300,11 @@ void ChangeJournal::Finish() {
   if (!replaces_) directory_.Sync();
 }
 
+void ChangeJournal::Keep(std::size_t file) {
+  // Begin's list is in the begin section, the first one gathered.
+  kept_.push_back(journal_names_.at(file));
+}
+
 bool ChangeJournal::Undo() {
   if (!begun_ || finished_) return true;
   try {
@@ -299,7 +312,7 @@ bool ChangeJournal::Undo() {
   } catch (...) {
   }
   try {
-    RecoverChange(directory_, {});
+    RecoverKeeping(directory_, {}, kept_);
     finished_ = true;  // nothing is left to take back
     return true;
   } catch (...) {
@@ -310,6 +323,13 @@ bool ChangeJournal::Undo() {
 // ---- The recovery ---------------------------------------------------------------------------
 
 Recovery RecoverChange(DataDirectory& directory, std::span<const std::string_view> leftovers) {
+  return RecoverKeeping(directory, leftovers, {});
+}
+
+namespace {
+
+Recovery RecoverKeeping(DataDirectory& directory, std::span<const std::string_view> leftovers,
+                        std::span<const std::string> kept) {
   const auto remove_leftovers = [&] {
     bool removed = false;
     for (const std::string_view name : leftovers) removed = RemoveIfThere(directory, name) || removed;
@@ -339,9 +359,11 @@ Recovery RecoverChange(DataDirectory& directory, std::span<const std::string_vie
     remove_leftovers();
     return Recovery::kFinished;
   }
-  TakeBack(directory, journal);
+  TakeBack(directory, journal, kept);
   remove_leftovers();
   return Recovery::kUndone;
 }
+
+}  // namespace
 
 }  // namespace files

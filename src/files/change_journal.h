@@ -73,9 +73,14 @@ class ChangeJournal {
   void Finish();
   bool finished() const { return finished_; }
 
+  // The change's file `file` (its place in Begin's list) is whole as it stands and is to stay
+  // so, whatever becomes of the rest: an Undo by this program leaves it as it is. The recovery
+  // of a later program, which has only the journal, still takes it back with the rest.
+  void Keep(std::size_t file);
+
   // Takes the change back from what the journal on disk says, as the next program's recovery
-  // would (after the first rename, that finishes it). False when that failed too: the journal
-  // stays for the next program.
+  // would (after the first rename, that finishes it), but for the files kept. False when that
+  // failed too: the journal stays for the next program.
   bool Undo();
 
  private:
@@ -92,6 +97,8 @@ class ChangeJournal {
   bool names_on_disk_ = false;  // the journal's name and every temporary file's
   bool replaces_ = false;
   bool finished_ = false;
+  std::vector<std::string> journal_names_;  // the files of Begin, in order
+  std::vector<std::string> kept_;           // the names of those kept
 };
 
 // What the recovery found and did.

@@ -310,12 +310,13 @@ void RecordFile::Open(Access access) {
 // Never through a link: whatever a leftover name points to is left alone, and a name that turns
 // up again between the removal and the creation fails the creation (EEXIST) instead of being
 // used. A directory under the name cannot be removed (EISDIR): an error.
-void RecordFile::Create() {
+void RecordFile::Create(NewName new_name) {
   if (fd_ >= 0) Close();
   directory_.CloseKept(name_);
   directory_.spellings().Forget(directory_.path(), name_);
   FileSystem& files = directory_.file_system();
-  const std::string path = directory_.path() + "/" + LowerCase(name_);
+  const std::string path =
+      directory_.path() + "/" + (new_name == NewName::kAsNamed ? name_ : LowerCase(name_));
   if (files.Unlink(path) != 0 && errno != ENOENT) Fail(errno, Operation::kDelete);
   fd_ = files.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   if (fd_ < 0) Fail(errno, Operation::kOpen);

@@ -163,10 +163,13 @@ class RecordFile {
 
   // Opens an existing file.
   void Open(Access access = Access::kReadWrite);
-  // Creates the file new under its lower-case name, after removing a file or link left under
-  // that name (the name only: a link's target is never touched). A name that cannot be removed
-  // (a directory) or that appears again meanwhile is an error.
-  void Create();
+  // How a file created new is spelled on disk: in lower case, as the dog files' own spell
+  // theirs, or as named (a file the user is told of by its name in capitals, such as RACES.CSV).
+  enum class NewName { kLowerCase, kAsNamed };
+  // Creates the file new under its lower-case name (or as named), after removing a file or link
+  // left under that name (the name only: a link's target is never touched). A name that cannot
+  // be removed (a directory) or that appears again meanwhile is an error.
+  void Create(NewName new_name = NewName::kLowerCase);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 

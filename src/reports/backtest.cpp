@@ -1,6 +1,7 @@
 #include "reports/backtest.h"
 
 #include <algorithm>
+#include <span>
 #include <thread>
 
 namespace reports {
@@ -36,7 +37,37 @@ Settled Settle(const std::vector<cards::Ticket>& tickets, const std::vector<card
   return settled;
 }
 
+// The posts of the race that ran.
+std::vector<int> RunnersOf(const RaceAdvice& advice, const cards::RaceResult& result) {
+  std::vector<int> runners;
+  for (const int post : advice.posts) {
+    if (std::find(result.scratched.begin(), result.scratched.end(), post) ==
+        result.scratched.end()) {
+      runners.push_back(post);
+    }
+  }
+  return runners;
+}
+
+// The tickets the bet bought among the runners: none where it was no bet, or every ticket was
+// refunded.
+std::vector<cards::Ticket> BoughtTickets(Bet bet, const RaceAdvice& advice,
+                                         std::span<const int> runners, int favourite) {
+  if (!Made(bet, advice)) return {};
+  const int key = bet == Bet::Favourite ? favourite : advice.top;
+  if (key == 0) return {};
+  return TicketsOf(bet, key, advice.box, runners);
+}
+
 }  // namespace
+
+std::optional<bool> HitOf(Bet bet, const RaceAdvice& advice, const cards::RaceResult& result) {
+  const std::vector<int> runners = RunnersOf(advice, result);
+  const std::vector<cards::Ticket> tickets =
+      BoughtTickets(bet, advice, runners, FavouriteOf(advice, runners));
+  if (tickets.empty()) return std::nullopt;
+  return Settle(tickets, cards::WinningTickets(result.finish, PoolOf(bet)), {}, std::nullopt).hit;
+}
 
 std::optional<double> Tally::HitRate() const {
   if (races == 0) return std::nullopt;
@@ -92,23 +123,13 @@ Backtest::Backtest(BacktestOptions options) : options_(options) {
 
 void Backtest::Add(const RaceAdvice& advice, const cards::RaceResult& result) {
   const long race = ++figures_.races;
-  std::vector<int> runners;
-  for (const int post : advice.posts) {
-    if (std::find(result.scratched.begin(), result.scratched.end(), post) ==
-        result.scratched.end()) {
-      runners.push_back(post);
-    }
-  }
+  const std::vector<int> runners = RunnersOf(advice, result);
   const int dogs = static_cast<int>(runners.size());
   const int favourite = FavouriteOf(advice, runners);
   if (favourite == 0) ++figures_.without_odds;
   for (std::size_t i = 0; i < std::size(kBets); ++i) {
     const Bet bet = kBets[i];
-    if (!Made(bet, advice)) continue;
-    const int key = bet == Bet::Favourite ? favourite : advice.top;
-    if (key == 0) continue;
-    const std::vector<cards::Ticket> tickets = TicketsOf(bet, key, advice.box, runners);
-    // Every ticket refunded: no bet.
+    const std::vector<cards::Ticket> tickets = BoughtTickets(bet, advice, runners, favourite);
     if (tickets.empty()) continue;
     const cards::Payoff pool = PoolOf(bet);
     const std::size_t pool_index = static_cast<std::size_t>(pool);

@@ -69,6 +69,9 @@ struct BacktestFigures {
 bool Made(Bet bet, const RaceAdvice& advice);
 // The runner with the lowest odds, the lower post on a tie; 0 where a runner has none.
 int FavouriteOf(const RaceAdvice& advice, std::span<const int> runners);
+// Whether the bet hit in the race, as the backtest counts it; none where it was no bet there
+// (not made, or every ticket refunded).
+std::optional<bool> HitOf(Bet bet, const RaceAdvice& advice, const cards::RaceResult& result);
 
 struct BacktestOptions {
   bool stake_impact = false;  // the user's tickets added to the pools (their sizes given)

@@ -16,6 +16,7 @@
 #include "screen/console_calls.h"
 #include "screen/placement.h"
 #include "shell/failed_save.h"
+#include "shell/save_race.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void SettleDataInMemory() {
                  "Save to disk?")) {
     NoticeBox("Saving to disk...");
     // After a failed save the unsaved race is not offered for clearing: the screens show it.
-    if (SaveOrAlert(SaveRaceDogs) && !KeepOldData()) ClearAll();
+    if (SaveOrAlert(SaveRace) && !KeepOldData()) ClearAll();
     return;
   }
   if (!KeepOldData()) {

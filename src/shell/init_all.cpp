@@ -12,6 +12,7 @@
 #include "screen/placement.h"
 #include "shell/enter_data.h"
 #include "shell/main_menu.h"
+#include "shell/save_race.h"
 #include "shell/screen_images.h"
 
 void InitAll() {
@@ -57,4 +58,5 @@ void DisposeAll() {
   ResetEach(PPLabels);
   ResetEach(PPFields);
   ResetEach(MenuButtons);
+  ForgetArchive();
 }

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "predict_screens/predict.h"
 #include "shell/enter_data.h"
+#include "shell/save_race.h"
 #include "tracks/track_records.h"
 
 MenuActions DefaultMenuActions() {
@@ -19,7 +20,7 @@ MenuActions DefaultMenuActions() {
     assert(RaceInfoFormShows(TheRace.Header));
     Predict(TheRace, TrackRecords(platform::Current().files), TheRunFlags);
   };
-  actions.SaveRaceDogs = SaveRaceDogs;
+  actions.SaveRaceDogs = SaveRace;
   actions.ClearRaceData = ClearRaceData;
   actions.ClearEntryForms = ClearEntryForms;
   return actions;

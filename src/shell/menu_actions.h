@@ -7,7 +7,7 @@
 struct MenuActions {
   std::function<void()> EnterData;
   std::function<void()> Predict;
-  std::function<void()> SaveRaceDogs;  // sets TheRunFlags.DataSaved before it writes
+  std::function<void()> SaveRaceDogs;  // the race and its dogs; sets TheRunFlags.DataSaved first
   std::function<void()> ClearRaceData;
   std::function<void()> ClearEntryForms;
 };

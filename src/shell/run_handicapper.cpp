@@ -1,6 +1,6 @@
 #include "shell/run_handicapper.h"
 
-#include "dogdb/dog_database.h"
+#include "archive/race_archive.h"
 #include "entry/run_state.h"
 #include "platform/heap_usage.h"
 #include "screen/boxes.h"
@@ -81,7 +81,7 @@ int RunHandicapper(platform::Platform& platform, const MenuActions& actions) {
     }
     // A save a failure, a kill or a power cut cut short is undone or finished before anything
     // reads the dog files.
-    const files::Recovery recovery = dogdb::RecoverDogFiles(platform::Current().files);
+    const files::Recovery recovery = archive::RecoverDataFiles(platform::Current().files);
     MemoryFigures memory{};
     memory.early = platform::FreeMemory();
     // A run stopped by a run-time error skips the exit's teardown; what InitAll built goes

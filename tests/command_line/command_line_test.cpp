@@ -55,10 +55,10 @@ TEST(CommandLine, EachOptionOfEachProgram) {
       // The subcommands are on the same parser: listed in the help, each with its own usage.
       {"handicapper", {"--help"}, 0, Stream::kOut, "Greyhound race handicapper", "Subcommands:\n  predict "},
       {"handicapper", {"predict", "--help"}, 0, Stream::kOut, "The picks of every race of the card", "Usage: handicapper predict [OPTIONS] CARD"},
-      {"handicapper", {"backtest", "-h"}, 0, Stream::kOut, "How the picks did", "Usage: handicapper backtest [OPTIONS] CARD RESULTS"},
+      {"handicapper", {"backtest", "-h"}, 0, Stream::kOut, "How the picks did", "Usage: handicapper backtest [OPTIONS] [CARD] [RESULTS]"},
       {"handicapper", {"export", "--help"}, 0, Stream::kOut, "The dog database as a card", "--dir DIR"},
       {"handicapper", {"predict"}, 2, Stream::kErr, "handicapper: CARD is required", "Try 'handicapper predict --help'."},
-      {"handicapper", {"backtest", "card.csv"}, 2, Stream::kErr, "handicapper: RESULTS is required", "Try 'handicapper backtest --help'."},
+      {"handicapper", {"backtest", "card.csv"}, 2, Stream::kErr, "handicapper: backtest: give CARD and RESULTS both, or neither for the data directory's own RACES.CSV and RESULTS.CSV", "Try 'handicapper backtest --help'."},
       {"handicapper", {"import", "a.csv", "--frobnicate"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --frobnicate", "Try 'handicapper import --help'."},
       {"handicapper", {"export", "a", "b"}, 2, Stream::kErr, "handicapper: The following argument was not expected: b", "Try 'handicapper export --help'."},
       {"handicapper", {"predict", "a.csv", "--version"}, 2, Stream::kErr, "handicapper: The following argument was not expected: --version", "Try 'handicapper predict --help'."},

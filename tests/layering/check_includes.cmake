@@ -15,7 +15,7 @@ get_filename_component(SOURCE ${SOURCE} ABSOLUTE)
 include(${TABLE})
 
 # The engine takes values and returns values: it draws nothing, whatever its links say.
-set(engine race tracks dogdb handicap cards reports)
+set(engine race tracks dogdb handicap cards reports archive)
 set(screens platform screen fields entry predict_screens shell recordbook)
 
 # Everything a library may include: itself and what it uses, over and over.

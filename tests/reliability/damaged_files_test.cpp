@@ -1,8 +1,9 @@
 // Damaged data files, made by byte surgery on a database and a track file the program wrote
 // itself. Each case names the file, the damage and what the user does, and fixes the outcome in
 // advance: the run goes on as designed, or it stops with its run-time error and the report of
-// it. No case crashes or hangs, no file appears or vanishes, and no file changes that the action
-// has no business writing: a damaged index never makes DOGINFO.DAT grow.
+// it. No case crashes or hangs, no file appears or vanishes (but the archive of a save), and no
+// file changes that the action has no business writing: a damaged index never makes DOGINFO.DAT
+// grow.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -415,10 +416,24 @@ void RunCase(const Case& c) {
     }
   }
 
-  // No file came or went; only what the action writes changed.
-  const auto after = Listing(run.dir.path());
-  ASSERT_EQ(Names(after), Names(before));
+  // No file came or went but the archive a save makes; only what the action writes changed.
+  auto after = Listing(run.dir.path());
   const bool saved_normally = c.action == Action::kSave && status == 0;
+  if (c.action == Action::kSave && after.contains("RACES.CSV")) {
+    const bool saved = saved_normally && !expected.save_fails;
+    // It holds the race once the save went through, and nothing where it failed: the save
+    // stopped before a byte of the change was written, or took it back.
+    const std::string archive = FileBytes(run.dir.path() / "RACES.CSV");
+    if (saved) {
+      EXPECT_TRUE(archive.starts_with("race,date,") &&
+                  archive.find("\r\n") + 2 < archive.size())
+          << "no race after the header: " << archive;
+    } else {
+      EXPECT_EQ(archive, "");
+    }
+    after.erase("RACES.CSV");
+  }
+  ASSERT_EQ(Names(after), Names(before));
   const bool rewrote_track = c.action == Action::kRecordbook && status == 0;
   for (const auto& [name, state] : before) {
     SCOPED_TRACE(name);

@@ -1,8 +1,10 @@
 // The save of the real handicapper with one of its file operations failed or cut short by a kill:
-// every write, flush and rename it makes, one at a time. Whatever fails, the dog database stays
-// whole: the index is the old one or the new one, every dog it had is still found with its old
-// or its new record. An error leaves no dogindex.tmp behind, is shown in an alert, and the race
-// stays in memory unsaved, so that saving it again makes what a clean save makes. Then what
+// every write, flush and rename it makes, one at a time, the archive's among them (appending the
+// race, or rewriting the archive where the race was saved before). Whatever fails, the dog
+// database stays whole: the index is the old one or the new one, every dog it had is still found
+// with its old or its new record; the archive is the old one or the new one. An error leaves no
+// dogindex.tmp or races.tmp behind, is shown in an alert, and the race stays in memory unsaved,
+// so that saving it again makes what a clean save makes. Then what
 // stands in a save's way: a link or a directory at dogindex.tmp, a DOGINFO.DAT shorter than its
 // index, and another program working in the same data directory.
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/archive_rows.h"
 #include "data_layout/data_layout.h"
 #include "dogdb/dog_database.h"
 #include "entry/race_in_memory.h"
@@ -319,11 +322,39 @@ void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal
   run.Send(KeyScript().Type("y").Then(ExitKeys()).Xterm());
 }
 
-fs::path FreshDataDirectory(const testing_support::TempDir& place) {
+// ---- The archive before the save ----------------------------------------------------------
+
+// The race typed is 12/22/26 E SO 5. The archive holds a race saved before it and, for a save
+// that replaces, an earlier version of this one, which the save puts in its place.
+constexpr char kTypedRace[] = "12/22/26 E SO 5";
+
+std::string ArchiveBefore(bool replacing) {
+  Race other = testing_support::SampleRaceValue();
+  other.Header.Date = "12/21/26";
+  other.Header.RaceNumber = "1";
+  std::string archive = archive::ArchiveHeader();
+  if (replacing) {
+    Race earlier = testing_support::SampleRaceValue();
+    earlier.Dogs[3].Starts = "2";
+    archive += archive::ArchiveRows(kTypedRace, earlier, {});
+  }
+  return archive + archive::ArchiveRows("12/21/26 E SO 1", other, {});
+}
+
+std::string ArchiveIn(const fs::path& directory) { return FileBytes(directory / "RACES.CSV"); }
+
+void ExpectArchive(const fs::path& directory, const std::string& expected, const char* which) {
+  EXPECT_TRUE(ArchiveIn(directory) == expected) << "RACES.CSV is not the " << which << " file:\n"
+                                                << ArchiveIn(directory);
+  EXPECT_FALSE(HasFileIgnoringCase(directory, "races.tmp")) << "races.tmp left behind";
+}
+
+fs::path FreshDataDirectory(const testing_support::TempDir& place, bool replacing = false) {
   const fs::path directory = fs::canonical(place.path());
   if (!data_layout::LayOutDataDirectory(directory.string())) ADD_FAILURE() << "no data directory";
   PutFile(directory / "DOGINFO.DAT", Before().info);
   PutFile(directory / "DOGINDEX.DAT", Before().index);
+  PutFile(directory / "RACES.CSV", ArchiveBefore(replacing));
   return directory;
 }
 
@@ -331,26 +362,29 @@ fs::path FreshDataDirectory(const testing_support::TempDir& place) {
 struct CleanSave {
   RunResult run;
   Database after;
+  std::string archive;
 };
 
 CleanSave SaveCleanly(const std::string& strace, const fs::path& directory, const Trace& trace,
                       bool with_new_dog = true) {
   CleanSave save{RunTraced(strace, HANDICAPPER_PATH, directory, trace, Fault::None(),
                            with_new_dog ? TypeTheRace : TypeTheKnownDogs),
-                 {}};
+                 {}, {}};
   EXPECT_TRUE(save.run.Exited(0)) << save.run.DescribeStatus() << "\n" << save.run.errors;
   EXPECT_EQ(save.run.errors, "");
   ExpectTerminalRestored(save.run);
   save.after = {FileBytes(directory / "DOGINFO.DAT"), FileBytes(directory / "DOGINDEX.DAT")};
+  save.archive = ArchiveIn(directory);
   return save;
 }
 
 // ---- The order of the save -----------------------------------------------------------------
 
 // Each step is on disk before the next relies on it: the names of the journal and of the new
-// index, then the journal, before any record is written; the records before any index names
-// them; the new index before it takes the old one's name, and that name before the save is
-// done. A missing flush loses nothing when only the program dies, so only the order shows it.
+// index, then the journal, before any record is written; the race's rows in the archive, whose
+// size the journal holds, before the dogs' records; the records before any index names them;
+// the new index before it takes the old one's name, and that name before the save is done. A
+// missing flush loses nothing when only the program dies, so only the order shows it.
 class SaveOrder : public StraceTest {};
 
 const char kOrderCalls[] = "pwrite64,write,fsync,fdatasync,rename,renameat,renameat2";
@@ -383,8 +417,9 @@ TEST_F(SaveOrder, FlushesEachStepBeforeTheNext) {
 
   const std::vector<std::string> expected = {
       "write dogindex.tmp", "flush .",           "write changes.jnl",
-      "flush changes.jnl", "write DOGINFO.DAT", "flush DOGINFO.DAT",
-      "flush dogindex.tmp", "rename dogindex.tmp", "flush .",
+      "flush changes.jnl",  "write RACES.CSV",   "flush RACES.CSV",
+      "write DOGINFO.DAT",  "flush DOGINFO.DAT", "flush dogindex.tmp",
+      "rename dogindex.tmp", "flush .",
   };
   EXPECT_EQ(StepsOf(save.run, directory), expected) << save.run.log;
 }
@@ -397,8 +432,8 @@ TEST_F(SaveOrder, ARaceOfKnownDogsWritesAndFlushesTheJournalAndTheirRecordsOnly)
   const CleanSave save = SaveCleanly(strace_, directory, Trace{kOrderCalls, {}}, false);
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, false));
   EXPECT_EQ(StepsOf(save.run, directory),
-            (std::vector<std::string>{"flush .", "write changes.jnl",
-                                      "flush changes.jnl", "write DOGINFO.DAT",
+            (std::vector<std::string>{"flush .", "write changes.jnl", "flush changes.jnl",
+                                      "write RACES.CSV", "flush RACES.CSV", "write DOGINFO.DAT",
                                       "flush DOGINFO.DAT", "flush ."}))
       << save.run.log;
 }
@@ -412,13 +447,46 @@ std::string Capitals(std::string text) {
 }
 
 // The calls the save makes, on the files it makes them on.
-const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl"}};
+const Calls kWrites{"pwrite64,write", {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl", "RACES.CSV"}};
 const Calls kFlushes{"fsync,fdatasync,sync_file_range",
-                     {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl", "."}};
+                     {"DOGINFO.DAT", "dogindex.tmp", "changes.jnl", "RACES.CSV", "."}};
 const Calls kOwners{"fchown", {"dogindex.tmp"}};
 const Calls kModes{"fchmod", {"dogindex.tmp"}};
 const Calls kRenames{"rename,renameat,renameat2", {}};  // a path does not match a rename onto it
 const RewriteCalls kSaveCalls{kWrites, kFlushes, kOwners, kModes, kRenames};
+
+// A save that replaces the race in the archive rewrites it through races.tmp first: its writes,
+// its flush, its owner and mode, its rename (the save's only one, its dogs all known) and the
+// directory's flushes, the one after the rename and the dogs' after it.
+const Calls kArchiveWrites{"pwrite64,write", {"races.tmp"}};
+const Calls kArchiveFlushes{"fsync,fdatasync,sync_file_range", {"races.tmp", "."}};
+const Calls kArchiveOwners{"fchown", {"races.tmp"}};
+const Calls kArchiveModes{"fchmod", {"races.tmp"}};
+const RewriteCalls kReplacingCalls{kArchiveWrites, kArchiveFlushes, kArchiveOwners, kArchiveModes,
+                                   kRenames};
+
+// A save the tables fail: the race typed (with a new dog, or of known dogs only), whether the
+// archive holds an earlier version of it, and the calls of the table's flushes.
+struct Scenario {
+  bool with_new_dog;
+  bool replacing;
+  const Calls* flushes;
+};
+
+// Whether the fault finds the archive new: the race is in it once the archive's own change is
+// done, its flush after an append (a later failure leaves it there) or the rename after a
+// rewrite. A kill after an append leaves the journal, whose recovery takes the race back with the
+// rest of the change unless that was made. The calls of a kind come in the order of the save.
+bool ArchiveNewAt(const Scenario& scenario, const FaultCase& fault_case,
+                  const std::vector<std::string>& targets, int n, bool made) {
+  if (scenario.replacing) return fault_case.calls == scenario.flushes && n >= 2;
+  if (made || fault_case.kind == Fault::Kind::kKill) return made;
+  if (fault_case.calls == &kOwners || fault_case.calls == &kModes || fault_case.calls == &kRenames) {
+    return true;
+  }
+  return std::any_of(targets.begin(), targets.begin() + (n - 1),
+                     [](const std::string& target) { return target.ends_with(" RACES.CSV"); });
+}
 
 // The race typed and saved, once made (its last step, the directory's flush, failed): the alert
 // says so, and the race counts as saved, so the exit asks nothing.
@@ -439,34 +507,40 @@ void TypeTheRaceSavedUnconfirmed(PtyRun& run, const std::function<void(const Ter
 // call of all is the directory's flush after its commit point (the rename, or the journal's
 // removal for a race of known dogs): a fault there finds the change made; anywhere else the
 // database is the old one, byte for byte, at the alert or after the next program's recovery.
-void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool with_new_dog) {
+void FailEveryCall(const std::string& strace, const FaultCase& fault_case, const Scenario& scenario) {
+  const bool with_new_dog = scenario.with_new_dog;
   const std::string calls = fault_case.calls->calls;
   const auto type_the_race = with_new_dog ? TypeTheRace : TypeTheKnownDogs;
 
   // The calls there are to fail, from a clean run traced the same way.
   testing_support::TempDir clean_place;
-  const fs::path clean = FreshDataDirectory(clean_place);
+  const fs::path clean = FreshDataDirectory(clean_place, scenario.replacing);
   const CleanSave save =
       SaveCleanly(strace, clean, TraceIn(clean, *fault_case.calls), with_new_dog);
   ASSERT_FALSE(::testing::Test::HasFailure());
   ASSERT_NO_FATAL_FAILURE(ExpectSavedRace(Before(), save.after, with_new_dog));
   ExpectDatabase(clean, save.after, "new");
+  const std::string archive_before = ArchiveBefore(scenario.replacing);
+  ASSERT_NE(save.archive, archive_before);
   const std::vector<std::string> targets = Targets(save.run.log, calls, clean);
   if (targets.empty()) {
     ASSERT_TRUE(fault_case.calls == &kOwners || fault_case.calls == &kModes || !with_new_dog)
         << "the clean save made none of these calls; the log:\n" << save.run.log;
     return;  // a race of known dogs replaces no file
   }
-  const std::vector<std::string> flushes = Targets(save.run.log, kFlushes.calls, clean);
+  const std::vector<std::string> flushes = Targets(save.run.log, scenario.flushes->calls, clean);
   const int last_flush = static_cast<int>(flushes.size());
 
   AtEachCall(fault_case, targets, [&](const Fault& fault, const std::string& target,
                                       const std::string& file) {
     testing_support::TempDir place;
-    const fs::path directory = FreshDataDirectory(place);
-    const bool made = fault_case.calls == &kFlushes && fault.when == last_flush;
+    const fs::path directory = FreshDataDirectory(place, scenario.replacing);
+    const bool made = fault_case.calls == scenario.flushes && fault.when == last_flush;
     const Database& expected = made ? save.after : Before();
     const char* which = made ? "new" : "old";
+    const bool archive_new = ArchiveNewAt(scenario, fault_case, targets, fault.when, made);
+    const std::string& archive = archive_new ? save.archive : archive_before;
+    const char* archive_which = archive_new ? "new" : "old";
     if (fault_case.kind == Fault::Kind::kKill) {
       const RunResult run = RunTraced(strace, HANDICAPPER_PATH, directory,
                                       TraceIn(directory, *fault_case.calls), fault, type_the_race);
@@ -474,6 +548,7 @@ void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool 
       EXPECT_TRUE(run.Killed()) << run.DescribeStatus();
       RunTheNextProgram(directory);
       ExpectDatabase(directory, expected, which);
+      ExpectArchive(directory, archive, archive_which);
       return;
     }
 
@@ -483,6 +558,7 @@ void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool 
       EXPECT_TRUE(terminal.Shows(Capitals(subject) + ": " + fault_case.cause))
           << "the alert does not say " << Capitals(subject) << ": " << fault_case.cause;
       ExpectDatabase(directory, expected, which);
+      ExpectArchive(directory, archive, archive_which);
     };
     const RunResult run = RunTraced(
         strace, HANDICAPPER_PATH, directory, TraceIn(directory, *fault_case.calls), fault,
@@ -494,15 +570,16 @@ void FailEveryCall(const std::string& strace, const FaultCase& fault_case, bool 
     EXPECT_TRUE(run.Exited(0)) << run.DescribeStatus() << "\n" << run.errors;
     EXPECT_EQ(run.errors, "");
     ExpectTerminalRestored(run);
-    // Saved again where it failed, the database is what one clean save makes.
+    // Saved again where it failed, the database and the archive are what one clean save makes.
     ExpectDatabase(directory, save.after, "new");
+    ExpectArchive(directory, save.archive, "new");
   });
 }
 
 class SaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SaveFault, LeavesTheOldDatabaseOrTheNewOneAtEveryCall) {
-  FailEveryCall(strace_, GetParam(), true);
+  FailEveryCall(strace_, GetParam(), {true, false, &kFlushes});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(FaultTable(kSaveCalls)),
@@ -513,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, SaveFault, ::testing::ValuesIn(Fault
 class KnownDogsSaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(KnownDogsSaveFault, LeavesTheOldRecordsOrTheNewOnesAtEveryCall) {
-  FailEveryCall(strace_, GetParam(), false);
+  FailEveryCall(strace_, GetParam(), {false, false, &kFlushes});
 }
 
 // No renames; one error of a write, whose cause only the alert's text tells apart.
@@ -528,6 +605,26 @@ std::vector<FaultCase> KnownDogsFaults() {
 
 INSTANTIATE_TEST_SUITE_P(EachCallOfTheSave, KnownDogsSaveFault,
                          ::testing::ValuesIn(KnownDogsFaults()), CaseName);
+
+// A race saved again (of known dogs, so that the archive's rename is the save's only one): the
+// archive rewritten without its earlier rows fails at each of its calls, and at the directory's
+// flushes after it. Before the rename the archive is the old one, after it the new one; the
+// database is the old one unless the last flush found the dogs' change made.
+class ReplacingSaveFault : public StraceTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ReplacingSaveFault, LeavesTheOldArchiveOrTheNewOneAndTheDatabaseWholeAtEveryCall) {
+  FailEveryCall(strace_, GetParam(), {false, true, &kArchiveFlushes});
+}
+
+// One error of a write, whose cause only the alert's text tells apart.
+std::vector<FaultCase> ReplacingFaults() {
+  std::vector<FaultCase> cases = FaultTable(kReplacingCalls);
+  std::erase_if(cases, [](const FaultCase& c) { return std::string_view(c.name) == "WriteEIO"; });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCallOfTheArchivesRewrite, ReplacingSaveFault,
+                         ::testing::ValuesIn(ReplacingFaults()), CaseName);
 
 // ---- What stands in the save's way ------------------------------------------------------
 

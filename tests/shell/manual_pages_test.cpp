@@ -39,7 +39,8 @@ TEST(ManualPages, RenderWithoutWarningsAndNameEveryOption) {
        {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "TERM", "LANG", "TERM=linux",
         "EXIT STATUS", "LPT1.PRN", "Ctrl+F10", "Shift+F7", "Ctrl+N, Ctrl+Y, Ctrl+D",
         "simulate --races N", "--stake-impact", "score_exact",
-        "fit CARD RESULTS"}},
+        "fit [CARD RESULTS]", "result RACE FIRST SECOND [THIRD]", "--replace", "--races",
+        "--archive", "RACES.CSV", "RESULTS.CSV"}},
       {"recordbook.1", {"--dir DIR", "--help", "--version", "ESCDELAY", "NO_COLOR", "EXIT STATUS"}},
       {"mkdata.1", {"DIRECTORY", "--help", "--version", "EXIT STATUS"}},
   };

@@ -1,0 +1,18 @@
+#include "commands/picks_json.h"
+
+#include <vector>
+
+namespace commands {
+
+nlohmann::json PicksJson(const BetPicks& picks) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const Pick& pick : kPicks) {
+    const std::string& text = picks.*pick.text;
+    list.push_back({{"bet", std::string(reports::BetName(pick.bet))},
+                    {"posts", text == kNoBet ? std::vector<int>{} : reports::PickedPosts(text)},
+                    {"text", text}});
+  }
+  return list;
+}
+
+}  // namespace commands
