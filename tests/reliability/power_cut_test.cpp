@@ -98,10 +98,10 @@ pid_t TracedChild(pid_t strace) {
   return 0;
 }
 
-// The system call a process is held in, by strace, at its entry: its number, or -1 while it
+// The system call a thread is held in, by strace, at its entry: its number, or -1 while it
 // runs. Held long, it is the call strace delays.
-long HeldIn(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+long ThreadHeldIn(const fs::path& task) {
+  std::ifstream stat(task / "stat");
   std::string line;
   std::getline(stat, line);
   const std::size_t after_name = line.rfind(')');
@@ -109,10 +109,24 @@ long HeldIn(pid_t pid) {
       line[after_name + 2] != 't') {
     return -1;
   }
-  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  std::ifstream call(task / "syscall");
   long number = -1;
   call >> number;
   return number;
+}
+
+// The call one of the process's threads is held in (the one asked for, if any is), or -1: which
+// thread makes a call of the commit can follow how the work fell among the threads.
+long HeldIn(pid_t pid, long wanted) {
+  long held = -1;
+  std::error_code error;
+  for (const fs::directory_entry& task :
+       fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    const long number = ThreadHeldIn(task.path());
+    if (number == wanted) return number;
+    if (number != -1) held = number;
+  }
+  return held;
 }
 
 long SyscallNumber(const std::string& name) {
@@ -207,10 +221,12 @@ class PowerCut : public StraceTest {
     while (std::chrono::steady_clock::now() < give_up && held < 30) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       if (child == 0) child = TracedChild(run.pid());
-      held = child != 0 && HeldIn(child) == SyscallNumber(syscall) ? held + 1 : 0;
+      held = child != 0 && HeldIn(child, SyscallNumber(syscall)) == SyscallNumber(syscall)
+                 ? held + 1
+                 : 0;
     }
     EXPECT_EQ(held, 30) << "the import was never held at the call (" << child << " in "
-                        << (child != 0 ? HeldIn(child) : -2) << ")";
+                        << (child != 0 ? HeldIn(child, SyscallNumber(syscall)) : -2) << ")";
     const fs::path copy = place_.path() / (name + ".img");
     fs::copy_file(image_, copy);
     // strace sleeps out its delay before it looks again: it goes too.

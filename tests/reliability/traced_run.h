@@ -88,6 +88,9 @@ inline std::string FindStrace() {
 class StraceTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // strace counts each thread's calls, and how the import's work is shared among its threads
+    // follows the thread budget: the same budget on every machine gives the same calls to count.
+    setenv("HANDICAPPER_THREADS", "8", 1);
     strace_ = FindStrace();
     if (!strace_.empty()) return;
     const char* ci = std::getenv("CI");
