@@ -233,17 +233,17 @@ void BuildBigDatabase(const fs::path& dir, const std::vector<std::string>& card_
   std::vector<std::pair<std::string, std::int32_t>> names;
   names.reserve(kBigDatabase);
   std::string info;
-  info.reserve(static_cast<std::size_t>(kBigDatabase) * kDogEntryBytes);
-  std::array<std::uint8_t, kDogEntryBytes> image;
+  info.reserve(static_cast<std::size_t>(kBigDatabase) * race::kDogEntryBytes);
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
   for (std::int64_t record = 0; record < kBigDatabase; ++record) {
     const std::size_t known = static_cast<std::size_t>(record) * kKnownEvery;
-    DogEntry dog = BlankDogEntry();
+    race::DogEntry dog = race::BlankDogEntry();
     dog.Name = known < card_names.size()
                    ? card_names[known]
                    : "STORED DOG " + std::to_string(record * 7919 % kBigDatabase);
     dog.Starts = "20";
     dog.Post = "3";
-    EncodeDogEntry(dog, image);
+    race::EncodeDogEntry(dog, image);
     info.append(image.begin(), image.end());
     names.emplace_back(dog.Name.str(), static_cast<std::int32_t>(record));
   }
@@ -297,11 +297,11 @@ void MakeSqlite(const fs::path& path, const std::string& info) {
                  nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO dogs(name, record) VALUES(?, ?)", -1, &insert, nullptr);
-    for (std::size_t at = 0; at < info.size(); at += kDogEntryBytes) {
+    for (std::size_t at = 0; at < info.size(); at += race::kDogEntryBytes) {
       const auto name_length = static_cast<std::size_t>(static_cast<unsigned char>(info[at]));
       sqlite3_bind_text(insert, 1, info.data() + at + 1, static_cast<int>(name_length),
                         SQLITE_STATIC);
-      sqlite3_bind_blob(insert, 2, info.data() + at, kDogEntryBytes, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 2, info.data() + at, race::kDogEntryBytes, SQLITE_STATIC);
       Check(sqlite3_step(insert) == SQLITE_DONE, "sqlite fill");
       sqlite3_reset(insert);
     }
@@ -317,19 +317,19 @@ std::vector<std::pair<std::string, std::string>> CardDogs(const fs::path& dir,
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, dir.string());
   std::vector<std::pair<std::string, std::string>> dogs;
-  std::array<std::uint8_t, kDogEntryBytes> image;
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
   for (const std::string& name : names) {
-    const std::optional<DogEntry> stored = LoadDog(files, name);
+    const std::optional<race::DogEntry> stored = LoadDog(files, name);
     Check(stored.has_value(), "the imported dog " + name);
-    EncodeDogEntry(*stored, image);
+    race::EncodeDogEntry(*stored, image);
     dogs.emplace_back(name, std::string(image.begin(), image.end()));
   }
   return dogs;
 }
 
 // The card's races as the reader hands them over, each race's dogs in slot order.
-std::vector<std::vector<DogEntry>> CardRaces(const fs::path& card) {
-  std::vector<std::vector<DogEntry>> races;
+std::vector<std::vector<race::DogEntry>> CardRaces(const fs::path& card) {
+  std::vector<std::vector<race::DogEntry>> races;
   cards::RefusalReport report(card.string());
   cards::ReadCard(card.string(), report, UnicodeToCp437, [&](const cards::CardRace& c) {
     races.emplace_back(&c.race.Dogs[1], &c.race.Dogs[1] + c.race.DogCount);
@@ -340,7 +340,7 @@ std::vector<std::vector<DogEntry>> CardRaces(const fs::path& card) {
 
 // Import's own parts over races already in memory: opening the batch, Add of every race and
 // Settle (the saves worked out), and Commit, medians of kRuns runs.
-void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::path& dir,
+void ImportPhases(const std::vector<std::vector<race::DogEntry>>& races, const fs::path& dir,
                   const std::function<void()>& reset) {
   std::vector<double> open, add, commit;
   for (int run = 0; run < kRuns; ++run) {
@@ -351,7 +351,7 @@ void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::pat
     const auto start = Clock::now();
     BatchSave batch(files);
     const auto opened = Clock::now();
-    for (const std::vector<DogEntry>& race : races) batch.Add(race);
+    for (const std::vector<race::DogEntry>& race : races) batch.Add(race);
     batch.Settle();
     const auto added = Clock::now();
     batch.Commit();
@@ -367,8 +367,8 @@ void ImportPhases(const std::vector<std::vector<DogEntry>>& races, const fs::pat
 // Import against its floor and SQLite, into the empty database and into the big one.
 void DatabaseRows(const Paths& paths, const bench::BenchCard& card,
                   const std::vector<std::string>& names, bool big, bool phases) {
-  const std::vector<std::vector<DogEntry>> races =
-      phases ? CardRaces(card.path) : std::vector<std::vector<DogEntry>>{};
+  const std::vector<std::vector<race::DogEntry>> races =
+      phases ? CardRaces(card.path) : std::vector<std::vector<race::DogEntry>>{};
   const std::vector<std::int64_t> databases =
       big ? std::vector<std::int64_t>{0, kBigDatabase} : std::vector<std::int64_t>{0};
   for (const std::int64_t stored : databases) {

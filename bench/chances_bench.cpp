@@ -86,10 +86,12 @@ chances::CardTable TableOf(const fs::path& dir) {
 class Rating : public cards::BatchWork {
  public:
   Rating(files::FileSystem& file_system, const std::string& dir, double& sum)
-      : files_(file_system, dir), tracks_(files_, TrackRecords::Reading::kOnce), sum_(sum) {}
+      : files_(file_system, dir),
+        tracks_(files_, tracks::TrackRecords::Reading::kOnce),
+        sum_(sum) {}
   void Race(const cards::CardRace& card) override {
-    const CategoryFigures figures = ComputeCategoryFigures(card.race, tracks_);
-    const DogScoreTable scores = ComputeFinalScores(card.race, figures.Dogs);
+    const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(card.race, tracks_);
+    const handicap::DogScoreTable scores = handicap::ComputeFinalScores(card.race, figures.Dogs);
     for (int slot = 1; slot <= card.race.DogCount; ++slot) batch_ += scores[slot].FinalScore;
   }
   void Deliver() override {
@@ -99,7 +101,7 @@ class Rating : public cards::BatchWork {
 
  private:
   files::DataDirectory files_;
-  TrackRecords tracks_;
+  tracks::TrackRecords tracks_;
   double& sum_;
   double batch_ = 0;
 };

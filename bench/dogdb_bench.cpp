@@ -70,7 +70,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
+using DogImage = std::array<std::uint8_t, race::kDogEntryBytes>;
 
 constexpr std::int64_t kSizes[] = {10'000, 100'000, 1'000'000};
 constexpr std::int64_t kTenMillion = 10'000'000;
@@ -109,8 +109,8 @@ std::string NameOf(std::int64_t i) {
 // A name not in the database, sorting right after NameOf(i).
 std::string NewNameAfter(std::int64_t i) { return NameOf(i) + " II"; }
 
-DogEntry MakeDog(const std::string& name, std::int64_t seed) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry MakeDog(const std::string& name, std::int64_t seed) {
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = name;
   dog.Kennel = std::to_string(10 + seed % 90);
   dog.Starts = std::to_string(10 + seed % 80);
@@ -122,7 +122,7 @@ DogEntry MakeDog(const std::string& name, std::int64_t seed) {
   dog.Sire = "SIRE " + std::to_string(seed % 1000);
   dog.Dam = "DAM " + std::to_string(seed % 997);
   dog.Post = "1";
-  for (PPLine& line : dog.PP) {
+  for (race::PPLine& line : dog.PP) {
     line.RaceDate = "12/15/26";
     line.TrackCode = "SO";
     line.Distance = "1650";
@@ -134,9 +134,9 @@ DogEntry MakeDog(const std::string& name, std::int64_t seed) {
   return dog;
 }
 
-DogImage ImageOf(const DogEntry& dog) {
+DogImage ImageOf(const race::DogEntry& dog) {
   DogImage image;
-  EncodeDogEntry(dog, image);
+  race::EncodeDogEntry(dog, image);
   return image;
 }
 
@@ -236,9 +236,9 @@ class SqliteSession {
     sqlite3_reset(select_.handle);
     return found;
   }
-  void Save(const std::array<DogEntry, kDogSlots>& race) {
+  void Save(const std::array<race::DogEntry, race::kDogSlots>& race) {
     Sql(connection_.db, "BEGIN");
-    for (const DogEntry& dog : race) {
+    for (const race::DogEntry& dog : race) {
       const DogImage image = ImageOf(dog);
       BindText(replace_.handle, 1, dog.Name.view());
       sqlite3_bind_blob(replace_.handle, 2, image.data(), image.size(), SQLITE_TRANSIENT);
@@ -281,7 +281,7 @@ struct Database {
   std::vector<std::int32_t> record_of;  // by name number
   std::vector<std::string> lookups;     // names of stored dogs, in lookup order
   // Nine known dogs; four known and five new ones. Both spread over the index in no order.
-  std::map<RaceKind, std::array<DogEntry, kDogSlots>> races;
+  std::map<RaceKind, std::array<race::DogEntry, race::kDogSlots>> races;
   std::vector<std::string> new_names;
   // Where each race's records go (new dogs at the end) and their bytes.
   std::map<RaceKind, std::vector<std::pair<std::int64_t, DogImage>>> record_writes;
@@ -383,10 +383,10 @@ std::unique_ptr<Database> Build(const fs::path& root, std::int64_t dogs) {
   const auto record = [&](std::int64_t name) {
     return static_cast<std::int64_t>(db->record_of[static_cast<std::size_t>(name)]);
   };
-  for (int slot = 0; slot < kDogSlots; ++slot) {
-    const std::int64_t at = dogs * (2 * slot + 1) / (2 * kDogSlots);
-    DogEntry& known_dog = known[static_cast<std::size_t>(slot)];
-    DogEntry& mixed_dog = mixed[static_cast<std::size_t>(slot)];
+  for (int slot = 0; slot < race::kDogSlots; ++slot) {
+    const std::int64_t at = dogs * (2 * slot + 1) / (2 * race::kDogSlots);
+    race::DogEntry& known_dog = known[static_cast<std::size_t>(slot)];
+    race::DogEntry& mixed_dog = mixed[static_cast<std::size_t>(slot)];
     known_dog = MakeDog(NameOf(at + 1), at + 1);
     known_writes.emplace_back(record(at + 1), ImageOf(known_dog));
     if (slot % 2 == 1) {
@@ -432,9 +432,9 @@ constexpr int kArchiveDogs = 8;
 constexpr int kArchiveRacesADay = 14;
 
 // A race of the archive: a meeting's race, its eight dogs each with six past performances.
-Race ArchiveRace(std::int64_t number) {
-  Race race;
-  race.Header = BlankRaceInfo();
+race::Race ArchiveRace(std::int64_t number) {
+  race::Race race;
+  race.Header = race::BlankRaceInfo();
   const std::int64_t day = number / kArchiveRacesADay;
   const auto two = [](std::int64_t value) {
     return std::string(1, static_cast<char>('0' + value / 10)) + static_cast<char>('0' + value % 10);
@@ -465,7 +465,7 @@ void MakeArchive(Database& db) {
     std::ofstream out(path, std::ios::binary);
     out << archive::ArchiveHeader();
     for (std::int64_t number = 0; number < kArchiveRaces; ++number) {
-      const Race race = ArchiveRace(number);
+      const race::Race race = ArchiveRace(number);
       const std::string name = archive::RaceName(race.Header);
       if (number == 0) db.first_race = name;
       out << archive::ArchiveRows(name, race, {});
@@ -499,7 +499,7 @@ struct Installed {
 // known dogs were written with the bytes they had), the pristine index back in place, and the
 // file system's changes on disk so that no save pays for the previous one.
 void RestoreAfterSave(const Database& db) {
-  Check(::truncate(db.info.c_str(), static_cast<off_t>(db.dogs) * kDogEntryBytes) == 0,
+  Check(::truncate(db.info.c_str(), static_cast<off_t>(db.dogs) * race::kDogEntryBytes) == 0,
         db.info.string());
   Check(::unlink(db.index.c_str()) == 0 && ::link(db.kept_index.c_str(), db.index.c_str()) == 0,
         db.index.string());
@@ -545,7 +545,7 @@ class MappedIndex {
         std::int32_t at;
         std::memcpy(&at, entry + 18, sizeof at);  // little-endian, as this machine is
         return ::pread(info_, record.data(), record.size(),
-                       static_cast<off_t>(at) * static_cast<off_t>(kDogEntryBytes)) ==
+                       static_cast<off_t>(at) * static_cast<off_t>(race::kDogEntryBytes)) ==
                static_cast<ssize_t>(record.size());
       }
       if (order < 0) {
@@ -567,7 +567,7 @@ class MappedIndex {
 void WriteRecordsDurably(const Database& db, int info, RaceKind race) {
   for (const auto& [position, image] : db.record_writes.at(race)) {
     Check(::pwrite(info, image.data(), image.size(),
-                   static_cast<off_t>(position) * static_cast<off_t>(kDogEntryBytes)) ==
+                   static_cast<off_t>(position) * static_cast<off_t>(race::kDogEntryBytes)) ==
               static_cast<ssize_t>(image.size()),
           db.info.string());
   }
@@ -640,8 +640,9 @@ void SaveProject(benchmark::State& state, Lazy* lazy, RaceKind race) {
   Installed installed(*db.directory);
   const auto& dogs = db.races.at(race);
   TimeSaves(state, db, [&] {
-    for (int slot = 1; slot <= kDogSlots; ++slot) TheRace.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
-    TheRace.DogCount = kDogSlots;
+    for (int slot = 1; slot <= race::kDogSlots; ++slot)
+      TheRace.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
+    TheRace.DogCount = race::kDogSlots;
     SaveRaceDogs();
   });
 }
@@ -669,10 +670,11 @@ void SaveWithArchive(benchmark::State& state, Lazy* lazy, RaceKind race) {
   Database& db = lazy->Get();
   MakeArchive(db);
   const auto& dogs = db.races.at(race);
-  Race saved;
+  race::Race saved;
   saved.Header = ArchiveRace(0).Header;
-  saved.DogCount = kDogSlots;
-  for (int slot = 1; slot <= kDogSlots; ++slot) saved.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
+  saved.DogCount = race::kDogSlots;
+  for (int slot = 1; slot <= race::kDogSlots; ++slot)
+    saved.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
   TimeSaves(state, db, [&] {
     const std::string name = "SAVED " + std::to_string(++db.saves_appended);
     archive::SaveRace(*db.directory, db.archive_names, {name, saved});
@@ -684,7 +686,7 @@ void SaveWithArchive(benchmark::State& state, Lazy* lazy, RaceKind race) {
 void SaveReplacing(benchmark::State& state, Lazy* lazy) {
   Database& db = lazy->Get();
   MakeArchive(db);
-  Race saved = ArchiveRace(0);
+  race::Race saved = ArchiveRace(0);
   const auto& dogs = db.races.at(RaceKind::kKnown);
   for (int slot = 1; slot <= kArchiveDogs; ++slot) saved.Dogs[slot] = dogs[static_cast<std::size_t>(slot - 1)];
   TimeSaves(state, db, [&] { archive::SaveRace(*db.directory, db.archive_names, {db.first_race, saved}); });

@@ -28,33 +28,34 @@ struct Read {
 };
 
 template <typename Record, std::size_t N>
-void CheckTexts(const std::array<Column<Record>, N>& schema, const Record& record) {
-  for (const Column<Record>& column : schema) FUZZ_CHECK(column.get(record).size() <= column.capacity);
+void CheckTexts(const std::array<race::Column<Record>, N>& schema, const Record& record) {
+  for (const race::Column<Record>& column : schema)
+    FUZZ_CHECK(column.get(record).size() <= column.capacity);
 }
 
 void CheckRace(const cards::CardRace& card, bool race_columns) {
-  const Race& race = card.race;
-  FUZZ_CHECK(race.DogCount >= 1 && race.DogCount <= kDogSlots);
+  const race::Race& race = card.race;
+  FUZZ_CHECK(race.DogCount >= 1 && race.DogCount <= race::kDogSlots);
   if (race_columns) {
-    FUZZ_CHECK(IsDogCountInRange(race.DogCount));
+    FUZZ_CHECK(race::IsDogCountInRange(race.DogCount));
     FUZZ_CHECK(race.Header.DogCountText.view() == std::to_string(race.DogCount));
-    FUZZ_CHECK(IsRecordInRange(race.TrackRecordValue));
-    FUZZ_CHECK(IsRaceDate(race.Header.Date) && IsTimeCode(race.Header.TimeCode));
+    FUZZ_CHECK(race::IsRecordInRange(race.TrackRecordValue));
+    FUZZ_CHECK(race::IsRaceDate(race.Header.Date) && IsTimeCode(race.Header.TimeCode));
   } else {
     FUZZ_CHECK(race.DogCount == 1);
   }
-  CheckTexts(kRaceHeaderSchema, race.Header);
+  CheckTexts(race::kRaceHeaderSchema, race.Header);
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const DogEntry& dog = race.Dogs[slot];
+    const race::DogEntry& dog = race.Dogs[slot];
     if (race_columns) {
       // Posts 1 to 9, rising.
       FUZZ_CHECK(dog.Post.size() == 1 && dog.Post[0] >= '1' && dog.Post[0] <= '9');
       if (slot > 1) FUZZ_CHECK(race.Dogs[slot - 1].Post.view() < dog.Post.view());
     }
-    FUZZ_CHECK(HasDogName(dog.Name));
-    FUZZ_CHECK(StartsCoverPlacings(dog.Starts, dog.Wins, dog.Places, dog.Shows));
-    CheckTexts(kDogIdentitySchema, dog);
-    for (const PPLine& line : dog.PP) CheckTexts(kPPLineSchema, line);
+    FUZZ_CHECK(race::HasDogName(dog.Name));
+    FUZZ_CHECK(race::StartsCoverPlacings(dog.Starts, dog.Wins, dog.Places, dog.Shows));
+    CheckTexts(race::kDogIdentitySchema, dog);
+    for (const race::PPLine& line : dog.PP) CheckTexts(race::kPPLineSchema, line);
   }
 }
 
@@ -63,7 +64,7 @@ std::string Describe(const cards::CardRace& card) {
   for (int slot = 1; slot <= card.race.DogCount; ++slot) {
     text += '|';
     text += card.race.Dogs[slot].Name.view();
-    for (const PPLine& line : card.race.Dogs[slot].PP) text += line.RaceDate.view();
+    for (const race::PPLine& line : card.race.Dogs[slot].PP) text += line.RaceDate.view();
   }
   return text;
 }

@@ -102,14 +102,15 @@ std::string ChooseName(FuzzedDataProvider& input, const std::vector<DogIndexEntr
 }
 
 // The record at `number`, when the file holds it and a save could have written it.
-std::optional<DogEntry> Record(const Bytes& info, std::int32_t number) {
-  if (number < 0 || static_cast<std::size_t>(number) >= info.size() / kDogEntryBytes) {
+std::optional<race::DogEntry> Record(const Bytes& info, std::int32_t number) {
+  if (number < 0 || static_cast<std::size_t>(number) >= info.size() / race::kDogEntryBytes) {
     return std::nullopt;
   }
-  const auto image =
-      std::span(info).subspan(static_cast<std::size_t>(number) * kDogEntryBytes).first<kDogEntryBytes>();
-  if (!DogEntryLengthsFit(image)) return std::nullopt;
-  return DecodeDogEntry(image);
+  const auto image = std::span(info)
+                         .subspan(static_cast<std::size_t>(number) * race::kDogEntryBytes)
+                         .first<race::kDogEntryBytes>();
+  if (!race::DogEntryLengthsFit(image)) return std::nullopt;
+  return race::DecodeDogEntry(image);
 }
 
 // No two names share a record, as in an index the saves made (a "dupe" entry may share the
@@ -165,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool strictly_ordered = InNameOrder(entries, true);
   const bool one_record_per_name = OneRecordPerName(entries);
   const std::string wanted = ChooseName(input, entries);
-  const auto slot = input.ConsumeIntegralInRange<std::int16_t>(1, kDogSlots);
-  std::array<std::string, kDogSlots> saved;
-  const auto count = input.ConsumeIntegralInRange<std::int16_t>(0, kDogSlots);
+  const auto slot = input.ConsumeIntegralInRange<std::int16_t>(1, race::kDogSlots);
+  std::array<std::string, race::kDogSlots> saved;
+  const auto count = input.ConsumeIntegralInRange<std::int16_t>(0, race::kDogSlots);
   for (int i = 0; i < count; ++i) saved[static_cast<std::size_t>(i)] = ChooseName(input, entries);
   const Bytes info = input.ConsumeRemainingBytes<std::uint8_t>();
   directory.Write("DOGINDEX.DAT", index);
@@ -180,9 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ordered && HasName(entries, wanted)) FUZZ_CHECK(found.has_value());
 
   // The load.
-  TheRace.Dogs[slot] = BlankDogEntry();
-  const DogEntry before = TheRace.Dogs[slot];
-  const std::optional<DogEntry> stored = found ? Record(info, found->RecordNumber) : std::nullopt;
+  TheRace.Dogs[slot] = race::BlankDogEntry();
+  const race::DogEntry before = TheRace.Dogs[slot];
+  const std::optional<race::DogEntry> stored =
+      found ? Record(info, found->RecordNumber) : std::nullopt;
   try {
     const bool loaded = LoadDogByName(wanted, slot);
     FUZZ_CHECK(loaded == found.has_value());
@@ -196,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The save.
   TheRace.DogCount = count;
   for (int i = 1; i <= count; ++i) {
-    TheRace.Dogs[i] = BlankDogEntry();
+    TheRace.Dogs[i] = race::BlankDogEntry();
     TheRace.Dogs[i].Name = saved[static_cast<std::size_t>(i - 1)];
   }
   TheRunFlags.DataSaved = false;
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == kDupeName) continue;
     const std::optional<DogIndexEntry> entry = FindDogIndexEntry(machine.files, name);
     FUZZ_CHECK(entry.has_value());
-    const std::optional<DogEntry> record = Record(new_info, entry->RecordNumber);
+    const std::optional<race::DogEntry> record = Record(new_info, entry->RecordNumber);
     FUZZ_CHECK(record.has_value());
     FUZZ_CHECK(record->Name == name);
   }

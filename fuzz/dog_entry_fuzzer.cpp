@@ -11,7 +11,7 @@
 
 namespace {
 
-using Image = std::array<std::uint8_t, kDogEntryBytes>;
+using Image = std::array<std::uint8_t, race::kDogEntryBytes>;
 
 // The capacity of the text whose length byte is at each offset, 0 for the other bytes: an image
 // of 0xFF bytes comes back with exactly its length bytes cut.
@@ -19,7 +19,7 @@ Image LengthCapacities() {
   Image ones;
   ones.fill(0xFF);
   Image written{};
-  EncodeDogEntry(DecodeDogEntry(ones), written);
+  race::EncodeDogEntry(race::DecodeDogEntry(ones), written);
   Image capacities{};
   for (std::size_t i = 0; i < written.size(); ++i) {
     if (written[i] != 0xFF) capacities[i] = written[i];
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Image image{};  // a short input is padded with zeros
   std::copy_n(data, std::min(size, image.size()), image.begin());
 
-  const DogEntry dog = DecodeDogEntry(image);
+  const race::DogEntry dog = race::DecodeDogEntry(image);
   Image written{};
-  EncodeDogEntry(dog, written);
-  FUZZ_CHECK(DecodeDogEntry(written) == dog);
+  race::EncodeDogEntry(dog, written);
+  FUZZ_CHECK(race::DecodeDogEntry(written) == dog);
   for (std::size_t i = 0; i < image.size(); ++i) {
     const std::uint8_t expected =
         capacities[i] != 0 ? std::min(image[i], capacities[i]) : image[i];

@@ -58,15 +58,15 @@ constexpr SampleDog kSampleDogs[] = {
         "30.28", "03.60", "C", "UP IN TIME", "I"}}}},
 };
 
-DogEntry SampleDogEntry(const SampleDog& sample, int slot) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry SampleDogEntry(const SampleDog& sample, int slot) {
+  race::DogEntry dog = race::BlankDogEntry();
   const auto& id = sample.identity;
   dog.Name = id[0], dog.Kennel = id[1], dog.Starts = id[2], dog.Wins = id[3], dog.Places = id[4];
   dog.Shows = id[5], dog.Sex = id[6], dog.Whelp = id[7], dog.Sire = id[8], dog.Dam = id[9];
   dog.Post = std::string(1, static_cast<char>('0' + slot));
   for (std::size_t k = 0; k < sample.lines.size(); ++k) {
     const auto& f = sample.lines[k];
-    PPLine& line = dog.PP[k];
+    race::PPLine& line = dog.PP[k];
     line.RaceDate = f[0], line.TimeCode = f[1], line.TrackCode = f[2], line.Distance = f[3];
     line.WinnerTime = f[4], line.Weight = f[5], line.PostPosition = f[6], line.OffCall = f[7];
     line.EighthCall = f[8], line.EighthLengths = f[9], line.StretchCall = f[10];
@@ -79,8 +79,8 @@ DogEntry SampleDogEntry(const SampleDog& sample, int slot) {
 
 // The race in memory as a fresh start has it, so each run depends on its input alone.
 void ClearRace() {
-  TheRace.Header = RaceHeader{};
-  TheRace.Dogs = DogSlots{};
+  TheRace.Header = race::RaceHeader{};
+  TheRace.Dogs = race::DogSlots{};
   TheRace.TrackRecordValue = 0;
   TheRace.DogCount = 0;
   TheRace.CurrentDog = 0;
@@ -94,11 +94,12 @@ fuzzing::Files SampleFiles(const fuzzing::ScratchDirectory& scratch) {
     fuzzing::HeadlessMachine machine(layout.string());
     StartToolkit();
     for (const SampleTrack& track : kSampleTracks) {
-      std::array<Text<4>, kTrackRecordEntries> distances{};
-      std::array<Text<5>, kTrackRecordEntries> records{};
+      std::array<Text<4>, tracks::kTrackRecordEntries> distances{};
+      std::array<Text<5>, tracks::kTrackRecordEntries> records{};
       std::copy(track.distances.begin(), track.distances.end(), distances.begin());
       std::copy(track.records.begin(), track.records.end(), records.begin());
-      TrackRecords(machine.files).Write(LookupTrackNumber(track.code), distances, records);
+      tracks::TrackRecords(machine.files)
+          .Write(tracks::LookupTrackNumber(track.code), distances, records);
     }
     int slot = 0;
     for (const SampleDog& sample : kSampleDogs) {

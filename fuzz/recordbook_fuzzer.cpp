@@ -27,7 +27,7 @@ bool ChangedOneRecordAtMost(const fuzzing::Bytes& before, const fuzzing::Bytes& 
   if (first == before.size()) return true;
   std::size_t last = before.size() - 1;
   while (before[last] == after[last]) --last;
-  return first / kTrackRecordSetBytes == last / kTrackRecordSetBytes;
+  return first / tracks::kTrackRecordSetBytes == last / tracks::kTrackRecordSetBytes;
 }
 
 }  // namespace

@@ -17,17 +17,18 @@
 
 namespace {
 
-using Image = std::array<std::uint8_t, kTrackRecordSetBytes>;
+using Image = std::array<std::uint8_t, tracks::kTrackRecordSetBytes>;
 
 void CheckImage(const Image& image) {
-  const TrackRecordSet set = DecodeTrackRecordSet(image);
+  const tracks::TrackRecordSet set = tracks::DecodeTrackRecordSet(image);
   Image written{};
-  EncodeTrackRecordSet(set, written);
-  FUZZ_CHECK(DecodeTrackRecordSet(written) == set);
+  tracks::EncodeTrackRecordSet(set, written);
+  FUZZ_CHECK(tracks::DecodeTrackRecordSet(written) == set);
   for (std::size_t i = 0; i < image.size(); ++i) {
-    const bool length_byte = i % TrackRecordEntry::kBytes == 0;
+    const bool length_byte = i % tracks::TrackRecordEntry::kBytes == 0;
     const std::uint8_t expected =
-        length_byte ? std::min<std::uint8_t>(image[i], TrackRecordEntry::kCapacity) : image[i];
+        length_byte ? std::min<std::uint8_t>(image[i], tracks::TrackRecordEntry::kCapacity)
+                    : image[i];
     FUZZ_CHECK(written[i] == expected);
   }
 }
@@ -35,7 +36,7 @@ void CheckImage(const Image& image) {
 // Whether track `track` (from 1) lies wholly inside a file of `size` bytes.
 bool Holds(std::size_t size, std::int16_t track) {
   return static_cast<std::int64_t>(size) >=
-         static_cast<std::int64_t>(track) * static_cast<std::int64_t>(kTrackRecordSetBytes);
+         static_cast<std::int64_t>(track) * static_cast<std::int64_t>(tracks::kTrackRecordSetBytes);
 }
 
 }  // namespace
@@ -60,18 +61,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (track <= 0) {
     // An unknown track does not read the file.
-    FUZZ_CHECK(TrackRecords(machine.files).RecordTime(track, distance) == distance * DefaultRecordPace);
+    FUZZ_CHECK(tracks::TrackRecords(machine.files).RecordTime(track, distance) ==
+               distance * tracks::DefaultRecordPace);
     return 0;
   }
 
   try {
-    const TrackRecordSet set = TrackRecords(machine.files).Read(track);
+    const tracks::TrackRecordSet set = tracks::TrackRecords(machine.files).Read(track);
     FUZZ_CHECK(Holds(file.size(), track));
     Image stored{};
-    const auto at = static_cast<std::size_t>(track - 1) * kTrackRecordSetBytes;
+    const auto at = static_cast<std::size_t>(track - 1) * tracks::kTrackRecordSetBytes;
     std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), stored.size(), stored.begin());
-    FUZZ_CHECK(set == DecodeTrackRecordSet(stored));
-    for (const TrackRecordEntry& entry : set) EditorRow(entry);
+    FUZZ_CHECK(set == tracks::DecodeTrackRecordSet(stored));
+    for (const tracks::TrackRecordEntry& entry : set) tracks::EditorRow(entry);
   } catch (const files::RuntimeError& error) {
     FUZZ_CHECK(!Holds(file.size(), track));
     FUZZ_CHECK(error.number() == files::kErrorDiskRead);
@@ -79,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   try {
     // A record time is shown and divided by: never inf or nan.
-    FUZZ_CHECK(std::isfinite(TrackRecords(machine.files).RecordTime(track, distance)));
+    FUZZ_CHECK(std::isfinite(tracks::TrackRecords(machine.files).RecordTime(track, distance)));
     FUZZ_CHECK(Holds(file.size(), track));
   } catch (const files::RuntimeError& error) {
     FUZZ_CHECK(!Holds(file.size(), track));

@@ -37,11 +37,11 @@ constexpr SampleTrack kTracks[] = {
 // One past race, its texts in the order of a past-performance line: date, time code, track,
 // distance, winner's time, weight, post, the calls with lengths, finish with lengths, the dog's
 // time, odds, grade, comment, track position.
-using SampleLine = std::array<std::string_view, kPPLineSchema.size()>;
+using SampleLine = std::array<std::string_view, race::kPPLineSchema.size()>;
 
 struct SampleDog {
   // Name, kennel, starts, wins, places, shows, sex, whelp, sire and dam: the dog form's columns.
-  std::array<std::string_view, kDogFormColumns> identity;
+  std::array<std::string_view, race::kDogFormColumns> identity;
   SampleLine lines[4];
   int line_count;
 };
@@ -87,34 +87,34 @@ constexpr SampleDog kDogs[] = {
 };
 
 void WriteSampleTracks(files::DataDirectory& files) {
-  const TrackRecords tracks(files);
+  const tracks::TrackRecords tracks(files);
   for (const SampleTrack& track : kTracks) {
-    std::array<Text<4>, kTrackRecordEntries> distances;
-    std::array<Text<5>, kTrackRecordEntries> records;
-    for (int k = 0; k < kTrackRecordEntries; ++k) {
+    std::array<Text<4>, tracks::kTrackRecordEntries> distances;
+    std::array<Text<5>, tracks::kTrackRecordEntries> records;
+    for (int k = 0; k < tracks::kTrackRecordEntries; ++k) {
       distances[static_cast<std::size_t>(k)] = k < 3 ? track.distances[k] : "    ";
       records[static_cast<std::size_t>(k)] = k < 3 ? track.records[k] : "00.00";
     }
-    tracks.Write(LookupTrackNumber(track.code), distances, records);
+    tracks.Write(tracks::LookupTrackNumber(track.code), distances, records);
   }
 }
 
 // The texts in schema order over a blank record; a sample gives the first columns.
 template <typename Record, std::size_t N, std::size_t M>
-void Fill(Record& record, const std::array<Column<Record>, N>& schema,
+void Fill(Record& record, const std::array<race::Column<Record>, N>& schema,
           const std::array<std::string_view, M>& texts) {
   static_assert(M <= N);
   for (std::size_t c = 0; c < M; ++c) schema[c].set(record, texts[c]);
 }
 
 void SaveSampleDogs(files::DataDirectory& files) {
-  std::vector<DogEntry> dogs;
+  std::vector<race::DogEntry> dogs;
   for (const SampleDog& sample : kDogs) {
-    DogEntry& dog = dogs.emplace_back(BlankDogEntry());
-    Fill(dog, kDogIdentitySchema, sample.identity);
+    race::DogEntry& dog = dogs.emplace_back(race::BlankDogEntry());
+    Fill(dog, race::kDogIdentitySchema, sample.identity);
     dog.Post = std::to_string(dogs.size());
     for (int k = 0; k < sample.line_count; ++k) {
-      Fill(dog.PP[static_cast<std::size_t>(k)], kPPLineSchema, sample.lines[k]);
+      Fill(dog.PP[static_cast<std::size_t>(k)], race::kPPLineSchema, sample.lines[k]);
     }
   }
   SaveDogs(dogs, files);

@@ -28,8 +28,8 @@ ArchiveImport::~ArchiveImport() {
   }
 }
 
-void ArchiveImport::Add(const std::string& name, const Race& race,
-                        const SlotArray<std::int32_t>& odds) {
+void ArchiveImport::Add(const std::string& name, const race::Race& race,
+                        const race::SlotArray<std::int32_t>& odds) {
   names_.insert(name);
   piece_ += ArchiveRows(name, race, odds);
   if (piece_.size() >= kPieceBytes) Out();

@@ -26,7 +26,8 @@ class ArchiveImport {
   ArchiveImport& operator=(const ArchiveImport&) = delete;
 
   // A race of the card, in card order; odds in hundredths by slot (0: not known).
-  void Add(const std::string& name, const Race& race, const SlotArray<std::int32_t>& odds);
+  void Add(const std::string& name, const race::Race& race,
+           const race::SlotArray<std::int32_t>& odds);
   // The races into the archive, rewritten through races.tmp; a failure leaves it as it was.
   void Commit();
 

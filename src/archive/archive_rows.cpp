@@ -16,7 +16,7 @@ std::string_view Trimmed(std::string_view text) {
 
 }  // namespace
 
-std::string RaceName(const RaceHeader& header) {
+std::string RaceName(const race::RaceHeader& header) {
   std::string name(Trimmed(header.Date.view()));
   for (const std::string_view part : {header.TimeCode.view(), header.TrackCode.view(),
                                       header.RaceNumber.view()}) {
@@ -30,8 +30,8 @@ std::string ArchiveHeader() {
   return cards::CardHeaderRow(/*race_columns=*/true, /*odds_column=*/true) + std::string(kLineEnd);
 }
 
-std::string ArchiveRows(std::string_view name, const Race& race,
-                        const SlotArray<std::int32_t>& odds) {
+std::string ArchiveRows(std::string_view name, const race::Race& race,
+                        const race::SlotArray<std::int32_t>& odds) {
   const std::string race_part = cards::RaceColumns(name, race.Header, Cp437ToUnicode);
   std::string rows;
   for (int slot = 1; slot <= race.DogCount; ++slot) {

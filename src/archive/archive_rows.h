@@ -17,14 +17,14 @@ inline constexpr std::string_view kArchiveTempName = "races.tmp";
 
 // A race typed at the screens is named by its date, time code, track and race number, each as
 // its box holds it without blanks around: "12/22/26 E SO 5".
-std::string RaceName(const RaceHeader& header);
+std::string RaceName(const race::RaceHeader& header);
 
 // The archive's first row, with its line end: the columns of a card, today's odds among them.
 std::string ArchiveHeader();
 
 // The race's rows as the archive keeps them, each with its line end: slots 1..DogCount, each
 // with its odds in hundredths (0: not known).
-std::string ArchiveRows(std::string_view name, const Race& race,
-                        const SlotArray<std::int32_t>& odds);
+std::string ArchiveRows(std::string_view name, const race::Race& race,
+                        const race::SlotArray<std::int32_t>& odds);
 
 }  // namespace archive

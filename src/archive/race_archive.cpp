@@ -65,8 +65,8 @@ void ArchiveNames::Forget() {
 
 void SaveRace(files::DataDirectory& directory, ArchiveNames& names, const RaceToKeep& keep) {
   RequireChangesAllowed(directory);
-  const std::span<const DogEntry> dogs(&keep.race.Dogs[1],
-                                       static_cast<std::size_t>(keep.race.DogCount));
+  const std::span<const race::DogEntry> dogs(&keep.race.Dogs[1],
+                                             static_cast<std::size_t>(keep.race.DogCount));
   const std::string rows = ArchiveRows(keep.name, keep.race, keep.odds);
   RecordFile archive(directory, std::string(kArchiveFileName), 1);
   OpenOrMake(archive);

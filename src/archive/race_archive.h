@@ -49,8 +49,8 @@ class ArchiveNames {
 // hundredths (0: not known).
 struct RaceToKeep {
   std::string name;
-  const Race& race;
-  SlotArray<std::int32_t> odds{};
+  const race::Race& race;
+  race::SlotArray<std::int32_t> odds{};
 };
 
 // Saves the race: its rows into the archive, then its dogs into the dog database. A race of a

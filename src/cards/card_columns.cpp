@@ -6,8 +6,8 @@ namespace cards {
 namespace {
 
 template <typename Record, std::size_t N>
-void AddNames(const std::array<Column<Record>, N>& schema, std::vector<std::string_view>& names,
-              std::array<std::size_t, N>& at) {
+void AddNames(const std::array<race::Column<Record>, N>& schema,
+              std::vector<std::string_view>& names, std::array<std::size_t, N>& at) {
   for (std::size_t i = 0; i < N; ++i) {
     at[i] = kNoColumn;
     if (schema[i].card_name.empty()) continue;
@@ -20,13 +20,13 @@ CardColumns MakeCardColumns() {
   CardColumns columns;
   columns.race = columns.names.size();
   columns.names.push_back(kRaceColumn);
-  AddNames(kRaceHeaderSchema, columns.names, columns.header);
-  AddNames(kDogIdentitySchema, columns.names, columns.dog);
+  AddNames(race::kRaceHeaderSchema, columns.names, columns.header);
+  AddNames(race::kDogIdentitySchema, columns.names, columns.dog);
   columns.odds = columns.names.size();
   columns.names.push_back(kOddsColumn);
   columns.line = columns.names.size();
   columns.names.push_back(kLineColumn);
-  AddNames(kPPLineSchema, columns.names, columns.pp);
+  AddNames(race::kPPLineSchema, columns.names, columns.pp);
   return columns;
 }
 
@@ -51,8 +51,8 @@ const CardColumns& TheCardColumns() {
 }
 
 std::size_t PostField() {
-  for (std::size_t i = 0; i < kDogIdentitySchema.size(); ++i) {
-    if (kDogIdentitySchema[i].card_name == kPostColumn) return i;
+  for (std::size_t i = 0; i < race::kDogIdentitySchema.size(); ++i) {
+    if (race::kDogIdentitySchema[i].card_name == kPostColumn) return i;
   }
   return kNoColumn;
 }
@@ -101,7 +101,7 @@ std::int32_t OddsHundredths(std::string_view typed) {
   return hundredths;
 }
 
-std::string AlertMessage(const AlertLines& lines) {
+std::string AlertMessage(const race::AlertLines& lines) {
   std::string message;
   for (std::string_view line : lines) {
     if (line.empty() || line.starts_with("ANY")) continue;

@@ -33,9 +33,9 @@ struct CardColumns {
   std::size_t race = kNoColumn;
   std::size_t line = kNoColumn;
   std::size_t odds = kNoColumn;
-  std::array<std::size_t, kRaceHeaderSchema.size()> header{};
-  std::array<std::size_t, kDogIdentitySchema.size()> dog{};
-  std::array<std::size_t, kPPLineSchema.size()> pp{};
+  std::array<std::size_t, race::kRaceHeaderSchema.size()> header{};
+  std::array<std::size_t, race::kDogIdentitySchema.size()> dog{};
+  std::array<std::size_t, race::kPPLineSchema.size()> pp{};
 };
 const CardColumns& TheCardColumns();
 
@@ -54,6 +54,6 @@ const BoxShape& OddsBox();
 std::int32_t OddsHundredths(std::string_view typed);
 
 // An alert's lines as one message: joined by a blank, without the line that asks for a key.
-std::string AlertMessage(const AlertLines& lines);
+std::string AlertMessage(const race::AlertLines& lines);
 
 }  // namespace cards

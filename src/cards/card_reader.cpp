@@ -20,13 +20,14 @@
 namespace cards {
 namespace {
 
-constexpr std::size_t kHeaderTexts = kRaceHeaderSchema.size();
-constexpr std::size_t kDogTexts = kDogIdentitySchema.size();
-constexpr std::size_t kLineTexts = kPPLineSchema.size();
+constexpr std::size_t kHeaderTexts = race::kRaceHeaderSchema.size();
+constexpr std::size_t kDogTexts = race::kDogIdentitySchema.size();
+constexpr std::size_t kLineTexts = race::kPPLineSchema.size();
 
 // The schema text named `card_name`; every name below is one of the schema's.
 template <typename Record, std::size_t N>
-std::size_t FieldNamed(const std::array<Column<Record>, N>& schema, std::string_view card_name) {
+std::size_t FieldNamed(const std::array<race::Column<Record>, N>& schema,
+                       std::string_view card_name) {
   for (std::size_t i = 0; i < N; ++i) {
     if (schema[i].card_name == card_name) return i;
   }
@@ -35,14 +36,14 @@ std::size_t FieldNamed(const std::array<Column<Record>, N>& schema, std::string_
 
 // The box of each text of a schema, built once.
 template <typename Record, std::size_t N>
-std::array<BoxShape, N> BoxesOf(const std::array<Column<Record>, N>& schema) {
+std::array<BoxShape, N> BoxesOf(const std::array<race::Column<Record>, N>& schema) {
   std::array<BoxShape, N> boxes;
   for (std::size_t i = 0; i < N; ++i) boxes[i] = BoxOf(schema[i].kind, schema[i].capacity);
   return boxes;
 }
 
 template <typename Record, std::size_t N>
-const BoxShape& BoxFor(const std::array<Column<Record>, N>& schema, std::size_t field) {
+const BoxShape& BoxFor(const std::array<race::Column<Record>, N>& schema, std::size_t field) {
   static const std::array<BoxShape, N> boxes = BoxesOf(schema);
   return boxes[field];
 }
@@ -51,47 +52,47 @@ const BoxShape& BoxFor(const std::array<Column<Record>, N>& schema, std::size_t 
 struct TextCheck {
   std::string_view card_name;
   bool (*passes)(std::string_view text);
-  const AlertLines* alert;
+  const race::AlertLines* alert;
 };
 
 // Where each check's text stands in its schema.
 template <typename Record, std::size_t N, std::size_t M>
-std::array<std::size_t, M> FieldsChecked(const std::array<Column<Record>, N>& schema,
+std::array<std::size_t, M> FieldsChecked(const std::array<race::Column<Record>, N>& schema,
                                          const std::array<TextCheck, M>& checks) {
   std::array<std::size_t, M> fields{};
   for (std::size_t i = 0; i < M; ++i) fields[i] = FieldNamed(schema, checks[i].card_name);
   return fields;
 }
 
-bool IsKnownTrackCode(std::string_view code) { return LookupTrackNumber(code) != 0; }
+bool IsKnownTrackCode(std::string_view code) { return tracks::LookupTrackNumber(code) != 0; }
 bool RecordInRange(std::string_view record) {
-  return IsRecordInRange(TrackRecordSeconds(record));
+  return race::IsRecordInRange(race::TrackRecordSeconds(record));
 }
 
 // The race info screen's checks in its order; the count of dogs, which a card does not type,
 // is the sixth.
 constexpr std::size_t kDogCountCheck = 5;
 constexpr std::array<TextCheck, 7> kRaceChecks = {{
-    {"date", IsRaceDate, &kRaceDateAlert},
-    {"track_code", IsKnownTrackCode, &kRaceTrackAlert},
-    {"distance", IsRaceDistance, &kRaceDistanceAlert},
-    {"track_record", RecordInRange, &kRaceRecordAlert},
-    {"grade", IsValidGrade, &kRaceGradeAlert},
-    {"time_code", IsTimeCode, &kTimeCodeAlert},
-    {"race_number", IsRaceNumber, &kRaceNumberAlert},
+    {"date", race::IsRaceDate, &race::kRaceDateAlert},
+    {"track_code", IsKnownTrackCode, &race::kRaceTrackAlert},
+    {"distance", race::IsRaceDistance, &race::kRaceDistanceAlert},
+    {"track_record", RecordInRange, &race::kRaceRecordAlert},
+    {"grade", race::IsValidGrade, &race::kRaceGradeAlert},
+    {"time_code", race::IsTimeCode, &race::kTimeCodeAlert},
+    {"race_number", race::IsRaceNumber, &race::kRaceNumberAlert},
 }};
 
 // The past-performance screen's checks in its order, each made on every dated line.
 constexpr std::array<TextCheck, 9> kLineChecks = {{
-    {"pp_track_code", IsKnownTrackCode, &kPPTrackAlert},
-    {"pp_distance", IsRaceDistance, &kPPDistanceAlert},
-    {"pp_post_position", IsPosition, &kPPPostAlert},
-    {"pp_off_call", IsPosition, &kPPOffCallAlert},
-    {"pp_eighth_call", IsPosition, &kPPEighthCallAlert},
-    {"pp_stretch_call", IsPosition, &kPPStretchCallAlert},
-    {"pp_finish_position", IsPosition, &kPPFinishAlert},
-    {"pp_grade", IsValidGrade, &kPPGradeAlert},
-    {"pp_actual_time", IsRunningTime, &kPPRunningTimeAlert},
+    {"pp_track_code", IsKnownTrackCode, &race::kPPTrackAlert},
+    {"pp_distance", race::IsRaceDistance, &race::kPPDistanceAlert},
+    {"pp_post_position", race::IsPosition, &race::kPPPostAlert},
+    {"pp_off_call", race::IsPosition, &race::kPPOffCallAlert},
+    {"pp_eighth_call", race::IsPosition, &race::kPPEighthCallAlert},
+    {"pp_stretch_call", race::IsPosition, &race::kPPStretchCallAlert},
+    {"pp_finish_position", race::IsPosition, &race::kPPFinishAlert},
+    {"pp_grade", race::IsValidGrade, &race::kPPGradeAlert},
+    {"pp_actual_time", race::IsRunningTime, &race::kPPRunningTimeAlert},
 }};
 
 // What the file wrote for each text of a record, and which were refused.
@@ -111,17 +112,17 @@ struct PendingDog {
   long row = 0;
   Written<kDogTexts> written;
   std::string odds;  // as written
-  DogEntry* entry = nullptr;  // its slot of the race
-  std::array<PendingLine, kPPRows> lines;
+  race::DogEntry* entry = nullptr;  // its slot of the race
+  std::array<PendingLine, race::kPPRows> lines;
   int rows_with_lines = 0;
 };
 
 // A race as the clearing leaves it: the blank header and nine blank dogs.
-const Race& BlankRace() {
-  static const Race blank = [] {
-    Race race;
-    race.Header = BlankRaceInfo();
-    for (DogEntry& dog : race.Dogs) dog = BlankDogEntry();
+const race::Race& BlankRace() {
+  static const race::Race blank = [] {
+    race::Race race;
+    race.Header = race::BlankRaceInfo();
+    for (race::DogEntry& dog : race.Dogs) dog = race::BlankDogEntry();
     return race;
   }();
   return blank;
@@ -237,7 +238,7 @@ struct RaceBuilder::State {
   std::size_t refusals_before = 0;
   CardRace current;
   Written<kHeaderTexts> header_written;
-  std::array<PendingDog, kDogSlots> dogs;  // the first used_dogs are the race's
+  std::array<PendingDog, race::kDogSlots> dogs;  // the first used_dogs are the race's
   std::size_t used_dogs = 0;
   int dog_count = 0;             // every dog given, a tenth and later included
   std::string last_post;         // the post of the last dog given, as written
@@ -281,10 +282,10 @@ struct RaceBuilder::State {
 
   // The file's value typed into the text's box; a refused value leaves the text as it was.
   template <typename Record, std::size_t N>
-  void Type(const CsvRecord& record, const std::array<Column<Record>, N>& schema,
+  void Type(const CsvRecord& record, const std::array<race::Column<Record>, N>& schema,
             const std::array<std::size_t, N>& names, std::size_t field, Record& into,
             Written<N>& written) {
-    const Column<Record>& column = schema[field];
+    const race::Column<Record>& column = schema[field];
     const std::string_view raw = Value(record, names[field]);
     written.raw[field] = raw;
     if (!TypeCardValue(BoxFor(schema, field), raw, cp437_of, typed, refusal)) {
@@ -304,7 +305,7 @@ struct RaceBuilder::State {
 
   // Every row of a race or dog repeats its first row's values.
   template <typename Record, std::size_t N>
-  void Agree(const CsvRecord& record, const std::array<Column<Record>, N>& schema,
+  void Agree(const CsvRecord& record, const std::array<race::Column<Record>, N>& schema,
              const std::array<std::size_t, N>& names, const Written<N>& written, long first_row,
              std::string_view what) {
     for (std::size_t field = 0; field < N; ++field) {
@@ -316,7 +317,7 @@ struct RaceBuilder::State {
   }
 
   void AgreeDog(const CsvRecord& record, const PendingDog& dog) {
-    Agree(record, kDogIdentitySchema, columns.dog, dog.written, dog.row, "dog");
+    Agree(record, race::kDogIdentitySchema, columns.dog, dog.written, dog.row, "dog");
     const std::string_view odds = Value(record, columns.odds);
     if (odds != dog.odds) Differs(record.line, kOddsColumn, odds, dog.odds, dog.row, "dog");
   }
@@ -360,7 +361,7 @@ struct RaceBuilder::State {
     current.row = record.line;
     current.race_columns = race_columns;
     // Back to the blank race: the header and the slots the last race used.
-    const Race& blank = BlankRace();
+    const race::Race& blank = BlankRace();
     current.race.Header = blank.Header;
     for (std::size_t slot = 1; slot <= used_dogs; ++slot) {
       current.race.Dogs[static_cast<int>(slot)] = blank.Dogs[static_cast<int>(slot)];
@@ -392,7 +393,7 @@ struct RaceBuilder::State {
     header_row = record.line;
     for (std::size_t field = 0; field < kHeaderTexts; ++field) {
       if (columns.header[field] == kNoColumn) continue;
-      Type(record, kRaceHeaderSchema, columns.header, field, current.race.Header,
+      Type(record, race::kRaceHeaderSchema, columns.header, field, current.race.Header,
            header_written);
     }
   }
@@ -402,7 +403,7 @@ struct RaceBuilder::State {
     const std::string_view post = Value(record, columns.dog[post_field]);
     last_post = post;
     // A tenth dog refuses the race by the count of its dogs.
-    if (dog_count > kDogSlots) return;
+    if (dog_count > race::kDogSlots) return;
     // Beside a row that could not be read, only each row's own values are judged.
     if (race_columns && !unreadable_row) CheckPost(record.line, post);
     PendingDog& dog = dogs[used_dogs++];
@@ -416,7 +417,7 @@ struct RaceBuilder::State {
         dog.written.raw[field] = post;
         continue;
       }
-      Type(record, kDogIdentitySchema, columns.dog, field, *dog.entry, dog.written);
+      Type(record, race::kDogIdentitySchema, columns.dog, field, *dog.entry, dog.written);
     }
     // The race's post, which the rating, the picks and a save all name the dog by.
     if (race_columns) dog.entry->Post = post;
@@ -430,7 +431,7 @@ struct RaceBuilder::State {
     if (blank) return;
     int line = 0;
     if (Given(columns.line)) {
-      if (number.size() == 1 && number[0] >= '1' && number[0] <= '0' + kPPRows) {
+      if (number.size() == 1 && number[0] >= '1' && number[0] <= '0' + race::kPPRows) {
         line = number[0] - '0';
       } else {
         return Refuse(record.line, kLineColumn, number, "a line is 1 to 6");
@@ -442,7 +443,7 @@ struct RaceBuilder::State {
       }
     } else {
       line = ++dog.rows_with_lines;
-      if (line > kPPRows) {
+      if (line > race::kPPRows) {
         return Refuse(record.line, "", "", "a dog has at most 6 past-performance lines");
       }
     }
@@ -451,7 +452,7 @@ struct RaceBuilder::State {
     pending.row = record.line;
     pending.written.refused.fill(false);
     for (std::size_t field = 0; field < kLineTexts; ++field) {
-      Type(record, kPPLineSchema, columns.pp, field,
+      Type(record, race::kPPLineSchema, columns.pp, field,
            dog.entry->PP[static_cast<std::size_t>(line - 1)], pending.written);
     }
   }
@@ -470,12 +471,12 @@ struct RaceBuilder::State {
       } else if (!header_typed) {
         TypeHeader(record);
       } else {
-        Agree(record, kRaceHeaderSchema, columns.header, header_written, header_row, "race");
+        Agree(record, race::kRaceHeaderSchema, columns.header, header_written, header_row, "race");
       }
       const std::string_view post = Value(record, columns.dog[post_field]);
       if (dog_count == 0 || post != last_post) {
         StartDog(record);
-      } else if (dog_count <= kDogSlots) {
+      } else if (dog_count <= race::kDogSlots) {
         AgreeDog(record, LastDog());
       }
     } else if (start != RaceStarts::kNoStart) {
@@ -486,66 +487,68 @@ struct RaceBuilder::State {
     } else {
       AgreeDog(record, LastDog());
     }
-    if (dog_count <= kDogSlots) Line(record, LastDog());
+    if (dog_count <= race::kDogSlots) Line(record, LastDog());
   }
 
   // ---- The screens' checks, once the race is whole --------------------------------------------
 
-  void Check(long row, std::string_view column, std::string_view value, const AlertLines& alert) {
+  void Check(long row, std::string_view column, std::string_view value,
+             const race::AlertLines& alert) {
     Refuse(row, column, value, AlertMessage(alert));
   }
 
   void CheckRaceInfo() {
-    const RaceHeader& header = current.race.Header;
+    const race::RaceHeader& header = current.race.Header;
     for (std::size_t i = 0; i < kRaceChecks.size(); ++i) {
-      if (i == kDogCountCheck && !IsDogCountInRange(static_cast<std::int16_t>(dog_count))) {
-        Check(current.row, "", "", kDogCountAlert);
+      if (i == kDogCountCheck && !race::IsDogCountInRange(static_cast<std::int16_t>(dog_count))) {
+        Check(current.row, "", "", race::kDogCountAlert);
       }
-      static const auto fields = FieldsChecked(kRaceHeaderSchema, kRaceChecks);
+      static const auto fields = FieldsChecked(race::kRaceHeaderSchema, kRaceChecks);
       const TextCheck& check = kRaceChecks[i];
       const std::size_t field = fields[i];
       if (header_written.refused[field]) continue;
-      if (!check.passes(kRaceHeaderSchema[field].get(header))) {
+      if (!check.passes(race::kRaceHeaderSchema[field].get(header))) {
         Check(current.row, check.card_name, header_written.raw[field], *check.alert);
       }
     }
   }
 
   void CheckDogs() {
-    static const std::size_t starts = FieldNamed(kDogIdentitySchema, "starts");
+    static const std::size_t starts = FieldNamed(race::kDogIdentitySchema, "starts");
     for (const PendingDog& dog : RaceDogs()) {
       bool typed = true;
       for (std::size_t i = starts; i < starts + 4; ++i) typed = typed && !dog.written.refused[i];
-      if (typed && !StartsCoverPlacings(dog.entry->Starts, dog.entry->Wins, dog.entry->Places,
-                                        dog.entry->Shows)) {
-        Check(dog.row, "", "", kPlacingsAlert);
+      if (typed && !race::StartsCoverPlacings(dog.entry->Starts, dog.entry->Wins, dog.entry->Places,
+                                              dog.entry->Shows)) {
+        Check(dog.row, "", "", race::kPlacingsAlert);
       }
     }
     for (const PendingDog& dog : RaceDogs()) {
-      if (!dog.written.refused[0] && !HasDogName(dog.entry->Name)) {
-        Check(dog.row, kDogIdentitySchema[0].card_name, dog.written.raw[0], kDogNameAlert);
+      if (!dog.written.refused[0] && !race::HasDogName(dog.entry->Name)) {
+        Check(dog.row, race::kDogIdentitySchema[0].card_name, dog.written.raw[0],
+              race::kDogNameAlert);
       }
     }
   }
 
   // The screen checks as many lines as are dated, counted from line 1.
   void CheckLines(const PendingDog& dog) {
-    static const std::size_t date = FieldNamed(kPPLineSchema, "pp_race_date");
+    static const std::size_t date = FieldNamed(race::kPPLineSchema, "pp_race_date");
     std::size_t dated = 0;
-    for (std::size_t line = 0; line < kPPRows; ++line) {
+    for (std::size_t line = 0; line < race::kPPRows; ++line) {
       if ((dog.lines[line].given && dog.lines[line].written.refused[date]) ||
-          kPPLineSchema[date].get(dog.entry->PP[line]) != kPPLineSchema[date].Blank()) {
+          race::kPPLineSchema[date].get(dog.entry->PP[line]) != race::kPPLineSchema[date].Blank()) {
         ++dated;
       }
     }
-    static const auto fields = FieldsChecked(kPPLineSchema, kLineChecks);
+    static const auto fields = FieldsChecked(race::kPPLineSchema, kLineChecks);
     for (std::size_t i = 0; i < kLineChecks.size(); ++i) {
       const TextCheck& check = kLineChecks[i];
       const std::size_t field = fields[i];
       for (std::size_t line = 0; line < dated; ++line) {
         const PendingLine& pending = dog.lines[line];
         if (pending.given && pending.written.refused[field]) continue;
-        if (check.passes(kPPLineSchema[field].get(dog.entry->PP[line]))) continue;
+        if (check.passes(race::kPPLineSchema[field].get(dog.entry->PP[line]))) continue;
         Check(pending.given ? pending.row : dog.row, check.card_name,
               pending.given ? std::string_view(pending.written.raw[field]) : std::string_view(),
               *check.alert);
@@ -565,11 +568,11 @@ struct RaceBuilder::State {
     CheckDogs();
     for (const PendingDog& dog : RaceDogs()) CheckLines(dog);
     if (report->count() != refusals_before) return;
-    Race& race = current.race;
+    race::Race& race = current.race;
     race.DogCount = static_cast<std::int16_t>(dog_count);
     if (race_columns) {
       race.Header.DogCountText = std::to_string(dog_count);
-      race.TrackRecordValue = TrackRecordSeconds(race.Header.TrackRecord);
+      race.TrackRecordValue = race::TrackRecordSeconds(race.Header.TrackRecord);
     }
     race.CurrentDog = race.DogCount;
     sink(current);

@@ -24,16 +24,16 @@ struct CardRace {
   long row = 0;      // its first row
   // Header, dogs 1..DogCount and the working values of the race info screen. Each dog's Post
   // is its post in the race, which may leave a number out; the slots are only its order.
-  Race race;
+  race::Race race;
   bool race_columns = true;  // false: a dog of a card of dogs, alone, with no race header
   // Today's odds to 1 of each slot's dog in hundredths (350 is 3.50); 0 where not known.
-  SlotArray<std::int32_t> odds{};
+  race::SlotArray<std::int32_t> odds{};
 };
 
 // A dog's post in a race of the card as a number, 1 to 9 (0 for a blank one).
 inline int PostNumber(const Text<1>& post) { return post.empty() ? 0 : post[0] - '0'; }
 // The posts of the race's dogs 1..DogCount, rising.
-inline std::vector<int> PostsOf(const Race& race) {
+inline std::vector<int> PostsOf(const race::Race& race) {
   std::vector<int> posts;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     posts.push_back(PostNumber(race.Dogs[slot].Post));

@@ -73,8 +73,8 @@ void PutTexts(std::string& row, const Record& record, UnicodeOf unicode_of) {
 }
 
 template <typename Record, std::size_t N>
-void PutNames(std::string& row, const std::array<Column<Record>, N>& schema) {
-  for (const Column<Record>& column : schema) {
+void PutNames(std::string& row, const std::array<race::Column<Record>, N>& schema) {
+  for (const race::Column<Record>& column : schema) {
     if (column.card_name.empty()) continue;
     row += ',';
     row += column.card_name;
@@ -82,16 +82,16 @@ void PutNames(std::string& row, const std::array<Column<Record>, N>& schema) {
 }
 
 template <std::size_t... kColumn>
-bool WhollyBlank(const PPLine& line, std::index_sequence<kColumn...>) {
+bool WhollyBlank(const race::PPLine& line, std::index_sequence<kColumn...>) {
   const auto blank = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
-    constexpr auto get = kPPLineSchema[k].get;
-    return get(line) == kPPLineSchema[k].Blank();
+    constexpr auto get = race::kPPLineSchema[k].get;
+    return get(line) == race::kPPLineSchema[k].Blank();
   };
   return (blank(std::integral_constant<std::size_t, kColumn>{}) && ...);
 }
 
-bool WhollyBlank(const PPLine& line) {
-  return WhollyBlank(line, std::make_index_sequence<kPPLineSchema.size()>{});
+bool WhollyBlank(const race::PPLine& line) {
+  return WhollyBlank(line, std::make_index_sequence<race::kPPLineSchema.size()>{});
 }
 
 }  // namespace
@@ -124,52 +124,53 @@ std::string CardHeaderRow(bool race_columns, bool odds_column) {
   if (race_columns) {
     row += ',';
     row += kRaceColumn;
-    PutNames(row, kRaceHeaderSchema);
+    PutNames(row, race::kRaceHeaderSchema);
   }
-  PutNames(row, kDogIdentitySchema);
+  PutNames(row, race::kDogIdentitySchema);
   if (odds_column) {
     row += ',';
     row += kOddsColumn;
   }
   row += ',';
   row += kLineColumn;
-  PutNames(row, kPPLineSchema);
+  PutNames(row, race::kPPLineSchema);
   return row.substr(1);
 }
 
-std::string RaceColumns(std::string_view name, const RaceHeader& header, UnicodeOf unicode_of) {
+std::string RaceColumns(std::string_view name, const race::RaceHeader& header,
+                        UnicodeOf unicode_of) {
   std::string part;
   PutField(part, name);
-  PutTexts<kRaceHeaderSchema>(part, header, unicode_of);
+  PutTexts<race::kRaceHeaderSchema>(part, header, unicode_of);
   part += ',';
   return part;
 }
 
-void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry& dog,
+void AppendDogRows(std::string& card, std::string_view race_part, const race::DogEntry& dog,
                    UnicodeOf unicode_of, std::optional<std::string_view> odds) {
   std::string dog_part;
-  PutTexts<kDogIdentitySchema>(dog_part, dog, unicode_of);
+  PutTexts<race::kDogIdentitySchema>(dog_part, dog, unicode_of);
   if (odds) {
     dog_part += ',';
     PutField(dog_part, *odds);
   }
   bool any = false;
-  for (int line = 1; line <= kPPRows; ++line) {
-    const PPLine& pp = dog.PP[static_cast<std::size_t>(line - 1)];
+  for (int line = 1; line <= race::kPPRows; ++line) {
+    const race::PPLine& pp = dog.PP[static_cast<std::size_t>(line - 1)];
     if (WhollyBlank(pp)) continue;
     any = true;
     card += race_part;
     card.append(dog_part, 1);
     card += ',';
     card += static_cast<char>('0' + line);
-    PutTexts<kPPLineSchema>(card, pp, unicode_of);
+    PutTexts<race::kPPLineSchema>(card, pp, unicode_of);
     card += "\r\n";
   }
   if (!any) {
     card += race_part;
     card.append(dog_part, 1);
     card += ',';
-    card.append(kPPLineSchema.size(), ',');
+    card.append(race::kPPLineSchema.size(), ',');
     card += "\r\n";
   }
 }

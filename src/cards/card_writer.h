@@ -20,12 +20,13 @@ std::string CardHeaderRow(bool race_columns, bool odds_column = false);
 
 // The race columns of every row of a race: its name (UTF-8, as the card gives it) and its
 // header's texts, each followed by its comma.
-std::string RaceColumns(std::string_view name, const RaceHeader& header, UnicodeOf unicode_of);
+std::string RaceColumns(std::string_view name, const race::RaceHeader& header,
+                        UnicodeOf unicode_of);
 
 // The dog's rows, each after `race_part` (empty or RaceColumns): one per past-performance row
 // that is not wholly blank, with its line number, or one with the line columns empty. With
 // `odds` the rows have the odds column, holding its text (empty where not known).
-void AppendDogRows(std::string& card, std::string_view race_part, const DogEntry& dog,
+void AppendDogRows(std::string& card, std::string_view race_part, const race::DogEntry& dog,
                    UnicodeOf unicode_of, std::optional<std::string_view> odds = std::nullopt);
 
 // Today's odds in hundredths as the odds column writes them: 350 is "3.50"; 0 (not known) is

@@ -339,16 +339,17 @@ std::map<std::string, RaceResult> ReadResultsText(const std::string& text, const
   return CheckAll(ReadResultRowsText(text, report), card, report);
 }
 
-Race WithoutScratched(const Race& race, std::span<const int> scratched) {
+race::Race WithoutScratched(const race::Race& race, std::span<const int> scratched) {
   if (scratched.empty()) return race;
-  Race runners = race;
+  race::Race runners = race;
   std::int16_t kept = 0;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     const int post = PostNumber(race.Dogs[slot].Post);
     if (std::find(scratched.begin(), scratched.end(), post) != scratched.end()) continue;
     runners.Dogs[++kept] = race.Dogs[slot];
   }
-  for (int slot = kept + 1; slot <= race.DogCount; ++slot) runners.Dogs[slot] = BlankDogEntry();
+  for (int slot = kept + 1; slot <= race.DogCount; ++slot)
+    runners.Dogs[slot] = race::BlankDogEntry();
   runners.DogCount = kept;
   runners.Header.DogCountText = std::to_string(kept);
   runners.CurrentDog = kept;

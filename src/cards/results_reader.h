@@ -63,7 +63,7 @@ void RefuseRaceNotInCard(std::string_view race, const ResultRow& row, RefusalRep
 
 // The race as if the card had left out the dogs scratched after it was written: a race is
 // rated on the dogs that ran.
-Race WithoutScratched(const Race& race, std::span<const int> scratched);
+race::Race WithoutScratched(const race::Race& race, std::span<const int> scratched);
 
 // The posts of each card race, rising.
 using CardPosts = std::map<std::string, std::vector<int>>;

@@ -26,7 +26,7 @@ class FeatureBatch : public cards::BatchWork {
   FeatureBatch(files::FileSystem& file_system, const CardFiles& files,
                const cards::ResultRows& rows, Whole whole)
       : files_(file_system, files.dir),
-        tracks_(files_, TrackRecords::Reading::kOnce),
+        tracks_(files_, tracks::TrackRecords::Reading::kOnce),
         rows_(rows),
         whole_(whole),
         results_(files.results),
@@ -44,9 +44,10 @@ class FeatureBatch : public cards::BatchWork {
     const std::optional<cards::RaceResult> result =
         cards::CheckResult(card.name, row->second, posts, report_);
     if (!result) return;
-    const ::Race runners = cards::WithoutScratched(card.race, result->scratched);
-    const CategoryFigures figures = ComputeCategoryFigures(runners, tracks_);
-    batch_.Add(card, *result, runners, tracks_, ComputeFinalScores(runners, figures.Dogs));
+    const race::Race runners = cards::WithoutScratched(card.race, result->scratched);
+    const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(runners, tracks_);
+    batch_.Add(card, *result, runners, tracks_,
+               handicap::ComputeFinalScores(runners, figures.Dogs));
   }
   void Deliver() override {
     whole_.table.Append(batch_);
@@ -59,7 +60,7 @@ class FeatureBatch : public cards::BatchWork {
 
  private:
   files::DataDirectory files_;
-  TrackRecords tracks_;
+  tracks::TrackRecords tracks_;
   const cards::ResultRows& rows_;
   Whole whole_;
   std::string results_;
@@ -70,7 +71,7 @@ class FeatureBatch : public cards::BatchWork {
 
 }  // namespace
 
-Finish FinishOf(const cards::Finish& result, const Race& runners) {
+Finish FinishOf(const cards::Finish& result, const race::Race& runners) {
   Finish finish;
   for (int place = 0; place < 3; ++place) {
     if (result[place].count != 1) break;
@@ -84,7 +85,7 @@ Finish FinishOf(const cards::Finish& result, const Race& runners) {
   return finish;
 }
 
-std::vector<double> OddsOf(const cards::CardRace& card, const Race& runners) {
+std::vector<double> OddsOf(const cards::CardRace& card, const race::Race& runners) {
   std::vector<double> odds;
   for (int slot = 1; slot <= runners.DogCount; ++slot) {
     double value = std::numeric_limits<double>::quiet_NaN();
@@ -104,7 +105,7 @@ std::vector<double> PublicChancesOf(std::span<const double> odds) {
   return chances;
 }
 
-std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& runners) {
+std::vector<double> WinReturnsOf(const cards::RaceResult& result, const race::Race& runners) {
   const std::vector<double>& payoffs = result.payoffs[static_cast<std::size_t>(cards::Payoff::Win)];
   if (payoffs.empty()) return {};
   const std::vector<cards::Ticket> winning =
@@ -121,7 +122,8 @@ std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& ru
 }
 
 void CardTable::Add(const cards::CardRace& card, const cards::RaceResult& result,
-                    const Race& runners, const TrackRecords& tracks, const DogScoreTable& scores) {
+                    const race::Race& runners, const tracks::TrackRecords& tracks,
+                    const handicap::DogScoreTable& scores) {
   const std::vector<double> odds = OddsOf(card, runners);
   races.Add(card.name, FeaturesOfRace(runners, tracks, scores), FinishOf(result.finish, runners),
             PublicChancesOf(odds));

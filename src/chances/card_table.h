@@ -25,8 +25,8 @@ struct CardTable {
 
   // A card race and its result, rated on the dogs that ran (`runners`, whose final scores the
   // rating gave), goes on.
-  void Add(const cards::CardRace& card, const cards::RaceResult& result, const Race& runners,
-           const TrackRecords& tracks, const DogScoreTable& scores);
+  void Add(const cards::CardRace& card, const cards::RaceResult& result, const race::Race& runners,
+           const tracks::TrackRecords& tracks, const handicap::DogScoreTable& scores);
   // Every race of `other` after these.
   void Append(const CardTable& other);
 };
@@ -49,13 +49,13 @@ CardTable ReadCardTable(const CardFiles& files, files::FileSystem& file_system,
 
 // The first three as places in the field of runners; a dead heat in a place, or before it,
 // leaves it and the places after it unknown, as the fit takes one dog a place.
-Finish FinishOf(const cards::Finish& result, const Race& runners);
+Finish FinishOf(const cards::Finish& result, const race::Race& runners);
 // Today's odds to 1 of each runner by the card; NaN where it gives none.
-std::vector<double> OddsOf(const cards::CardRace& card, const Race& runners);
+std::vector<double> OddsOf(const cards::CardRace& card, const race::Race& runners);
 // The public's chance of each dog at those odds, 1 / (odds + 1); NaN where there are none.
 std::vector<double> PublicChancesOf(std::span<const double> odds);
 // What a unit to win on each runner returned: its win pay-off over the 2 of a ticket, 0 when it
 // lost. Empty where the result gives no win pay-off.
-std::vector<double> WinReturnsOf(const cards::RaceResult& result, const Race& runners);
+std::vector<double> WinReturnsOf(const cards::RaceResult& result, const race::Race& runners);
 
 }  // namespace chances

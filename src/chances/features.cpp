@@ -15,8 +15,9 @@ namespace {
 constexpr bool PointsFollowTheCategories() {
   constexpr std::string_view labels[] = {"Avg",   "Best",  "Class", "LenGn",
                                          "Win %", "Plc %", "Shw %"};
-  for (std::size_t k = 0; k < kCategories.size(); ++k) {
-    if (kCategories[k].label != labels[k] || kFeatures[k].feature != static_cast<Feature>(k)) {
+  for (std::size_t k = 0; k < handicap::kCategories.size(); ++k) {
+    if (handicap::kCategories[k].label != labels[k] ||
+        kFeatures[k].feature != static_cast<Feature>(k)) {
       return false;
     }
   }
@@ -43,12 +44,13 @@ std::optional<double> MeanOf(double sum, int count) {
   return sum / count;
 }
 
-LineSignals SignalsOf(const Race& race, const TrackRecords& tracks, const DogEntry& dog) {
+LineSignals SignalsOf(const race::Race& race, const tracks::TrackRecords& tracks,
+                      const race::DogEntry& dog) {
   LineSignals signals;
   double chance_sum = 0, run_sum = 0, finish_sum = 0;
   int chances = 0, runs = 0, finishes = 0;
   const double record = race.TrackRecordValue;
-  for (const PPLine& row : dog.PP) {
+  for (const race::PPLine& row : dog.PP) {
     if (row.RaceDate == kBlankDate) continue;
     ++signals.rated_lines;
     const double odds = DecimalValue(row.Odds);
@@ -56,7 +58,7 @@ LineSignals SignalsOf(const Race& race, const TrackRecords& tracks, const DogEnt
       chance_sum += 1 / (odds + 1);
       ++chances;
     }
-    const double adjusted = AdjustedTime(tracks, record, row);
+    const double adjusted = handicap::AdjustedTime(tracks, record, row);
     if (adjusted > 0 && record > 0) {
       const double run = (record - adjusted) / record * 100;
       run_sum += run;
@@ -153,19 +155,20 @@ std::string FeatureListText(const std::vector<Feature>& features) {
   return text;
 }
 
-std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks) {
-  const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-  return FeaturesOfRace(race, tracks, ComputeFinalScores(race, figures.Dogs));
+std::vector<DogFeatures> FeaturesOfRace(const race::Race& race,
+                                        const tracks::TrackRecords& tracks) {
+  const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(race, tracks);
+  return FeaturesOfRace(race, tracks, handicap::ComputeFinalScores(race, figures.Dogs));
 }
 
-std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks,
-                                        const DogScoreTable& scores) {
+std::vector<DogFeatures> FeaturesOfRace(const race::Race& race, const tracks::TrackRecords& tracks,
+                                        const handicap::DogScoreTable& scores) {
   std::vector<DogFeatures> dogs(static_cast<std::size_t>(std::max<int>(race.DogCount, 0)));
   std::vector<LineSignals> signals;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     DogFeatures& dog = dogs[slot - 1];
-    for (std::size_t k = 0; k < kCategories.size(); ++k)
-      dog[k] = scores[slot].*kCategories[k].points;
+    for (std::size_t k = 0; k < handicap::kCategories.size(); ++k)
+      dog[k] = scores[slot].*handicap::kCategories[k].points;
     dog[static_cast<std::size_t>(Feature::FinalScore)] = scores[slot].FinalScore;
     signals.push_back(SignalsOf(race, tracks, race.Dogs[slot]));
     dog[static_cast<std::size_t>(Feature::RatedLines)] = signals.back().rated_lines;

@@ -88,9 +88,9 @@ std::string FeatureListText(const std::vector<Feature>& features);
 using DogFeatures = std::array<double, kFeatureCount>;
 
 // The features of the race's dogs 1..DogCount, in slot order.
-std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks);
+std::vector<DogFeatures> FeaturesOfRace(const race::Race& race, const tracks::TrackRecords& tracks);
 // The same from the race's final scores, where the rating has worked them out already.
-std::vector<DogFeatures> FeaturesOfRace(const Race& race, const TrackRecords& tracks,
-                                        const DogScoreTable& scores);
+std::vector<DogFeatures> FeaturesOfRace(const race::Race& race, const tracks::TrackRecords& tracks,
+                                        const handicap::DogScoreTable& scores);
 
 }  // namespace chances

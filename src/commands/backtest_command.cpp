@@ -48,7 +48,7 @@ int Backtest(const CommandOptions& given, files::FileSystem& file_system,
   }
   files::DataDirectory files(file_system, options.dir);
   // The backtest writes no record: each track's is read once.
-  const TrackRecords tracks(files, TrackRecords::Reading::kOnce);
+  const tracks::TrackRecords tracks(files, tracks::TrackRecords::Reading::kOnce);
   cards::RefusalReport card_report(options.card);
   cards::RefusalReport results_report(options.results);
   // The results first: a race is predicted without the dogs they say were scratched.
@@ -81,7 +81,7 @@ int Backtest(const CommandOptions& given, files::FileSystem& file_system,
         cards::CheckResult(card.name, row->second, posts, results_report);
     // The card reader refuses a race of one dog; the engine needs two.
     if (!result || !results_report.empty() || card.race.DogCount < 2) return;
-    const Race runners = cards::WithoutScratched(card.race, result->scratched);
+    const race::Race runners = cards::WithoutScratched(card.race, result->scratched);
     const RatedRace rated = RateRace(card, runners, tracks);
     if (model) chance_races.Add(card, *result, runners, tracks, rated.scores);
     predicted.push_back({rated.advice, std::move(*result)});

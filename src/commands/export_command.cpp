@@ -25,8 +25,9 @@ constexpr std::size_t kIndexBlock = 4096;
 
 // The first text of the record that typing could not have given: its column, or empty.
 template <typename Record, std::size_t N>
-std::string_view Untypable(const std::array<Column<Record>, N>& schema, const Record& record) {
-  for (const Column<Record>& column : schema) {
+std::string_view Untypable(const std::array<race::Column<Record>, N>& schema,
+                           const Record& record) {
+  for (const race::Column<Record>& column : schema) {
     if (column.card_name.empty()) continue;
     const std::string_view text = column.get(record);
     if (text == column.Blank()) continue;
@@ -36,12 +37,12 @@ std::string_view Untypable(const std::array<Column<Record>, N>& schema, const Re
   return {};
 }
 
-std::string_view UntypableText(const DogEntry& dog) {
-  if (const std::string_view column = Untypable(kDogIdentitySchema, dog); !column.empty()) {
+std::string_view UntypableText(const race::DogEntry& dog) {
+  if (const std::string_view column = Untypable(race::kDogIdentitySchema, dog); !column.empty()) {
     return column;
   }
-  for (const PPLine& line : dog.PP) {
-    if (const std::string_view column = Untypable(kPPLineSchema, line); !column.empty()) {
+  for (const race::PPLine& line : dog.PP) {
+    if (const std::string_view column = Untypable(race::kPPLineSchema, line); !column.empty()) {
       return column;
     }
   }
@@ -53,7 +54,7 @@ void DogsCard(const CommandOptions& options, files::DataDirectory& files, std::s
               std::ostream& err) {
   RecordFile index(files, std::string(kDogIndexFileName), kDogIndexEntryBytes);
   index.Open(RecordFile::Access::kRead);
-  RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
+  RecordFile info(files, std::string(kDogInfoFileName), race::kDogEntryBytes);
   info.Open(RecordFile::Access::kRead);
   const std::int64_t count = index.Count();
   std::vector<std::uint8_t> entries;
@@ -67,7 +68,7 @@ void DogsCard(const CommandOptions& options, files::DataDirectory& files, std::s
               entries.data() + static_cast<std::size_t>(i) * kDogIndexEntryBytes,
               kDogIndexEntryBytes));
       if (entry.Name.view() == kDupeName) continue;
-      const DogEntry dog = ReadDogRecord(info, entry.RecordNumber);
+      const race::DogEntry dog = ReadDogRecord(info, entry.RecordNumber);
       if (const std::string_view column = UntypableText(dog); !column.empty()) {
         std::string name;
         cards::PutValue(name, entry.Name.view(), options.unicode_of);

@@ -29,8 +29,8 @@ class PreparedBatch : public cards::BatchWork {
   PreparedBatch(BatchSave& batch, const cards::RefusalReport& report)
       : batch_(batch), report_(report), races_(std::make_unique<PreparedRaces>()) {}
   void Race(const cards::CardRace& card) override {
-    batch_.Prepare(*races_, std::span<const DogEntry>(&card.race.Dogs[1],
-                                                      static_cast<std::size_t>(card.race.DogCount)));
+    batch_.Prepare(*races_, std::span<const race::DogEntry>(
+                                &card.race.Dogs[1], static_cast<std::size_t>(card.race.DogCount)));
   }
   void Deliver() override {
     if (!report_.empty()) {

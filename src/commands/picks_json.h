@@ -13,15 +13,15 @@ namespace commands {
 
 struct Pick {
   reports::Bet bet;
-  std::string BetPicks::*text;
+  std::string handicap::BetPicks::*text;
 };
-inline constexpr Pick kPicks[] = {{reports::Bet::QuinielaKey, &BetPicks::QuinielaKey},
-                                  {reports::Bet::PerfectaKey, &BetPicks::PerfectaKey},
-                                  {reports::Bet::QuinielaBox, &BetPicks::QuinielaBox},
-                                  {reports::Bet::PerfectaBox, &BetPicks::PerfectaBox},
-                                  {reports::Bet::TrifectaBox, &BetPicks::TrifectaBox}};
+inline constexpr Pick kPicks[] = {{reports::Bet::QuinielaKey, &handicap::BetPicks::QuinielaKey},
+                                  {reports::Bet::PerfectaKey, &handicap::BetPicks::PerfectaKey},
+                                  {reports::Bet::QuinielaBox, &handicap::BetPicks::QuinielaBox},
+                                  {reports::Bet::PerfectaBox, &handicap::BetPicks::PerfectaBox},
+                                  {reports::Bet::TrifectaBox, &handicap::BetPicks::TrifectaBox}};
 
 // [{"bet": "quiniela_key", "posts": [1], "text": "1 /ALL"}, ...]; no posts for "No Bet".
-nlohmann::json PicksJson(const BetPicks& picks);
+nlohmann::json PicksJson(const handicap::BetPicks& picks);
 
 }  // namespace commands

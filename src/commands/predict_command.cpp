@@ -32,7 +32,7 @@ using nlohmann::json;
 constexpr int kJsonVersion = 1;
 
 // A figure as the screens show it, as a JSON number: the value its two decimals write.
-double Shown(double value) { return std::stod(FigureText(value, 0)); }
+double Shown(double value) { return std::stod(handicap::FigureText(value, 0)); }
 
 // A category's label as a JSON key: "LenGn" is len_gn, "Win %" win_pct.
 std::string KeyOf(std::string_view label) {
@@ -53,7 +53,7 @@ std::string KeyOf(std::string_view label) {
 }
 
 // A header text as JSON: the numbers (race number, distance, record) as numbers.
-json HeaderValue(const Column<RaceHeader>& column, const RaceHeader& header) {
+json HeaderValue(const race::Column<race::RaceHeader>& column, const race::RaceHeader& header) {
   const std::string_view text = column.get(header);
   switch (column.kind) {
     case KindDigits:
@@ -67,13 +67,13 @@ json HeaderValue(const Column<RaceHeader>& column, const RaceHeader& header) {
 }
 
 // The race header's texts by their card names, and the race's results.
-json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const DogScoreTable& scores,
-              const Ranking& ranking, const BetPicks& picks,
-              const chances::RacePrediction* prediction) {
-  const Race& race = card.race;
+json RaceJson(const cards::CardRace& card, const handicap::CategoryFigures& figures,
+              const handicap::DogScoreTable& scores, const handicap::Ranking& ranking,
+              const handicap::BetPicks& picks, const chances::RacePrediction* prediction) {
+  const race::Race& race = card.race;
   json object = json::object();
   object["race"] = card.name;
-  for (const Column<RaceHeader>& column : kRaceHeaderSchema) {
+  for (const race::Column<race::RaceHeader>& column : race::kRaceHeaderSchema) {
     if (!column.card_name.empty()) {
       object[std::string(column.card_name)] = HeaderValue(column, race.Header);
     }
@@ -85,7 +85,7 @@ json RaceJson(const cards::CardRace& card, const CategoryFigures& figures, const
     if (card.odds[slot] > 0) dog["odds"] = card.odds[slot] / 100.0;
     json figure = json::object();
     json points = json::object();
-    for (const Category& category : kCategories) {
+    for (const handicap::Category& category : handicap::kCategories) {
       figure[KeyOf(category.label)] = Shown(figures.Dogs[slot].*category.figure);
       points[KeyOf(category.label)] = Shown(scores[slot].*category.points);
     }
@@ -117,7 +117,7 @@ class RaceRating {
   RaceRating(files::FileSystem& file_system, const CommandOptions& options,
              const chances::Model* model)
       : files_(file_system, options.dir),
-        tracks_(files_, TrackRecords::Reading::kOnce),
+        tracks_(files_, tracks::TrackRecords::Reading::kOnce),
         json_(options.json),
         model_(model),
         stakes_{options.kelly, options.bank} {}
@@ -125,11 +125,11 @@ class RaceRating {
   void Rate(const cards::CardRace& card, std::string& out) const {
     // A card of dogs has no race to rate.
     if (!card.race_columns) return;
-    const Race& race = card.race;
-    const CategoryFigures figures = ComputeCategoryFigures(race, tracks_);
-    const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
-    const Ranking ranking = RankDogs(race, scores);
-    const BetPicks picks = ChooseBets(race, ranking);
+    const race::Race& race = card.race;
+    const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(race, tracks_);
+    const handicap::DogScoreTable scores = handicap::ComputeFinalScores(race, figures.Dogs);
+    const handicap::Ranking ranking = handicap::RankDogs(race, scores);
+    const handicap::BetPicks picks = handicap::ChooseBets(race, ranking);
     std::optional<chances::RacePrediction> prediction;
     if (model_) {
       prediction = chances::PredictRace(*model_, chances::FeaturesOfRace(race, tracks_, scores),
@@ -141,14 +141,14 @@ class RaceRating {
                  .dump();
       out += ',';
     } else {
-      out += PrintoutText(race, RaceHeaderLine(race.Header), ranking, picks);
+      out += handicap::PrintoutText(race, handicap::RaceHeaderLine(race.Header), ranking, picks);
       if (prediction) out += PredictionBlock(race, *prediction, stakes_);
     }
   }
 
  private:
   files::DataDirectory files_;
-  TrackRecords tracks_;
+  tracks::TrackRecords tracks_;
   bool json_;
   const chances::Model* model_;
   chances::StakeOptions stakes_;

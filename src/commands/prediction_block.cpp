@@ -43,10 +43,10 @@ void PutPadded(std::string& text, std::string_view field, std::size_t width) {
   text.append(width - field.size(), ' ');
 }
 
-int PostAt(const Race& race, int dog) { return cards::PostNumber(race.Dogs[dog + 1].Post); }
+int PostAt(const race::Race& race, int dog) { return cards::PostNumber(race.Dogs[dog + 1].Post); }
 
 // "1-3 12.3 %  3-1 9.9 %  ..."
-void PutOrders(std::string& text, const Race& race, std::span<const chances::Order> orders,
+void PutOrders(std::string& text, const race::Race& race, std::span<const chances::Order> orders,
                int places) {
   for (std::size_t k = 0; k < orders.size(); ++k) {
     if (k > 0) text += "  ";
@@ -61,7 +61,7 @@ void PutOrders(std::string& text, const Race& race, std::span<const chances::Ord
 
 }  // namespace
 
-std::string PredictionBlock(const Race& race, const chances::RacePrediction& prediction,
+std::string PredictionBlock(const race::Race& race, const chances::RacePrediction& prediction,
                             const chances::StakeOptions& stakes) {
   char header[96];
   std::snprintf(header, sizeof header, " %-6s%-17s%11s%11s%9s%9s%10s\r\n", "Post", "Dog",
@@ -110,7 +110,7 @@ void AddDogPrediction(nlohmann::json& dog_object, const chances::DogPrediction& 
   put("stake", dog.stake);
 }
 
-void AddRacePrediction(nlohmann::json& race_object, const Race& race,
+void AddRacePrediction(nlohmann::json& race_object, const race::Race& race,
                        const chances::RacePrediction& prediction) {
   nlohmann::json orders = nlohmann::json::array();
   const auto add = [&](const char* bet, std::span<const chances::Order> list, int places) {

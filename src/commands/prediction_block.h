@@ -12,13 +12,13 @@
 namespace commands {
 
 // Lines ending in CR LF, as the printout's do.
-std::string PredictionBlock(const Race& race, const chances::RacePrediction& prediction,
+std::string PredictionBlock(const race::Race& race, const chances::RacePrediction& prediction,
                             const chances::StakeOptions& stakes);
 
 // `chance`, `fair_odds` and, at today's odds, `edge` and `stake` of the field's dog `dog`.
 void AddDogPrediction(nlohmann::json& dog_object, const chances::DogPrediction& dog);
 // The race's likeliest `orders`, each its bet, its posts and its chance.
-void AddRacePrediction(nlohmann::json& race_object, const Race& race,
+void AddRacePrediction(nlohmann::json& race_object, const race::Race& race,
                        const chances::RacePrediction& prediction);
 
 }  // namespace commands

@@ -4,11 +4,12 @@
 
 namespace commands {
 
-RatedRace RateRace(const cards::CardRace& card, const Race& race, const TrackRecords& tracks) {
-  const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
-  const Ranking ranking = RankDogs(race, scores);
-  RatedRace rated{{}, ChooseBets(race, ranking), scores};
+RatedRace RateRace(const cards::CardRace& card, const race::Race& race,
+                   const tracks::TrackRecords& tracks) {
+  const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(race, tracks);
+  const handicap::DogScoreTable scores = handicap::ComputeFinalScores(race, figures.Dogs);
+  const handicap::Ranking ranking = handicap::RankDogs(race, scores);
+  RatedRace rated{{}, handicap::ChooseBets(race, ranking), scores};
   reports::RaceAdvice& advice = rated.advice;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     const int post = cards::PostNumber(race.Dogs[slot].Post);
@@ -22,9 +23,10 @@ RatedRace RateRace(const cards::CardRace& card, const Race& race, const TrackRec
   }
   advice.top = cards::PostNumber(ranking[1].Post);
   advice.margin = ranking[1].Score - ranking[2].Score;
-  advice.keyed = rated.picks.QuinielaKey != kNoBet;
-  if (rated.picks.QuinielaBox != kNoBet) advice.box = reports::PickedPosts(rated.picks.QuinielaBox);
-  advice.trifecta_boxed = rated.picks.TrifectaBox != kNoBet;
+  advice.keyed = rated.picks.QuinielaKey != handicap::kNoBet;
+  if (rated.picks.QuinielaBox != handicap::kNoBet)
+    advice.box = reports::PickedPosts(rated.picks.QuinielaBox);
+  advice.trifecta_boxed = rated.picks.TrifectaBox != handicap::kNoBet;
   return rated;
 }
 

@@ -13,12 +13,13 @@ namespace commands {
 
 struct RatedRace {
   reports::RaceAdvice advice;
-  BetPicks picks;
-  DogScoreTable scores;  // the runners' final scores, which the chances read too
+  handicap::BetPicks picks;
+  handicap::DogScoreTable scores;  // the runners' final scores, which the chances read too
 };
 
 // `runners` is the card's race without the dogs its result says were scratched; the card's odds
 // go with each runner by its post.
-RatedRace RateRace(const cards::CardRace& card, const Race& runners, const TrackRecords& tracks);
+RatedRace RateRace(const cards::CardRace& card, const race::Race& runners,
+                   const tracks::TrackRecords& tracks);
 
 }  // namespace commands

@@ -73,7 +73,7 @@ std::string Text(const std::vector<ListedRace>& races) {
   for (const ListedRace& race : races) name_width = std::max(name_width, race.name.size());
   std::string text = Padded("race", name_width) + "  dogs  top  key     box            finish  hit\n";
   for (const ListedRace& race : races) {
-    const BetPicks& picks = race.rated.picks;
+    const handicap::BetPicks& picks = race.rated.picks;
     std::string line = Padded(race.name, name_width) + "  " +
                        Padded(std::to_string(race.dogs), 4, true) + "  " +
                        Padded(std::to_string(race.rated.advice.top), 3, true) + "  " +
@@ -135,14 +135,14 @@ int RunRaces(const CommandOptions& options, files::FileSystem& file_system,
     cards::RefusalReport results_report(results_path);
     const cards::ResultRows rows =
         results_there ? cards::ReadResultRows(results_path, results_report) : cards::ResultRows{};
-    const TrackRecords tracks(directory, TrackRecords::Reading::kOnce);
+    const tracks::TrackRecords tracks(directory, tracks::TrackRecords::Reading::kOnce);
     std::vector<std::string> names;
     cards::ReadCard(archive_path, card_report, options.cp437_of, [&](const cards::CardRace& card) {
       // The card reader refuses a race of one dog; the engine needs two.
       if (!card_report.empty() || !card.race_columns || card.race.DogCount < 2) return;
       names.push_back(card.name);
       ListedRace listed{card.name, card.race.DogCount, {}, std::nullopt};
-      Race runners = card.race;
+      race::Race runners = card.race;
       if (const auto row = rows.find(card.name); row != rows.end()) {
         listed.result = cards::CheckResult(card.name, row->second, cards::PostsOf(card.race),
                                            results_report);

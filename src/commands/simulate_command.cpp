@@ -41,13 +41,13 @@ constexpr char kResultsName[] = "results.csv";
 void WriteTrackRecords(files::FileSystem& file_system, const std::string& directory,
                        const CourseSet& used) {
   files::DataDirectory files(file_system, directory);
-  const TrackRecords records(files);
+  const tracks::TrackRecords records(files);
   std::map<std::size_t, std::vector<std::size_t>> by_track;
   for (const Course& course : used.Courses()) by_track[course.track].push_back(course.distance);
   for (const auto& [track_index, distances] : by_track) {
     const SimulatedTrack& track = SimulatedTracks()[track_index];
-    std::array<Text<4>, kTrackRecordEntries> feet;
-    std::array<Text<5>, kTrackRecordEntries> times;
+    std::array<Text<4>, tracks::kTrackRecordEntries> feet;
+    std::array<Text<5>, tracks::kTrackRecordEntries> times;
     feet.fill("    ");
     times.fill("00.00");
     for (std::size_t k = 0; k < distances.size(); ++k) {
@@ -55,7 +55,7 @@ void WriteTrackRecords(files::FileSystem& file_system, const std::string& direct
       feet[k] = std::to_string(distance.feet);
       times[k] = Decimal2Text(distance.record);
     }
-    records.Write(LookupTrackNumber(track.code), feet, times);
+    records.Write(tracks::LookupTrackNumber(track.code), feet, times);
   }
 }
 
@@ -74,7 +74,7 @@ std::string_view RefusalOf(const fs::path& out, const fs::file_status& status) {
 std::set<std::string> OwnNames() {
   std::set<std::string> names(data_layout::kDataFileNames.begin(),
                               data_layout::kDataFileNames.end());
-  names.insert(std::string(kTrackRecordTempName));
+  names.insert(std::string(tracks::kTrackRecordTempName));
   names.insert(kCardName);
   names.insert(kResultsName);
   return names;

@@ -34,7 +34,7 @@ void BatchNumbering::Number(PreparedRaces& block) {
 // One race's save on its working list (prepared: sorted, the images made): the records, against
 // the index as the race's save finds it, and the index's entries.
 void BatchNumbering::NumberRace(PreparedRaces& races, std::size_t first, std::size_t count) {
-  assert(count <= static_cast<std::size_t>(kDogSlots));
+  assert(count <= static_cast<std::size_t>(race::kDogSlots));
   const std::int64_t before = end_;
   for (std::size_t i = first; i < first + count; ++i) {
     const PreparedRaces::Dog& dog = races.dog(i);

@@ -26,7 +26,7 @@ RecordImages::Image BatchPlacing::ImageOf(std::int64_t record) {
 void BatchPlacing::Place(const PreparedRaces& block, const Release& release) {
   for (std::size_t i = 0; i < block.dogs(); ++i) {
     const PreparedRaces::Image image = block.image(i);
-    std::memcpy(ImageOf(block.record(i)).data(), image.data(), kDogEntryBytes);
+    std::memcpy(ImageOf(block.record(i)).data(), image.data(), race::kDogEntryBytes);
   }
   if (!hand_on_) return;
   appended_.ReleaseWholeBlocks(

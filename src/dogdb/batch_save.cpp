@@ -92,7 +92,7 @@ struct BatchSave::State {
   State(files::DataDirectory& f, unsigned threads_budget)
       : files(f),
         index(f, std::string(kDogIndexFileName), kDogIndexEntryBytes),
-        info(f, std::string(kDogInfoFileName), kDogEntryBytes),
+        info(f, std::string(kDogInfoFileName), race::kDogEntryBytes),
         budget(std::max(threads_budget, 1u)),
         save_threads(SaveThreads(budget)),
         journal(f) {
@@ -110,7 +110,7 @@ struct BatchSave::State {
       in_order = CompareDogNames(name, kDupeName) < 0 &&
                  (i == 0 || CompareDogNames(OldName(i - 1), name) < 0);
     }
-    std::array<std::uint8_t, kDogEntryBytes> past_end;
+    std::array<std::uint8_t, race::kDogEntryBytes> past_end;
     streams = info.ReadAvailable(stored, past_end) == 0;
     numbering.emplace(stored, old_count - old_named, part_entry_after, info.name());
     placing.emplace(stored, streams);
@@ -148,7 +148,7 @@ struct BatchSave::State {
     }
     const std::int64_t position = stored + static_cast<std::int64_t>(block.first);
     info.Write(position, std::span<const std::uint8_t>(block.memory.get(), block.bytes));
-    info.StartWriteOut(position, static_cast<std::int64_t>(block.bytes / kDogEntryBytes));
+    info.StartWriteOut(position, static_cast<std::int64_t>(block.bytes / race::kDogEntryBytes));
   }
 
   // The placing of a block, its whole appended blocks handed to `write`, and the written
@@ -251,14 +251,14 @@ struct BatchSave::State {
   // ---- The reader's side -----------------------------------------------------------------
 
   // A race prepared on the calling thread: races go to the saves some hundreds at a time.
-  void Add(std::span<const DogEntry> dogs) {
+  void Add(std::span<const race::DogEntry> dogs) {
     constexpr std::size_t kBlockRaces = 256;
     if (!filling) filling = std::make_unique<PreparedRaces>();
     Prepare(*filling, dogs);
     if (filling->races() >= kBlockRaces) filling = Add(std::move(filling));
   }
 
-  void Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const {
+  void Prepare(PreparedRaces& into, std::span<const race::DogEntry> dogs) const {
     into.Add(dogs, [this](std::string_view name) { return OldRecordOf(name); });
   }
 
@@ -327,8 +327,8 @@ BatchSave::BatchSave(files::DataDirectory& files, unsigned threads)
 BatchSave::~BatchSave() = default;
 bool BatchSave::IndexInOrder() const { return state_->in_order; }
 unsigned BatchSave::save_threads() const { return state_->save_threads; }
-void BatchSave::Add(std::span<const DogEntry> dogs) { state_->Add(dogs); }
-void BatchSave::Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const {
+void BatchSave::Add(std::span<const race::DogEntry> dogs) { state_->Add(dogs); }
+void BatchSave::Prepare(PreparedRaces& into, std::span<const race::DogEntry> dogs) const {
   state_->Prepare(into, dogs);
 }
 std::unique_ptr<PreparedRaces> BatchSave::Add(std::unique_ptr<PreparedRaces> races) {

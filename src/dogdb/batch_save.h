@@ -43,12 +43,12 @@ class BatchSave {
   // One race's dogs, slots 1..DogCount in order, as SaveDogs would take them; copied, so the
   // dogs need not outlive the call. An index entry naming no record is run-time error 100, as
   // in a save: thrown from a later Add or from Settle, the race being saved meanwhile.
-  void Add(std::span<const DogEntry> dogs);
+  void Add(std::span<const race::DogEntry> dogs);
   // About this many dogs are to come: room for their names is made now, before the first Add,
   // rather than grown as they come. Only a hint.
   void Expect(std::int64_t dogs);
   // One race's dogs made ready for Add on any thread, at the end of `into`. Thread-safe.
-  void Prepare(PreparedRaces& into, std::span<const DogEntry> dogs) const;
+  void Prepare(PreparedRaces& into, std::span<const race::DogEntry> dogs) const;
   // Races prepared on another thread, after those added before; the same as adding their dogs
   // race by race. Gives back an empty block for the next races, its memory kept where it can
   // be (the thread that prepares them need not wait for fresh memory).

@@ -28,7 +28,7 @@ constexpr std::size_t kIndexRecordNumberAt = 18;
 static_assert(kIndexRecordNumberAt == kIndexNameAt + DogName::kBytes);
 static_assert(kDogIndexEntryBytes == kIndexRecordNumberAt + sizeof(std::int32_t));
 
-using DogImage = std::array<std::uint8_t, kDogEntryBytes>;
+using DogImage = std::array<std::uint8_t, race::kDogEntryBytes>;
 
 // DOGINDEX.DAT as it is now, mapped for the run: its whole entries, and whether bytes short of
 // an entry follow them.
@@ -163,17 +163,18 @@ std::optional<DogIndexEntry> FindDogIndexEntry(DataDirectory& files, std::string
   return FindIn(MapIndex(files).entries, name);
 }
 
-DogEntry ReadDogRecord(RecordFile& info, std::int32_t number) {
+race::DogEntry ReadDogRecord(RecordFile& info, std::int32_t number) {
   DogImage image;
   info.Read(number, image);
-  if (!DogEntryLengthsFit(image)) throw files::RuntimeError(files::kErrorDiskRead, info.name());
-  return DecodeDogEntry(image);
+  if (!race::DogEntryLengthsFit(image))
+    throw files::RuntimeError(files::kErrorDiskRead, info.name());
+  return race::DecodeDogEntry(image);
 }
 
-std::optional<DogEntry> LoadDog(DataDirectory& files, std::string_view name) {
+std::optional<race::DogEntry> LoadDog(DataDirectory& files, std::string_view name) {
   const std::optional<DogIndexEntry> found = FindDogIndexEntry(files, name);
   if (!found) return std::nullopt;
-  return ReadDogRecord(files.Kept(kDogInfoFileName, kDogEntryBytes), found->RecordNumber);
+  return ReadDogRecord(files.Kept(kDogInfoFileName, race::kDogEntryBytes), found->RecordNumber);
 }
 
 files::Recovery RecoverDogFiles(DataDirectory& files) {
@@ -181,9 +182,10 @@ files::Recovery RecoverDogFiles(DataDirectory& files) {
   return files::RecoverChange(files, kLeftovers);
 }
 
-void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files, const AlsoAppended& also) {
-  assert(dogs.size() <= static_cast<std::size_t>(kDogSlots));
-  std::array<WorkingPair, kDogSlots> all;
+void SaveDogs(std::span<const race::DogEntry> dogs, DataDirectory& files,
+              const AlsoAppended& also) {
+  assert(dogs.size() <= static_cast<std::size_t>(race::kDogSlots));
+  std::array<WorkingPair, race::kDogSlots> all;
   const std::span<WorkingPair> pairs = std::span(all).first(dogs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     pairs[i] = {DogIndexEntry{DogName(dogs[i].Name.view()), 0}, dogs[i]};
@@ -191,34 +193,34 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files, const AlsoAp
   SortWorkingList(pairs);
 
   const IndexNow index = MapIndex(files);
-  RecordFile info(files, std::string(kDogInfoFileName), kDogEntryBytes);
+  RecordFile info(files, std::string(kDogInfoFileName), race::kDogEntryBytes);
   info.Open(RecordFile::Access::kReadWrite);
   SavePlan plan;
   plan.stored_bytes = info.SizeInBytes();
-  plan.stored = plan.stored_bytes / static_cast<std::int64_t>(kDogEntryBytes);
+  plan.stored = plan.stored_bytes / static_cast<std::int64_t>(race::kDogEntryBytes);
   const Settled settled = SettleRecordNumbers(index.entries, pairs, plan.stored, info.name());
 
   // Each record's final image: of two dogs saved to one record, the later in sorted order.
-  std::array<std::int32_t, kDogSlots> overwritten{};
-  std::array<DogImage, kDogSlots> overwritten_images;
-  std::array<std::uint8_t, kDogSlots * kDogEntryBytes> appended_images;
-  std::array<std::uint8_t, kDogSlots * kDogIndexEntryBytes> entries;
+  std::array<std::int32_t, race::kDogSlots> overwritten{};
+  std::array<DogImage, race::kDogSlots> overwritten_images;
+  std::array<std::uint8_t, race::kDogSlots * race::kDogEntryBytes> appended_images;
+  std::array<std::uint8_t, race::kDogSlots * kDogIndexEntryBytes> entries;
   std::size_t known = 0;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::int32_t record = pairs[i].entry.RecordNumber;
     EncodeDogIndexEntry(pairs[i].entry, std::span(entries).subspan(i * kDogIndexEntryBytes)
                                             .first<kDogIndexEntryBytes>());
     if (record >= plan.stored) {
-      EncodeDogEntry(pairs[i].dog, std::span(appended_images)
-                                       .subspan(static_cast<std::size_t>(plan.appended++) *
-                                                kDogEntryBytes)
-                                       .first<kDogEntryBytes>());
+      race::EncodeDogEntry(pairs[i].dog, std::span(appended_images)
+                                             .subspan(static_cast<std::size_t>(plan.appended++) *
+                                                      race::kDogEntryBytes)
+                                             .first<race::kDogEntryBytes>());
       continue;
     }
     std::size_t place = 0;
     while (place < known && overwritten[place] != record) ++place;
     if (place == known) overwritten[known++] = record;
-    EncodeDogEntry(pairs[i].dog, overwritten_images[place]);
+    race::EncodeDogEntry(pairs[i].dog, overwritten_images[place]);
   }
   // Ascending, the images with them.
   for (std::size_t i = 1; i < known; ++i) {
@@ -231,8 +233,9 @@ void SaveDogs(std::span<const DogEntry> dogs, DataDirectory& files, const AlsoAp
   plan.overwritten_image = [&](std::size_t i) { return RecordImage(overwritten_images[i]); };
   plan.held_appends = [&](const SavePlan::WriteRun& write) {
     if (plan.appended > 0) {
-      write(plan.stored, std::span(appended_images)
-                             .first(static_cast<std::size_t>(plan.appended) * kDogEntryBytes));
+      write(plan.stored,
+            std::span(appended_images)
+                .first(static_cast<std::size_t>(plan.appended) * race::kDogEntryBytes));
     }
   };
   // A race of known dogs leaves the index as it is, unless the merge would drop bytes past its

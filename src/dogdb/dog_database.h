@@ -80,12 +80,12 @@ std::optional<DogIndexEntry> FindDogIndexEntry(files::DataDirectory& files,
 
 // The stored dog of exactly this name (identity, Post and the six rows); nothing when the
 // index has no such name.
-std::optional<DogEntry> LoadDog(files::DataDirectory& files, std::string_view name);
+std::optional<race::DogEntry> LoadDog(files::DataDirectory& files, std::string_view name);
 
 // A dog of a save and the index entry it will have.
 struct WorkingPair {
   DogIndexEntry entry;
-  DogEntry dog;
+  race::DogEntry dog;
 };
 
 // The save's working list in index order, by bubble passes over the entries' names. Of two
@@ -101,7 +101,7 @@ std::size_t FirstEntryNotBefore(std::span<const std::uint8_t> entries, std::size
 
 // The record at `number` of DOGINFO.DAT (open). One that no save can have written (a text
 // longer than its box) is never taken for a dog: error 100, as for a damaged index.
-DogEntry ReadDogRecord(files::RecordFile& info, std::int32_t number);
+race::DogEntry ReadDogRecord(files::RecordFile& info, std::int32_t number);
 
 // Bytes a save appends to another file of the data directory as one part of its change, before
 // any dog record is written: their write or flush failing fails the save with nothing changed;
@@ -120,7 +120,7 @@ struct AlsoAppended {
 // (change_made). A save that appends first checks that every index entry names a record inside
 // DOGINFO.DAT: an index that does not is a damaged database (error 100 on DOGINFO.DAT), and
 // nothing is written.
-void SaveDogs(std::span<const DogEntry> dogs, files::DataDirectory& files,
+void SaveDogs(std::span<const race::DogEntry> dogs, files::DataDirectory& files,
               const AlsoAppended& also = {});
 
 // Every program runs this under the data directory's lock before it reads or writes the dog

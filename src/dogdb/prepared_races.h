@@ -30,10 +30,10 @@ class PreparedRaces {
   };
   // What the index held for a name before the batch; called on the preparing thread.
   using OldRecordOf = std::function<std::optional<std::int32_t>(std::string_view name)>;
-  using Image = std::span<const std::uint8_t, kDogEntryBytes>;
+  using Image = std::span<const std::uint8_t, race::kDogEntryBytes>;
 
   // One race's dogs, slots 1..DogCount in order, as SaveDogs takes them.
-  void Add(std::span<const DogEntry> dogs, const OldRecordOf& old_record_of);
+  void Add(std::span<const race::DogEntry> dogs, const OldRecordOf& old_record_of);
   // Empty again, its memory kept.
   void Clear();
 
@@ -46,7 +46,7 @@ class PreparedRaces {
   std::int32_t& record(std::size_t at) { return records_[at]; }
   std::int32_t record(std::size_t at) const { return records_[at]; }
   Image image(std::size_t at) const {
-    return Image(images_.data() + at * kDogEntryBytes, kDogEntryBytes);
+    return Image(images_.data() + at * race::kDogEntryBytes, race::kDogEntryBytes);
   }
 
  private:

@@ -19,7 +19,7 @@ namespace dogdb {
 
 class RecordImages {
  public:
-  using Image = std::span<std::uint8_t, kDogEntryBytes>;
+  using Image = std::span<std::uint8_t, race::kDogEntryBytes>;
 
   // Images in a block: 4.6 MB, written in one piece.
   static constexpr std::size_t kBlockImages = 8192;
@@ -38,9 +38,9 @@ class RecordImages {
   }
   // An image not released.
   Image At(std::size_t image) const {
-    return Image(
-        blocks_[image / kBlockImages - first_block_].get() + image % kBlockImages * kDogEntryBytes,
-        kDogEntryBytes);
+    return Image(blocks_[image / kBlockImages - first_block_].get() +
+                     image % kBlockImages * race::kDogEntryBytes,
+                 race::kDogEntryBytes);
   }
   std::size_t size() const { return size_; }
   // The images before this one were released.
@@ -67,12 +67,12 @@ class RecordImages {
     for (std::size_t first = released(); first < size_; first += kBlockImages) {
       const std::size_t count = std::min(kBlockImages, size_ - first);
       write(first, std::span<const std::uint8_t>(blocks_[first / kBlockImages - first_block_].get(),
-                                                 count * kDogEntryBytes));
+                                                 count * race::kDogEntryBytes));
     }
   }
 
  private:
-  static constexpr std::size_t kBlockBytes = kBlockImages * kDogEntryBytes;
+  static constexpr std::size_t kBlockBytes = kBlockImages * race::kDogEntryBytes;
 
   std::deque<std::unique_ptr<std::uint8_t[]>> blocks_;  // from block first_block_ on
   std::vector<std::unique_ptr<std::uint8_t[]>> spare_;

@@ -171,7 +171,7 @@ void ForEachRun(std::span<const std::int32_t> records, Visit visit) {
 // The records of the run as they are now.
 void ReadRun(RecordFile& info, std::span<const std::int32_t> records, std::size_t first,
              std::size_t last, std::vector<std::uint8_t>& run) {
-  run.resize(static_cast<std::size_t>(records[last] - records[first] + 1) * kDogEntryBytes);
+  run.resize(static_cast<std::size_t>(records[last] - records[first] + 1) * race::kDogEntryBytes);
   info.Read(records[first], run);
 }
 
@@ -188,16 +188,17 @@ void CoverRecords(RecordFile& info, const SavePlan& plan, files::ChangeJournal& 
     for (std::size_t group = first; group <= last;) {
       std::size_t end = group + 1;
       while (end <= last && records[end] == records[end - 1] + 1) ++end;
-      const auto from = static_cast<std::size_t>(records[group] - records[first]) * kDogEntryBytes;
-      journal.Cover(0, std::int64_t{records[group]} * std::int64_t{kDogEntryBytes},
-                    std::span(run).subspan(from, (end - group) * kDogEntryBytes));
+      const auto from =
+          static_cast<std::size_t>(records[group] - records[first]) * race::kDogEntryBytes;
+      journal.Cover(0, std::int64_t{records[group]} * std::int64_t{race::kDogEntryBytes},
+                    std::span(run).subspan(from, (end - group) * race::kDogEntryBytes));
       group = end;
     }
   });
   // The first appended record writes over the part of a record the file ends with.
-  const std::int64_t whole = plan.stored * std::int64_t{kDogEntryBytes};
+  const std::int64_t whole = plan.stored * std::int64_t{race::kDogEntryBytes};
   if (plan.appended > 0 && plan.stored_bytes > whole) {
-    std::vector<std::uint8_t> tail(kDogEntryBytes);
+    std::vector<std::uint8_t> tail(race::kDogEntryBytes);
     tail.resize(info.ReadAvailable(plan.stored, tail));
     journal.Cover(0, whole, tail);
   }
@@ -211,14 +212,14 @@ void WriteOverwritten(RecordFile& info, const SavePlan& plan) {
     if (count > last - first + 1) {
       ReadRun(info, records, first, last, run);
     } else {
-      run.resize(count * kDogEntryBytes);
+      run.resize(count * race::kDogEntryBytes);
     }
     for (std::size_t i = first; i <= last; ++i) {
       const RecordImage image = plan.overwritten_image(i);
       std::copy(image.begin(), image.end(),
                 run.begin() + static_cast<std::ptrdiff_t>(
                                   static_cast<std::size_t>(records[i] - records[first]) *
-                                  kDogEntryBytes));
+                                  race::kDogEntryBytes));
     }
     info.Write(records[first], run);
   });

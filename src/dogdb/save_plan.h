@@ -27,7 +27,7 @@
 
 namespace dogdb {
 
-using RecordImage = std::span<const std::uint8_t, kDogEntryBytes>;
+using RecordImage = std::span<const std::uint8_t, race::kDogEntryBytes>;
 
 struct SavePlan {
   // DOGINFO.DAT before the save: its whole records, and its size in bytes (a part of a record

@@ -25,16 +25,17 @@ constexpr std::uint8_t kStatusChoose = 4;
 
 Text<4> PickTrackDistance(std::string_view code, StatusLine& status_line) {
   code = code.substr(0, 2);
-  const std::int16_t track_number = LookupTrackNumber(code);
+  const std::int16_t track_number = tracks::LookupTrackNumber(code);
   if (track_number == 0) {
     AlertBox("INVALID track.", "Try a real one.", "ANY KEY to continue...");
     return kNoDistance;
   }
 
-  const TrackRecordSet set = TrackRecords(platform::Current().files).Read(track_number);
+  const tracks::TrackRecordSet set =
+      tracks::TrackRecords(platform::Current().files).Read(track_number);
   std::array<Text<kItemTextLength>, kPickListItems> items;
   std::int16_t count = 0;
-  for (const TrackRecordEntry& entry : set) {
+  for (const tracks::TrackRecordEntry& entry : set) {
     if (!entry.empty()) items[static_cast<std::size_t>(count++)] = entry;
   }
   // A list with nothing to choose cannot be run. TrackRecords::Write never leaves a record

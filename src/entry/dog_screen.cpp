@@ -10,7 +10,7 @@
 #include "screen/placement.h"
 
 std::unique_ptr<Panel> DogsTitle;
-std::array<std::unique_ptr<Label>, kDogFormColumns> DogLabels;
+std::array<std::unique_ptr<Label>, race::kDogFormColumns> DogLabels;
 
 namespace {
 
@@ -19,8 +19,8 @@ constexpr std::uint8_t kStatusKeys = 99;
 constexpr std::int16_t kNameColumn = 1;
 constexpr std::int16_t kStartsColumn = 3;  // then wins, places and shows
 
-int DogOfItem(std::int16_t item) { return (item - 1) / kDogFormColumns + 1; }
-bool IsNameBox(std::int16_t item) { return item % kDogFormColumns == kNameColumn; }
+int DogOfItem(std::int16_t item) { return (item - 1) / race::kDogFormColumns + 1; }
+bool IsNameBox(std::int16_t item) { return item % race::kDogFormColumns == kNameColumn; }
 
 // Tested on the ST box of a row; wins, places and shows stand in the three boxes after it.
 // (The captions are copies: a box hands out its caption by value.)
@@ -29,12 +29,12 @@ bool PlacingsPass(const EntryScreen& screen, std::int16_t starts) {
   for (std::size_t i = 0; i < captions.size(); ++i) {
     captions[i] = screen.Box(static_cast<std::int16_t>(starts + i)).GetCaption();
   }
-  return StartsCoverPlacings(captions[0], captions[1], captions[2], captions[3]);
+  return race::StartsCoverPlacings(captions[0], captions[1], captions[2], captions[3]);
 }
 
 constexpr std::array<BoxCheck, 2> kChecks = {{
-    {kStartsColumn, PlacingsPass, kPlacingsAlert, 4, true},
-    {kNameColumn, CaptionPasses<HasDogName>, kDogNameAlert, 0},
+    {kStartsColumn, PlacingsPass, race::kPlacingsAlert, 4, true},
+    {kNameColumn, CaptionPasses<race::HasDogName>, race::kDogNameAlert, 0},
 }};
 
 constexpr KeyMove kMoves[] = {
@@ -42,8 +42,8 @@ constexpr KeyMove kMoves[] = {
     {KeyRight, Goes::By, 1},
     {KeyEnter, Goes::By, 1},
     {KeyLeft, Goes::By, -1},
-    {KeyUp, Goes::By, -kDogFormColumns},
-    {KeyDown, Goes::By, kDogFormColumns},
+    {KeyUp, Goes::By, -race::kDogFormColumns},
+    {KeyDown, Goes::By, race::kDogFormColumns},
     {KeyHome, Goes::To, 1},
     {KeyEnd, Goes::ToLast},
     {KeyF10, Goes::Leaves},
@@ -59,7 +59,7 @@ constexpr HelpPage kHelp[] = {
 class DogPass : public EntryScreen {
  public:
   std::int16_t Items() const override {
-    return static_cast<std::int16_t>(kDogFormColumns * TheRace.DogCount);
+    return static_cast<std::int16_t>(race::kDogFormColumns * TheRace.DogCount);
   }
   Field& Box(std::int16_t item) const override { return *DogFields[item]; }
 
@@ -69,7 +69,7 @@ class DogPass : public EntryScreen {
     DogsTitle->Draw();
     TheStatusLine->Show(kStatusKeys);
     for (std::size_t j = 0; j < DogLabels.size(); ++j) {
-      DogLabels[j]->DrawMarked(static_cast<std::uint8_t>(kDogIdentitySchema[j].form.mark));
+      DogLabels[j]->DrawMarked(static_cast<std::uint8_t>(race::kDogIdentitySchema[j].form.mark));
     }
     for (std::int16_t item = 1; item <= Items(); ++item) DogFields[item]->Draw();
   }
@@ -82,7 +82,7 @@ class DogPass : public EntryScreen {
     if ((key != KeyEnter && key != KeyF3) || !IsNameBox(from)) return to;
     const int dog = DogOfItem(from);
     if (!LoadDogByName(Box(from).GetCaption().view(), static_cast<std::int16_t>(dog))) return to;
-    for (int column = 1; column <= kDogFormColumns; ++column) {
+    for (int column = 1; column <= race::kDogFormColumns; ++column) {
       DogFields[DogFieldItem(dog, column)]->Draw();
     }
     return key == KeyEnter ? static_cast<std::int16_t>(to + 1) : to;
@@ -90,16 +90,16 @@ class DogPass : public EntryScreen {
 
   std::span<const BoxCheck> Checks() const override { return kChecks; }
   std::int16_t CheckedRows() const override { return TheRace.DogCount; }
-  std::int16_t RowLength() const override { return kDogFormColumns; }
+  std::int16_t RowLength() const override { return race::kDogFormColumns; }
 };
 
 }  // namespace
 
 void BuildDogForm() {
   DogsTitle = std::make_unique<Panel>(35, 1, 6, 1, " DOGS ");
-  BuildLabels(kDogIdentitySchema, kDogLabelRow, DogLabels);
+  BuildLabels(race::kDogIdentitySchema, race::kDogLabelRow, DogLabels);
   for (int dog = 1; dog <= kDogFormRows; ++dog) {
-    BuildBoxes(kDogIdentitySchema, DogFormRow(dog), DogFields, DogFieldItem(dog, 0));
+    BuildBoxes(race::kDogIdentitySchema, race::DogFormRow(dog), DogFields, DogFieldItem(dog, 0));
   }
 }
 

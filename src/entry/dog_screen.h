@@ -11,7 +11,7 @@
 
 extern std::unique_ptr<Panel> DogsTitle;
 // Columns 1..10 at [0..9].
-extern std::array<std::unique_ptr<Label>, kDogFormColumns> DogLabels;
+extern std::array<std::unique_ptr<Label>, race::kDogFormColumns> DogLabels;
 
 // Builds DogsTitle, DogLabels and all 90 DogFields with their blank captions.
 void BuildDogForm();

@@ -12,17 +12,19 @@
 #include "fields/objects.h"
 
 template <std::size_t N>
-using FormTable = SlotArray<std::unique_ptr<Field>, N>;
+using FormTable = race::SlotArray<std::unique_ptr<Field>, N>;
 
-inline constexpr int kDogFormRows = kDogSlots;
-inline constexpr int kPPFormRows = kPPRows;
-inline constexpr int kRaceFormItems = static_cast<int>(kRaceHeaderSchema.size());
+inline constexpr int kDogFormRows = race::kDogSlots;
+inline constexpr int kPPFormRows = race::kPPRows;
+inline constexpr int kRaceFormItems = static_cast<int>(race::kRaceHeaderSchema.size());
 
 // The eight boxes of the race info form, in the order of the race header's texts.
 extern FormTable<kRaceFormItems> RaceFields;
-extern FormTable<kDogFormRows * kDogFormColumns> DogFields;
-extern FormTable<kPPFormRows * kPPFormColumns> PPFields;
+extern FormTable<kDogFormRows * race::kDogFormColumns> DogFields;
+extern FormTable<kPPFormRows * race::kPPFormColumns> PPFields;
 
 // The item of row `row`, column `column` (both from 1).
-constexpr int DogFieldItem(int row, int column) { return (row - 1) * kDogFormColumns + column; }
-constexpr int PPFieldItem(int row, int column) { return (row - 1) * kPPFormColumns + column; }
+constexpr int DogFieldItem(int row, int column) {
+  return (row - 1) * race::kDogFormColumns + column;
+}
+constexpr int PPFieldItem(int row, int column) { return (row - 1) * race::kPPFormColumns + column; }

@@ -20,9 +20,9 @@ Field& FormBox(FormTable<N>& table, int item) {
 
 // The schema rows that have a box, numbered from 1 as the form's columns.
 template <typename Record, std::size_t N, typename Visit>
-void ForEachBox(const std::array<Column<Record>, N>& schema, Visit visit) {
+void ForEachBox(const std::array<race::Column<Record>, N>& schema, Visit visit) {
   int box = 0;
-  for (const Column<Record>& column : schema) {
+  for (const race::Column<Record>& column : schema) {
     if (column.OnForm()) visit(++box, column);
   }
 }
@@ -30,17 +30,17 @@ void ForEachBox(const std::array<Column<Record>, N>& schema, Visit visit) {
 // One row of a form whose column 1 is item `before_row` + 1: the boxes' captions from the
 // record's texts, and the texts from the captions.
 template <typename Record, std::size_t N, std::size_t M>
-void CaptionsFromRecord(const std::array<Column<Record>, N>& schema, const Record& record,
+void CaptionsFromRecord(const std::array<race::Column<Record>, N>& schema, const Record& record,
                         FormTable<M>& table, int before_row) {
-  ForEachBox(schema, [&](int box, const Column<Record>& column) {
+  ForEachBox(schema, [&](int box, const race::Column<Record>& column) {
     FormBox(table, before_row + box).SetCaption(column.get(record));
   });
 }
 
 template <typename Record, std::size_t N, std::size_t M>
-void RecordFromCaptions(const std::array<Column<Record>, N>& schema, Record& record,
+void RecordFromCaptions(const std::array<race::Column<Record>, N>& schema, Record& record,
                         FormTable<M>& table, int before_row) {
-  ForEachBox(schema, [&](int box, const Column<Record>& column) {
+  ForEachBox(schema, [&](int box, const race::Column<Record>& column) {
     column.set(record, FormBox(table, before_row + box).GetCaption().view());
   });
 }
@@ -49,62 +49,66 @@ void RecordFromCaptions(const std::array<Column<Record>, N>& schema, Record& rec
 constexpr int BeforeDogRow(int row) { return DogFieldItem(row, 0); }
 constexpr int BeforePPRow(int row) { return PPFieldItem(row, 0); }
 
-void AssertDogCount() { assert(TheRace.DogCount >= 0 && TheRace.DogCount <= kDogSlots); }
+void AssertDogCount() { assert(TheRace.DogCount >= 0 && TheRace.DogCount <= race::kDogSlots); }
 
 }  // namespace
 
-void StoreRaceInfoForm() { RecordFromCaptions(kRaceHeaderSchema, TheRace.Header, RaceFields, 0); }
+void StoreRaceInfoForm() {
+  RecordFromCaptions(race::kRaceHeaderSchema, TheRace.Header, RaceFields, 0);
+}
 
 void StoreDogForm() {
   AssertDogCount();
   for (int slot = 1; slot <= TheRace.DogCount; ++slot) {
-    DogEntry& dog = TheRace.Dogs[slot];
-    RecordFromCaptions(kDogIdentitySchema, dog, DogFields, BeforeDogRow(slot));
+    race::DogEntry& dog = TheRace.Dogs[slot];
+    RecordFromCaptions(race::kDogIdentitySchema, dog, DogFields, BeforeDogRow(slot));
     dog.Post = std::to_string(slot);
   }
 }
 
-bool RaceInfoFormShows(const RaceHeader& header) {
+bool RaceInfoFormShows(const race::RaceHeader& header) {
   bool same = true;
-  ForEachBox(kRaceHeaderSchema, [&](int box, const Column<RaceHeader>& column) {
+  ForEachBox(race::kRaceHeaderSchema, [&](int box, const race::Column<race::RaceHeader>& column) {
     same &= FormBox(RaceFields, box).GetCaption() == column.get(header);
   });
   return same;
 }
 
 void ShowDogIdentity(std::int16_t slot) {
-  CaptionsFromRecord(kDogIdentitySchema, TheRace.Dogs[slot], DogFields, BeforeDogRow(slot));
+  CaptionsFromRecord(race::kDogIdentitySchema, TheRace.Dogs[slot], DogFields, BeforeDogRow(slot));
 }
 
 void LoadPPForm() {
-  const DogEntry& dog = TheRace.Dogs[TheRace.CurrentDog];
+  const race::DogEntry& dog = TheRace.Dogs[TheRace.CurrentDog];
   for (int row = 1; row <= kPPFormRows; ++row) {
-    CaptionsFromRecord(kPPLineSchema, dog.PP[static_cast<std::size_t>(row - 1)], PPFields,
+    CaptionsFromRecord(race::kPPLineSchema, dog.PP[static_cast<std::size_t>(row - 1)], PPFields,
                        BeforePPRow(row));
   }
 }
 
 void StorePPForm() {
-  DogEntry& dog = TheRace.Dogs[TheRace.CurrentDog];
+  race::DogEntry& dog = TheRace.Dogs[TheRace.CurrentDog];
   for (int row = 1; row <= kPPFormRows; ++row) {
-    RecordFromCaptions(kPPLineSchema, dog.PP[static_cast<std::size_t>(row - 1)], PPFields,
+    RecordFromCaptions(race::kPPLineSchema, dog.PP[static_cast<std::size_t>(row - 1)], PPFields,
                        BeforePPRow(row));
   }
 }
 
-void ClearRaceInfoForm() { CaptionsFromRecord(kRaceHeaderSchema, BlankRaceInfo(), RaceFields, 0); }
+void ClearRaceInfoForm() {
+  CaptionsFromRecord(race::kRaceHeaderSchema, race::BlankRaceInfo(), RaceFields, 0);
+}
 
 void ClearDogForm() {
-  const DogEntry blank = BlankDogEntry();
+  const race::DogEntry blank = race::BlankDogEntry();
   for (int row = 1; row <= kDogFormRows; ++row) {
-    CaptionsFromRecord(kDogIdentitySchema, blank, DogFields, BeforeDogRow(row));
+    CaptionsFromRecord(race::kDogIdentitySchema, blank, DogFields, BeforeDogRow(row));
   }
 }
 
 void ClearPPForm() {
-  const PPLine blank = BlankPPLine();
+  const race::PPLine blank = race::BlankPPLine();
   for (int row = 1; row <= kPPFormRows; ++row) {
-    CaptionsFromRecord(kPPLineSchema, blank, PPFields, BeforePPRow(row));
+    CaptionsFromRecord(race::kPPLineSchema, blank, PPFields, BeforePPRow(row));
   }
 }
 
@@ -114,10 +118,10 @@ void ClearEntryForms() {
   ClearPPForm();
 }
 
-void ClearRaceInfo() { TheRace.Header = BlankRaceInfo(); }
+void ClearRaceInfo() { TheRace.Header = race::BlankRaceInfo(); }
 
 void ClearDogTable() {
-  for (DogEntry& dog : TheRace.Dogs) dog = BlankDogEntry();
+  for (race::DogEntry& dog : TheRace.Dogs) dog = race::BlankDogEntry();
 }
 
 void ClearRaceData() {

@@ -18,7 +18,7 @@ void LoadPPForm();
 void StorePPForm();
 
 // Whether the race info form's boxes hold exactly the header's texts, as they do once stored.
-bool RaceInfoFormShows(const RaceHeader& header);
+bool RaceInfoFormShows(const race::RaceHeader& header);
 
 // The identity of slot `slot` -> DogFields row `slot`.
 void ShowDogIdentity(std::int16_t slot);

@@ -3,11 +3,11 @@
 #include "entry/form_builder.h"
 #include "fields/objects.h"
 
-std::array<std::unique_ptr<Label>, kPPFormColumns> PPLabels;
+std::array<std::unique_ptr<Label>, race::kPPFormColumns> PPLabels;
 
 void BuildPPForm() {
-  BuildLabels(kPPLineSchema, kPPHeadingRow, PPLabels);
+  BuildLabels(race::kPPLineSchema, race::kPPHeadingRow, PPLabels);
   for (int line = 1; line <= kPPFormRows; ++line) {
-    BuildBoxes(kPPLineSchema, PPFormRow(line), PPFields, PPFieldItem(line, 0));
+    BuildBoxes(race::kPPLineSchema, race::PPFormRow(line), PPFields, PPFieldItem(line, 0));
   }
 }

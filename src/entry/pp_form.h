@@ -9,7 +9,7 @@
 #include "entry/form_tables.h"
 
 // Column c's heading is PPLabels[c - 1].
-extern std::array<std::unique_ptr<Label>, kPPFormColumns> PPLabels;
+extern std::array<std::unique_ptr<Label>, race::kPPFormColumns> PPLabels;
 
 // Builds the labels on row 10, then the boxes of line k on row 2k + 10, each with its column's
 // kind, width and blank value.

@@ -20,8 +20,8 @@ std::unique_ptr<Panel> PostPanel;
 
 namespace {
 
-constexpr std::int16_t kLine = kPPFormColumns;  // items from one line to the next
-constexpr std::int16_t kItems = kPPFormRows * kPPFormColumns;
+constexpr std::int16_t kLine = race::kPPFormColumns;  // items from one line to the next
+constexpr std::int16_t kItems = kPPFormRows * race::kPPFormColumns;
 constexpr int kBlack = 0, kLightGrey = 7;
 
 enum PPColumn : std::int16_t {
@@ -40,15 +40,15 @@ constexpr std::int16_t LineOf(std::int16_t item) { return (item - 1) / kLine + 1
 constexpr std::int16_t ColumnOf(std::int16_t item) { return (item - 1) % kLine + 1; }
 
 constexpr std::array<BoxCheck, 9> kChecks = {{
-    {kTrack, CaptionPasses<IsKnownTrack>, kPPTrackAlert},
-    {kDistance, CaptionPasses<IsRaceDistance>, kPPDistanceAlert},
-    {kPost, CaptionPasses<IsPosition>, kPPPostAlert},
-    {kOffCall, CaptionPasses<IsPosition>, kPPOffCallAlert},
-    {kEighthCall, CaptionPasses<IsPosition>, kPPEighthCallAlert},
-    {kStretchCall, CaptionPasses<IsPosition>, kPPStretchCallAlert},
-    {kFinish, CaptionPasses<IsPosition>, kPPFinishAlert},
-    {kGrade, CaptionPasses<IsValidGrade>, kPPGradeAlert},
-    {kActualTime, CaptionPasses<IsRunningTime>, kPPRunningTimeAlert},
+    {kTrack, CaptionPasses<IsKnownTrack>, race::kPPTrackAlert},
+    {kDistance, CaptionPasses<race::IsRaceDistance>, race::kPPDistanceAlert},
+    {kPost, CaptionPasses<race::IsPosition>, race::kPPPostAlert},
+    {kOffCall, CaptionPasses<race::IsPosition>, race::kPPOffCallAlert},
+    {kEighthCall, CaptionPasses<race::IsPosition>, race::kPPEighthCallAlert},
+    {kStretchCall, CaptionPasses<race::IsPosition>, race::kPPStretchCallAlert},
+    {kFinish, CaptionPasses<race::IsPosition>, race::kPPFinishAlert},
+    {kGrade, CaptionPasses<race::IsValidGrade>, race::kPPGradeAlert},
+    {kActualTime, CaptionPasses<race::IsRunningTime>, race::kPPRunningTimeAlert},
 }};
 
 constexpr KeyMove kMoves[] = {

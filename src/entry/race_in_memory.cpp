@@ -10,16 +10,16 @@
 #include "screen/beep_printer.h"
 #include "screen/boxes.h"
 
-Race TheRace;
+race::Race TheRace;
 
-std::span<const DogEntry> DogsInUse(const Race& race) {
-  assert(race.DogCount >= 0 && race.DogCount <= kDogSlots);
+std::span<const race::DogEntry> DogsInUse(const race::Race& race) {
+  assert(race.DogCount >= 0 && race.DogCount <= race::kDogSlots);
   return std::span(race.Dogs.begin(), static_cast<std::size_t>(race.DogCount));
 }
 
 bool LoadDogByName(std::string_view name, std::int16_t slot) {
-  assert(slot >= 1 && slot <= kDogSlots);
-  const std::optional<DogEntry> found = dogdb::LoadDog(platform::Current().files, name);
+  assert(slot >= 1 && slot <= race::kDogSlots);
+  const std::optional<race::DogEntry> found = dogdb::LoadDog(platform::Current().files, name);
   if (!found) {
     Beep();
     NoticeBox("Not found...");

@@ -8,10 +8,10 @@
 
 #include "race/race.h"
 
-extern Race TheRace;
+extern race::Race TheRace;
 
 // Slots 1..DogCount.
-std::span<const DogEntry> DogsInUse(const Race& race);
+std::span<const race::DogEntry> DogsInUse(const race::Race& race);
 
 // Enter or F3 in a name box: found, the whole slot becomes the stored dog and the ten boxes of
 // the dog form's row `slot` take its identity, without being drawn. Not found: a beep and

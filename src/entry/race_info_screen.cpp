@@ -25,24 +25,24 @@ enum RaceItemNumber : std::int16_t {
 // The checks that settle a working value: the screen keeps the value read even when it is out
 // of range.
 bool RecordSettles(const EntryScreen& screen, std::int16_t item) {
-  TheRace.TrackRecordValue = TrackRecordSeconds(screen.Box(item).GetCaption().view());
-  return IsRecordInRange(TheRace.TrackRecordValue);
+  TheRace.TrackRecordValue = race::TrackRecordSeconds(screen.Box(item).GetCaption().view());
+  return race::IsRecordInRange(TheRace.TrackRecordValue);
 }
 
 bool DogCountSettles(const EntryScreen& screen, std::int16_t item) {
-  TheRace.DogCount = DogCountOf(screen.Box(item).GetCaption().view());
-  return IsDogCountInRange(TheRace.DogCount);
+  TheRace.DogCount = race::DogCountOf(screen.Box(item).GetCaption().view());
+  return race::IsDogCountInRange(TheRace.DogCount);
 }
 
 constexpr std::array<BoxCheck, 8> kChecks = {{
-    {kDate, CaptionPasses<IsRaceDate>, kRaceDateAlert, 0},
-    {kTrack, CaptionPasses<IsKnownTrack>, kRaceTrackAlert},
-    {kDistance, CaptionPasses<IsRaceDistance>, kRaceDistanceAlert},
-    {kRecord, RecordSettles, kRaceRecordAlert},
-    {kGrade, CaptionPasses<IsValidGrade>, kRaceGradeAlert},
-    {kDogs, DogCountSettles, kDogCountAlert},
-    {kTimeCode, CaptionPasses<IsTimeCode>, kTimeCodeAlert},
-    {kRaceNumber, CaptionPasses<IsRaceNumber>, kRaceNumberAlert},
+    {kDate, CaptionPasses<race::IsRaceDate>, race::kRaceDateAlert, 0},
+    {kTrack, CaptionPasses<IsKnownTrack>, race::kRaceTrackAlert},
+    {kDistance, CaptionPasses<race::IsRaceDistance>, race::kRaceDistanceAlert},
+    {kRecord, RecordSettles, race::kRaceRecordAlert},
+    {kGrade, CaptionPasses<race::IsValidGrade>, race::kRaceGradeAlert},
+    {kDogs, DogCountSettles, race::kDogCountAlert},
+    {kTimeCode, CaptionPasses<race::IsTimeCode>, race::kTimeCodeAlert},
+    {kRaceNumber, CaptionPasses<race::IsRaceNumber>, race::kRaceNumberAlert},
 }};
 
 constexpr KeyMove kMoves[] = {
@@ -80,12 +80,12 @@ class RaceInfoPass : public EntryScreen {
 
 }  // namespace
 
-bool IsKnownTrack(std::string_view code) { return LookupTrackNumber(code) != 0; }
+bool IsKnownTrack(std::string_view code) { return tracks::LookupTrackNumber(code) != 0; }
 
 void BuildRaceInfoForm() {
   RaceTitle = std::make_unique<Panel>(33, 2, 11, 1, " RACE INFO ");
-  BuildLabels(kRaceHeaderSchema, kRaceLabelRow, RaceLabels);
-  BuildBoxes(kRaceHeaderSchema, kRaceFieldRow, RaceFields, 0);
+  BuildLabels(race::kRaceHeaderSchema, race::kRaceLabelRow, RaceLabels);
+  BuildBoxes(race::kRaceHeaderSchema, race::kRaceFieldRow, RaceFields, 0);
 }
 
 void RaceInfoScreen() {

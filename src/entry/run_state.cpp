@@ -2,9 +2,9 @@
 
 #include "fields/objects.h"
 
-RunFlags TheRunFlags;
+race::RunFlags TheRunFlags;
 
 void ResetRunState() {
-  TheRunFlags = RunFlags{};
+  TheRunFlags = race::RunFlags{};
   TheStatusLine.reset();
 }

@@ -3,7 +3,7 @@
 
 #include "race/run_flags.h"
 
-extern RunFlags TheRunFlags;
+extern race::RunFlags TheRunFlags;
 
 // Back to the state of a fresh start (every flag false, every count 0).
 void ResetRunState();

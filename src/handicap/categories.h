@@ -8,6 +8,8 @@
 #include "handicap/category_figures.h"
 #include "handicap/final_scores.h"
 
+namespace handicap {
+
 enum class Rating {
   Gain,           // on its own scale: gain x 5 when the gain exceeds 1.0
   Share,          // in proportion to the race's largest figure
@@ -36,3 +38,5 @@ inline constexpr std::array<Category, 7> kCategories = {{
     {"Plc %", 64, 63, &DogFigures::PlacePct, &DogScore::PlacePoints, Rating::PercentBehind, 15},
     {"Shw %", 71, 70, &DogFigures::ShowPct, &DogScore::ShowPoints, Rating::PercentBehind, 10},
 }};
+
+}  // namespace handicap

@@ -7,6 +7,8 @@
 #include "handicap/grade_classes.h"
 #include "tracks/track_codes.h"
 
+namespace handicap {
+
 namespace {
 
 // Every count text is at most four characters, so it fits.
@@ -17,8 +19,8 @@ double Percent(std::int16_t count, std::int16_t starts) {
 }
 
 // Counts the dog's rated rows in `lines_rated`.
-DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntry& dog,
-                     std::int16_t& lines_rated) {
+DogFigures FiguresOf(const race::Race& race, const tracks::TrackRecords& tracks,
+                     const race::DogEntry& dog, std::int16_t& lines_rated) {
   DogFigures figures;
   figures.StartsCount = Count(dog.Starts);
   figures.WinsCount = Count(dog.Wins);
@@ -29,7 +31,7 @@ DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntr
   figures.PlacePct = Percent(figures.PlacesCount, figures.StartsCount);
   figures.ShowPct = Percent(figures.ShowsCount, figures.StartsCount);
 
-  for (const PPLine& row : dog.PP) {
+  for (const race::PPLine& row : dog.PP) {
     if (row.RaceDate == kBlankDate) continue;
     const std::int16_t off = Count(row.OffCall);
     const std::int16_t finish = Count(row.FinishPosition);
@@ -39,7 +41,7 @@ DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntr
     const double adjusted = AdjustedTime(tracks, race.TrackRecordValue, row);
     figures.SumAdjustedTime += adjusted;
     if (adjusted < figures.BestTime) figures.BestTime = adjusted;
-    const std::int16_t points = FinishPoints(GradeClass(row.Grade), finish);
+    const std::int16_t points = FinishPoints(race::GradeClass(row.Grade), finish);
     figures.SumFinishPoints = static_cast<std::int16_t>(figures.SumFinishPoints + points);
     ++figures.LinesUsed;
     ++lines_rated;
@@ -59,18 +61,21 @@ DogFigures FiguresOf(const Race& race, const TrackRecords& tracks, const DogEntr
 // A record time of 0 (a 00.00 stored in TKREC.DAT, or a blank distance) would make the adjusted
 // time infinite: the row is rated at the default pace instead, and adjusts to 0 when that is 0
 // too.
-double AdjustedTime(const TrackRecords& tracks, double todays_record, const PPLine& row) {
+double AdjustedTime(const tracks::TrackRecords& tracks, double todays_record,
+                    const race::PPLine& row) {
   const std::int16_t distance = Count(row.Distance);
-  double record = tracks.RecordTime(LookupTrackNumber(row.TrackCode), distance);
-  if (record == 0) record = distance * DefaultRecordPace;
+  double record = tracks.RecordTime(tracks::LookupTrackNumber(row.TrackCode), distance);
+  if (record == 0) record = distance * tracks::DefaultRecordPace;
   if (record == 0) return 0;
   return (DecimalValue(row.ActualTime) / record) * todays_record;
 }
 
-CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks) {
+CategoryFigures ComputeCategoryFigures(const race::Race& race, const tracks::TrackRecords& tracks) {
   CategoryFigures figures;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     figures.Dogs[slot] = FiguresOf(race, tracks, race.Dogs[slot], figures.LinesRated);
   }
   return figures;
 }
+
+}  // namespace handicap

@@ -9,6 +9,8 @@
 #include "race/slot_array.h"
 #include "tracks/track_records.h"
 
+namespace handicap {
+
 struct DogFigures {
   std::int16_t StartsCount = 0;  // 0 is replaced by 1
   std::int16_t WinsCount = 0;
@@ -28,7 +30,7 @@ struct DogFigures {
   double ShowPct = 0;       // "Shw %"
 };
 
-using DogFigureTable = SlotArray<DogFigures>;
+using DogFigureTable = race::SlotArray<DogFigures>;
 
 // "Avg" and "Best" of a dog with no rated row: far behind any dog that has one.
 inline constexpr double kNoTime = 99.99;
@@ -40,7 +42,10 @@ struct CategoryFigures {
 
 // Figures of the race's slots 1..DogCount against its TrackRecordValue. Reads the track
 // records once per dated row.
-CategoryFigures ComputeCategoryFigures(const Race& race, const TrackRecords& tracks);
+CategoryFigures ComputeCategoryFigures(const race::Race& race, const tracks::TrackRecords& tracks);
 // A row's running time scaled by today's record over the record where it was run; 0 when there
 // is no record to scale by.
-double AdjustedTime(const TrackRecords& tracks, double todays_record, const PPLine& row);
+double AdjustedTime(const tracks::TrackRecords& tracks, double todays_record,
+                    const race::PPLine& row);
+
+}  // namespace handicap

@@ -6,6 +6,8 @@
 
 #include "handicap/categories.h"
 
+namespace handicap {
+
 namespace {
 
 constexpr int kExperiencedStarts = 5;
@@ -66,7 +68,7 @@ double RatingOf(Rating rating, double rated, double reference) {
 
 }  // namespace
 
-DogScoreTable ComputeFinalScores(const Race& race, const DogFigureTable& figures) {
+DogScoreTable ComputeFinalScores(const race::Race& race, const DogFigureTable& figures) {
   DogScoreTable scores;
   // Category by category: a reference is complete before any dog is rated against it.
   for (const Category& category : kCategories) {
@@ -85,10 +87,10 @@ DogScoreTable ComputeFinalScores(const Race& race, const DogFigureTable& figures
   return scores;
 }
 
-Ranking RankDogs(const Race& race, const DogScoreTable& scores) {
+Ranking RankDogs(const race::Race& race, const DogScoreTable& scores) {
   Ranking ranking;
   for (int slot = 1; slot <= race.DogCount; ++slot) {
-    const DogEntry& dog = race.Dogs[slot];
+    const race::DogEntry& dog = race.Dogs[slot];
     ranking[slot] = {dog.Post, dog.Name, scores[slot].FinalScore};
   }
   // Only a strictly greater score moves up, so equal scores keep slot order.
@@ -104,8 +106,8 @@ Ranking RankDogs(const Race& race, const DogScoreTable& scores) {
   return ranking;
 }
 
-BetPicks ChooseBets(const Race& race, const Ranking& ranking) {
-  assert(race.DogCount >= 2 && race.DogCount <= kDogSlots);
+BetPicks ChooseBets(const race::Race& race, const Ranking& ranking) {
+  assert(race.DogCount >= 2 && race.DogCount <= race::kDogSlots);
   BetPicks picks;
   const std::string top(ranking[1].Post.view());
 
@@ -128,3 +130,5 @@ BetPicks ChooseBets(const Race& race, const Ranking& ranking) {
   }
   return picks;
 }
+
+}  // namespace handicap

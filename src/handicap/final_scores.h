@@ -11,6 +11,8 @@
 #include "race/race.h"
 #include "race/slot_array.h"
 
+namespace handicap {
+
 struct DogScore {
   double GainPoints = 0;   // "LenGn", no upper limit
   double ClassPoints = 0;  // "Class", up to 100
@@ -22,7 +24,7 @@ struct DogScore {
   double FinalScore = 0;
 };
 
-using DogScoreTable = SlotArray<DogScore>;
+using DogScoreTable = race::SlotArray<DogScore>;
 
 struct RankEntry {
   Text<2> Post;
@@ -31,7 +33,7 @@ struct RankEntry {
 };
 
 // Places 1..DogCount, best score first.
-using Ranking = SlotArray<RankEntry>;
+using Ranking = race::SlotArray<RankEntry>;
 
 struct BetPicks {
   std::string QuinielaKey;
@@ -44,10 +46,12 @@ struct BetPicks {
 inline constexpr std::string_view kNoBet = "No Bet";
 
 // Scores of the race's dogs 1..DogCount.
-DogScoreTable ComputeFinalScores(const Race& race, const DogFigureTable& figures);
+DogScoreTable ComputeFinalScores(const race::Race& race, const DogFigureTable& figures);
 // The race's posts and names of slots 1..DogCount with their scores, in descending order of
 // score; equal scores keep slot order.
-Ranking RankDogs(const Race& race, const DogScoreTable& scores);
+Ranking RankDogs(const race::Race& race, const DogScoreTable& scores);
 // The top dog is keyed when it leads the second by 25 points or more; the top four (or as many
 // as run) are boxed when the last of them is within 150 points of the first.
-BetPicks ChooseBets(const Race& race, const Ranking& ranking);
+BetPicks ChooseBets(const race::Race& race, const Ranking& ranking);
+
+}  // namespace handicap

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace handicap {
+
 namespace {
 
 constexpr int kClasses = 9;
@@ -29,3 +31,5 @@ std::int16_t FinishPoints(std::int16_t grade_class, std::int16_t position) {
   const auto row = static_cast<std::size_t>(grade_class);
   return kFinishPoints[row][static_cast<std::size_t>(position - 1)];
 }
+
+}  // namespace handicap

@@ -6,6 +6,8 @@
 #include "base/strings.h"
 #include "race/schema.h"
 
+namespace handicap {
+
 namespace {
 
 // The header's texts that make up the header line, in its order.
@@ -31,11 +33,11 @@ std::string FigureText(double value, int width) {
   return text;
 }
 
-std::string RaceHeaderLine(const RaceHeader& header) {
+std::string RaceHeaderLine(const race::RaceHeader& header) {
   std::string line;
   for (const HeaderItem& item : kHeaderItems) {
     line += item.label;
-    line += kRaceHeaderSchema[item.text].get(header);
+    line += race::kRaceHeaderSchema[item.text].get(header);
     line += "  ";
   }
   return line;
@@ -45,7 +47,7 @@ std::string PickText(const PickLine& line, const BetPicks& picks) {
   return std::string(line.label) + picks.*line.pick;
 }
 
-std::vector<std::string> PrintoutLines(const Race& race, const std::string& header,
+std::vector<std::string> PrintoutLines(const race::Race& race, const std::string& header,
                                        const Ranking& ranking, const BetPicks& picks) {
   std::vector<std::string> lines;
   const auto blank_lines = [&lines](int count) { lines.insert(lines.end(), count, " "); };
@@ -71,9 +73,11 @@ std::vector<std::string> PrintoutLines(const Race& race, const std::string& head
   return lines;
 }
 
-std::string PrintoutText(const Race& race, const std::string& header, const Ranking& ranking,
+std::string PrintoutText(const race::Race& race, const std::string& header, const Ranking& ranking,
                          const BetPicks& picks) {
   std::string text;
   for (const std::string& line : PrintoutLines(race, header, ranking, picks)) text += line;
   return text;
 }
+
+}  // namespace handicap

@@ -9,6 +9,8 @@
 #include "handicap/final_scores.h"
 #include "race/race.h"
 
+namespace handicap {
+
 // A figure as shown and printed: two decimals, rounded as printf rounds, right-aligned in
 // `width`; a longer number takes more room.
 std::string FigureText(double value, int width);
@@ -17,7 +19,7 @@ inline constexpr int kScoreWidth = 7;
 
 // " Date: 12/22/26  Time: E  ..." from the race header's date, time, race number, track,
 // distance and grade.
-std::string RaceHeaderLine(const RaceHeader& header);
+std::string RaceHeaderLine(const race::RaceHeader& header);
 
 struct PickLine {
   std::string_view label;
@@ -32,8 +34,10 @@ std::string PickText(const PickLine& line, const BetPicks& picks);
 
 // The printout of the picks, every line ending in CR LF: the header line, the ranking of the
 // race's dogs 1..DogCount and the five picks, with the blank lines between.
-std::vector<std::string> PrintoutLines(const Race& race, const std::string& header,
+std::vector<std::string> PrintoutLines(const race::Race& race, const std::string& header,
                                        const Ranking& ranking, const BetPicks& picks);
 // The lines one after another: the exact bytes Print Picks sends.
-std::string PrintoutText(const Race& race, const std::string& header, const Ranking& ranking,
+std::string PrintoutText(const race::Race& race, const std::string& header, const Ranking& ranking,
                          const BetPicks& picks);
+
+}  // namespace handicap

@@ -40,27 +40,29 @@ void PutCaption(std::string_view caption) {
 
 }  // namespace
 
-void ShowCategoryFigures(const Race& race, const DogFigureTable& figures) {
+void ShowCategoryFigures(const race::Race& race, const handicap::DogFigureTable& figures) {
   NormalScreen();
   TheStatusLine->Show(kStatusContinue);
   OpenResultsWindow();
   Put(1, 1, " Post");
   Put(12, 1, "Dog");
-  for (const Category& category : kCategories) Put(category.label_column, 1, category.label);
+  for (const handicap::Category& category : handicap::kCategories)
+    Put(category.label_column, 1, category.label);
   HideCursor();
   for (int slot = 1; slot <= race.DogCount; ++slot) {
     const int row = slot + 2;
     Put(2, row, race.Dogs[slot].Post.view());
     Put(6, row, race.Dogs[slot].Name.view());
-    for (const Category& category : kCategories) {
-      Put(category.value_column, row, FigureText(figures[slot].*category.figure, kFigureWidth));
+    for (const handicap::Category& category : handicap::kCategories) {
+      Put(category.value_column, row,
+          handicap::FigureText(figures[slot].*category.figure, handicap::kFigureWidth));
     }
   }
   PutCaption(" ADJUSTED CATEGORY FIGURES ");
 }
 
-void ShowFinalScores(const Race& race, const std::string& header, const Ranking& ranking,
-                     const BetPicks& picks) {
+void ShowFinalScores(const race::Race& race, const std::string& header,
+                     const handicap::Ranking& ranking, const handicap::BetPicks& picks) {
   OpenResultsWindow();
   Put(1, 2, header);
   Put(2, 5, "Post");
@@ -70,10 +72,11 @@ void ShowFinalScores(const Race& race, const std::string& header, const Ranking&
     const int row = place + 6;
     Put(2, row, ranking[place].Post.view());
     Put(6, row, ranking[place].Name.view());
-    Put(28, row, FigureText(ranking[place].Score, kScoreWidth));
+    Put(28, row, handicap::FigureText(ranking[place].Score, handicap::kScoreWidth));
   }
   int row = kFirstPickRow;
-  for (const PickLine& line : kPickLines) Put(2, row++, PickText(line, picks));
+  for (const handicap::PickLine& line : handicap::kPickLines)
+    Put(2, row++, handicap::PickText(line, picks));
   PutCaption(" ADJUSTED FINAL SCORES ");
 }
 
@@ -82,12 +85,12 @@ void WaitForEnter() {
   }
 }
 
-void PrintPicks(const Race& race, const std::string& header, const Ranking& ranking,
-                const BetPicks& picks) {
+void PrintPicks(const race::Race& race, const std::string& header, const handicap::Ranking& ranking,
+                const handicap::BetPicks& picks) {
   if (!PrinterReady() || PaperOut()) return;
   if (!ConfirmBox("Printer: Online", "Has Paper: True", "", "", "Print Picks?")) return;
   NoticeBox("Printing...");
-  for (const std::string& line : PrintoutLines(race, header, ranking, picks)) {
+  for (const std::string& line : handicap::PrintoutLines(race, header, ranking, picks)) {
     if (!platform::Current().console.PrinterWrite(line)) {
       AlertBox("Printer error.", "Printout stopped.", "ANY KEY to continue...");
       return;
@@ -95,16 +98,16 @@ void PrintPicks(const Race& race, const std::string& header, const Ranking& rank
   }
 }
 
-void Predict(const Race& race, const TrackRecords& tracks, RunFlags& flags) {
+void Predict(const race::Race& race, const tracks::TrackRecords& tracks, race::RunFlags& flags) {
   assert(TheStatusLine != nullptr);
-  const CategoryFigures figures = ComputeCategoryFigures(race, tracks);
+  const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(race, tracks);
   flags.PPLinesEvaluated = figures.LinesRated;
   ShowCategoryFigures(race, figures.Dogs);
   WaitForEnter();
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
-  const Ranking ranking = RankDogs(race, scores);
-  const BetPicks picks = ChooseBets(race, ranking);
-  const std::string header = RaceHeaderLine(race.Header);
+  const handicap::DogScoreTable scores = handicap::ComputeFinalScores(race, figures.Dogs);
+  const handicap::Ranking ranking = handicap::RankDogs(race, scores);
+  const handicap::BetPicks picks = handicap::ChooseBets(race, ranking);
+  const std::string header = handicap::RaceHeaderLine(race.Header);
   ShowFinalScores(race, header, ranking, picks);
   WaitForEnter();
   PrintPicks(race, header, ranking, picks);

@@ -13,14 +13,14 @@
 
 // Sets the flags' PPLinesEvaluated to the number of past-performance lines rated, before the
 // first screen.
-void Predict(const Race& race, const TrackRecords& tracks, RunFlags& flags);
+void Predict(const race::Race& race, const tracks::TrackRecords& tracks, race::RunFlags& flags);
 
-void ShowCategoryFigures(const Race& race, const DogFigureTable& figures);
-void ShowFinalScores(const Race& race, const std::string& header, const Ranking& ranking,
-                     const BetPicks& picks);
+void ShowCategoryFigures(const race::Race& race, const handicap::DogFigureTable& figures);
+void ShowFinalScores(const race::Race& race, const std::string& header,
+                     const handicap::Ranking& ranking, const handicap::BetPicks& picks);
 // Reads and ignores every key until Enter.
 void WaitForEnter();
 // Offered only when the printer is ready and has paper; a write that fails stops the printout
 // with an alert.
-void PrintPicks(const Race& race, const std::string& header, const Ranking& ranking,
-                const BetPicks& picks);
+void PrintPicks(const race::Race& race, const std::string& header, const handicap::Ranking& ranking,
+                const handicap::BetPicks& picks);

@@ -4,6 +4,8 @@
 
 #include "race/schema.h"
 
+namespace race {
+
 namespace {
 
 // Each text starts where the one before it ends, a line's column holding its six rows, and the
@@ -76,3 +78,5 @@ bool DogEntryLengthsFit(std::span<const std::uint8_t, kDogEntryBytes> image) {
   }
   return true;
 }
+
+}  // namespace race

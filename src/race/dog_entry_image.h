@@ -10,6 +10,8 @@
 
 #include "race/records.h"
 
+namespace race {
+
 inline constexpr std::size_t kDogEntryBytes = 565;
 
 void EncodeDogEntry(const DogEntry& dog, std::span<std::uint8_t, kDogEntryBytes> image);
@@ -19,3 +21,5 @@ DogEntry DecodeDogEntry(std::span<const std::uint8_t, kDogEntryBytes> image);
 // Whether every text's length byte is within its capacity, as in every image EncodeDogEntry
 // makes: an image where one is not was never written by a save.
 bool DogEntryLengthsFit(std::span<const std::uint8_t, kDogEntryBytes> image);
+
+}  // namespace race

@@ -4,6 +4,8 @@
 #include "base/number_text.h"
 #include "base/field_kinds.h"
 
+namespace race {
+
 bool IsRaceDate(std::string_view date) { return DayNumber(date) != 0; }
 
 bool IsRaceDistance(std::string_view distance) {
@@ -40,3 +42,5 @@ bool HasDogName(std::string_view name) {
 
 bool IsPosition(std::string_view caption) { return IntegerValue(caption) != 0; }
 bool IsRunningTime(std::string_view caption) { return caption != kBlankDecimal2; }
+
+}  // namespace race

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace race {
+
 using AlertLines = std::array<std::string_view, 3>;
 
 // ---- The race info screen, in the order it checks --------------------------------------------
@@ -73,3 +75,5 @@ inline constexpr AlertLines kPPGradeAlert = {"Invalid grade...", "Please reenter
                                              "ANY KEY to continue"};
 inline constexpr AlertLines kPPRunningTimeAlert = {"Invalid ART...", "Please reenter",
                                                    "ANY KEY to continue"};
+
+}  // namespace race

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace race {
+
 namespace {
 
 constexpr std::array<Grade, 32> kGrades = {{
@@ -34,3 +36,5 @@ std::int16_t GradeClass(std::string_view grade) {
   const Grade* found = Find(grade);
   return found != nullptr ? found->grade_class : 0;
 }
+
+}  // namespace race

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+namespace race {
+
 struct Grade {
   std::string_view text;
   std::int16_t grade_class;
@@ -18,3 +20,5 @@ std::span<const Grade> Grades();
 bool IsValidGrade(std::string_view grade);
 // The class of a grade text; 0 for any other text.
 std::int16_t GradeClass(std::string_view grade);
+
+}  // namespace race

@@ -2,6 +2,8 @@
 
 #include "race/schema.h"
 
+namespace race {
+
 RaceHeader BlankRaceInfo() { return BlankRecord(kRaceHeaderSchema); }
 
 PPLine BlankPPLine() { return BlankRecord(kPPLineSchema); }
@@ -11,3 +13,5 @@ DogEntry BlankDogEntry() {
   dog.PP.fill(BlankPPLine());
   return dog;
 }
+
+}  // namespace race

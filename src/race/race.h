@@ -8,6 +8,8 @@
 #include "race/records.h"
 #include "race/slot_array.h"
 
+namespace race {
+
 using DogSlots = SlotArray<DogEntry>;
 
 struct Race {
@@ -26,3 +28,5 @@ struct Race {
 RaceHeader BlankRaceInfo();
 PPLine BlankPPLine();
 DogEntry BlankDogEntry();
+
+}  // namespace race

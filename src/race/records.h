@@ -6,6 +6,8 @@
 
 #include "base/text.h"
 
+namespace race {
+
 struct RaceHeader {
   Text<8> Date;
   Text<1> TimeCode;
@@ -64,3 +66,5 @@ struct DogEntry {
 
   bool operator==(const DogEntry&) const = default;
 };
+
+}  // namespace race

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace race {
+
 struct RunFlags {
   // A race has been entered and not cleared since.
   bool DataInMemory = false;
@@ -11,3 +13,5 @@ struct RunFlags {
   // Past-performance lines rated by the last prediction.
   std::int16_t PPLinesEvaluated = 0;
 };
+
+}  // namespace race

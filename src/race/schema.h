@@ -15,6 +15,8 @@
 #include "base/text.h"
 #include "race/records.h"
 
+namespace race {
+
 // The colour of a label: critical data, which the rating uses, or optional data.
 enum class Mark : std::uint8_t { Optional = 0, Critical = 1 };
 
@@ -168,3 +170,5 @@ Record BlankRecord(const std::array<Column<Record>, N>& schema) {
   for (const Column<Record>& column : schema) column.set(record, column.Blank());
   return record;
 }
+
+}  // namespace race

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cstddef>
 
+namespace race {
+
 inline constexpr int kDogSlots = 9;
 
 template <typename Item, std::size_t N = kDogSlots>
@@ -33,3 +35,5 @@ class SlotArray {
  private:
   std::array<Item, N> items_{};
 };
+
+}  // namespace race

@@ -28,7 +28,7 @@ constexpr int kBlack = 0, kCyan = 3, kLightGrey = 7;
 
 // The grid: boxes 1..6 are the distances of rows 1..6, boxes 7..12 their record times, so box
 // b + 6 stands right of box b.
-constexpr int kGridRows = kTrackRecordEntries;
+constexpr int kGridRows = tracks::kTrackRecordEntries;
 constexpr int kGridBoxes = 2 * kGridRows;
 
 struct GridColumn {
@@ -106,22 +106,22 @@ class TrackForm {
     for (int box = 1; box <= kGridBoxes; ++box) Box(box).Draw();
   }
 
-  void Load(const TrackRecordSet& set) {
+  void Load(const tracks::TrackRecordSet& set) {
     for (int row = 1; row <= kGridRows; ++row) {
-      const TrackRecordRow shown = EditorRow(set[row - 1]);
+      const tracks::TrackRecordRow shown = tracks::EditorRow(set[row - 1]);
       Show(Box(row), shown.Distance.view());
       Show(Box(row + kGridRows), shown.Record.view());
     }
   }
 
   void Write(std::int16_t track_number) const {
-    std::array<Text<4>, kTrackRecordEntries> distances;
-    std::array<Text<5>, kTrackRecordEntries> records;
+    std::array<Text<4>, tracks::kTrackRecordEntries> distances;
+    std::array<Text<5>, tracks::kTrackRecordEntries> records;
     for (int row = 1; row <= kGridRows; ++row) {
       distances[row - 1] = distance_boxes_[row - 1]->GetCaption().view();
       records[row - 1] = record_boxes_[row - 1]->GetCaption().view();
     }
-    TrackRecords(platform::Current().files).Write(track_number, distances, records);
+    tracks::TrackRecords(platform::Current().files).Write(track_number, distances, records);
   }
 
   void Destroy() {
@@ -204,7 +204,7 @@ void ShowIntroduction() {
 std::int16_t ChooseTrack(Field& code_box) {
   for (;;) {
     code_box.Edit();
-    const std::int16_t track_number = LookupTrackNumber(code_box.GetCaption().view());
+    const std::int16_t track_number = tracks::LookupTrackNumber(code_box.GetCaption().view());
     if (track_number != 0) return track_number;
     AlertBox("Invalid track code.", "ANY KEY to continue...", "*****");
     code_box.SetCaption(kBlankCode);
@@ -235,7 +235,7 @@ int Recordbook() {
   ShowIntroduction();
 
   const std::int16_t track_number = ChooseTrack(form.CodeBox());
-  form.Load(TrackRecords(platform::Current().files).Read(track_number));
+  form.Load(tracks::TrackRecords(platform::Current().files).Read(track_number));
   form.DrawAll();
   EditGrid(form);
 

@@ -102,8 +102,8 @@ void DogSummary() {
   FullWindow();
   HideCursor();
   for (std::int16_t slot = 1; slot <= TheRace.DogCount; ++slot) {
-    const DogEntry& dog = TheRace.Dogs[slot];
-    const PPLine& last = dog.PP[0];
+    const race::DogEntry& dog = TheRace.Dogs[slot];
+    const race::PPLine& last = dog.PP[0];
     const int row = 2 * slot + 1;
     WriteAttrAt(1, row, dog.Post.view(), kLightGrey, kBlack);
     WriteAttrAt(5, row, dog.Name.view(), kLightGrey, kBlack);

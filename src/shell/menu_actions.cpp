@@ -18,7 +18,7 @@ MenuActions DefaultMenuActions() {
     // The header line is built from the race header: whenever Predict can run, Enter Data has
     // stored the race info form into it, so the line is what the form shows.
     assert(RaceInfoFormShows(TheRace.Header));
-    Predict(TheRace, TrackRecords(platform::Current().files), TheRunFlags);
+    Predict(TheRace, tracks::TrackRecords(platform::Current().files), TheRunFlags);
   };
   actions.SaveRaceDogs = SaveRace;
   actions.ClearRaceData = ClearRaceData;

@@ -11,7 +11,7 @@ constexpr int kClasses = 8;
 
 std::array<std::string_view, kClasses> MakeLadder() {
   std::array<std::string_view, kClasses> ladder{};
-  for (const Grade& grade : Grades()) {
+  for (const race::Grade& grade : race::Grades()) {
     if (grade.grade_class < 1 || grade.grade_class > kClasses) continue;
     std::string_view& step = ladder[static_cast<std::size_t>(grade.grade_class - 1)];
     if (step.empty()) step = grade.text;

@@ -109,10 +109,10 @@ PastRun RunPastRace(RandomSource& random, const DogTraits& dog, const PastSettin
   const long finish_tenths = Rounded(finish_standing.gap * lengths_per_unit * 10);
   const long actual = hundredths(run.finish[kDog]);
 
-  static const PPLine kBlankLine = BlankPPLine();
+  static const race::PPLine kBlankLine = race::BlankPPLine();
   PastRun past{kBlankLine, finish,
                (1 + kAverageSlowness - actual / 100.0 / record) / kTimePerUnit};
-  PPLine& line = past.line;
+  race::PPLine& line = past.line;
   line.RaceDate = DateText(setting.day);
   line.TimeCode = setting.time_code;
   line.TrackCode = setting.track_code;

@@ -28,7 +28,7 @@ struct PastSetting {
 };
 
 struct PastRun {
-  PPLine line;
+  race::PPLine line;
   int finish = 0;
   double run_read = 0;  // the run as the line's time shows it, scaled by the track record
 };

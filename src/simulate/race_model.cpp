@@ -75,10 +75,11 @@ struct Placings {
 
 // A dog of the card with its record and past lines, drawn oldest line first so that each past
 // race's public reads the lines below it; `form` gets the runs its lines show.
-DogEntry SimulateDog(RandomSource& random, const RaceSlot& slot, const Course& today,
-                     int grade_step, const Runner& runner, CourseSet& courses, CardRuns& form) {
-  static const DogEntry kBlankDog = BlankDogEntry();
-  DogEntry dog = kBlankDog;
+race::DogEntry SimulateDog(RandomSource& random, const RaceSlot& slot, const Course& today,
+                           int grade_step, const Runner& runner, CourseSet& courses,
+                           CardRuns& form) {
+  static const race::DogEntry kBlankDog = race::BlankDogEntry();
+  race::DogEntry dog = kBlankDog;
   const bool male = random.Chance(0.5);
   const DogTraits traits{runner, 5 * (male ? random.Between(132, 156) : random.Between(112, 132))};
   dog.Kennel = TwoDigitText(random.Between(1, 30));
@@ -90,7 +91,7 @@ DogEntry SimulateDog(RandomSource& random, const RaceSlot& slot, const Course& t
   dog.Dam = DamName(random);
 
   const int lines = 1 + random.Weighted(kLineCountWeights);
-  std::array<PastSetting, kPPRows> settings;
+  std::array<PastSetting, race::kPPRows> settings;
   int day = slot.day - random.Between(2, 8);
   for (int row = 0; row < lines; ++row) {
     const Course course = PastCourse(random, today);
@@ -177,7 +178,7 @@ SimulatedRace SimulateRace(std::uint64_t seed, std::uint64_t index, const RaceSl
     race.pools[pool] = Rounded(kWinPool * kPoolRatios[pool] *
                                PortableExp(kPoolSpreads[pool] * random.Normal()));
   }
-  race.header = BlankRaceInfo();
+  race.header = race::BlankRaceInfo();
   race.header.Date = DateText(slot.day);
   race.header.TimeCode = slot.time_code;
   race.header.RaceNumber = DigitsText(slot.race_number);

@@ -24,7 +24,7 @@ struct PublicSetting {
 };
 
 struct SimulatedDog {
-  DogEntry entry;  // its post written in
+  race::DogEntry entry;  // its post written in
   int post = 0;
   bool runs = true;   // false: scratched after the card was written
   double share = 0;   // of the win pool
@@ -33,7 +33,7 @@ struct SimulatedDog {
 
 struct SimulatedRace {
   std::string name;
-  RaceHeader header;
+  race::RaceHeader header;
   // In post order. A dog scratched before the card was written is not among them: its post is
   // left out.
   std::vector<SimulatedDog> dogs;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace tracks {
+
 namespace {
 
 struct TrackCode {
@@ -32,3 +34,5 @@ std::int16_t LookupTrackNumber(std::string_view code) {
   }
   return 0;
 }
+
+}  // namespace tracks

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tracks {
+
 // The track number of the first two characters of `code`, compared exactly (no case folding);
 // 0 for a code not in the table and for a text shorter than two characters.
 std::int16_t LookupTrackNumber(std::string_view code);
+
+}  // namespace tracks

@@ -14,6 +14,8 @@
 #include "files/runtime_error.h"
 #include "tracks/track_codes.h"
 
+namespace tracks {
+
 namespace {
 
 constexpr std::size_t kEntryBytes = TrackRecordEntry::kBytes;
@@ -179,3 +181,5 @@ void TrackRecords::Write(std::int16_t track_number,
     read_[at].reset();
   }
 }
+
+}  // namespace tracks

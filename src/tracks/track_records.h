@@ -16,6 +16,8 @@
 
 #include "files/file_system.h"
 
+namespace tracks {
+
 inline constexpr std::string_view kTrackRecordFileName = "tkrec.dat";
 inline constexpr std::string_view kTrackRecordTempName = "tkrec.tmp";
 inline constexpr int kTrackRecordEntries = 6;
@@ -77,3 +79,4 @@ struct TrackRecordRow {
 };
 TrackRecordRow EditorRow(const TrackRecordEntry& entry);
 
+}  // namespace tracks

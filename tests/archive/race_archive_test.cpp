@@ -77,8 +77,8 @@ using Call = FailingFileSystem::Call;
 
 // The sample race as another meeting's race: its date and race number, and the first dog's
 // starts, changed.
-Race RaceOf(const char* date, const char* number, const char* starts = "10") {
-  Race race = testing_support::SampleRaceValue();
+race::Race RaceOf(const char* date, const char* number, const char* starts = "10") {
+  race::Race race = testing_support::SampleRaceValue();
   race.Header.Date = date;
   race.Header.RaceNumber = number;
   race.Dogs[1].Starts = starts;
@@ -101,7 +101,7 @@ ReadBack ReadArchive(const fs::path& directory) {
   return back;
 }
 
-void ExpectSameRace(const cards::CardRace& read, const std::string& name, const Race& saved) {
+void ExpectSameRace(const cards::CardRace& read, const std::string& name, const race::Race& saved) {
   SCOPED_TRACE(name);
   EXPECT_EQ(read.name, name);
   EXPECT_TRUE(read.race.Header == saved.Header);
@@ -115,11 +115,11 @@ class RaceArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(data_layout::LayOutDataDirectory(dir.path().string())); }
 
-  void Save(const Race& race) {
+  void Save(const race::Race& race) {
     archive::SaveRace(files, names, {archive::RaceName(race.Header), race});
   }
   // The error of a save that fails.
-  files::RuntimeError FailedSave(const Race& race) {
+  files::RuntimeError FailedSave(const race::Race& race) {
     try {
       Save(race);
     } catch (const files::RuntimeError& error) {
@@ -137,9 +137,9 @@ class RaceArchiveTest : public ::testing::Test {
   FailingFileSystem file_system;
   files::DataDirectory files{file_system, dir.path().string()};
   archive::ArchiveNames names;
-  const Race first = RaceOf("12/22/26", "5");
-  const Race second = RaceOf("12/22/26", "6");
-  const Race first_edited = RaceOf("12/22/26", "5", "11");
+  const race::Race first = RaceOf("12/22/26", "5");
+  const race::Race second = RaceOf("12/22/26", "6");
+  const race::Race first_edited = RaceOf("12/22/26", "5", "11");
 };
 
 TEST_F(RaceArchiveTest, NamesARaceByItsDateTimeTrackAndNumber) {
@@ -167,7 +167,7 @@ TEST_F(RaceArchiveTest, ReadsTheArchiveOnceForAllTheSavesOfARun) {
   Save(first);
   fs::copy_file(dir.path() / "RACES.CSV", dir.path() / "kept.csv");
   archive::ArchiveNames fresh;
-  const auto reads_of_one_save = [&](archive::ArchiveNames& known, const Race& race) {
+  const auto reads_of_one_save = [&](archive::ArchiveNames& known, const race::Race& race) {
     file_system.reads.clear();
     archive::SaveRace(files, known, {archive::RaceName(race.Header), race});
     return file_system.reads["RACES.CSV"];
@@ -209,7 +209,7 @@ TEST_F(RaceArchiveTest, EndsALastRecordLeftWithoutItsLineEndBeforeAppending) {
 TEST_F(RaceArchiveTest, AFailedSaveLeavesTheArchiveWholeAndTheDatabaseAsItWas) {
   struct Fault {
     const char* what;
-    const Race* race;  // saved after `first`
+    const race::Race* race;  // saved after `first`
     Call call;
     const char* file;
     bool archive_kept;
@@ -223,14 +223,14 @@ TEST_F(RaceArchiveTest, AFailedSaveLeavesTheArchiveWholeAndTheDatabaseAsItWas) {
       {"its dogs after the rewrite", &first_edited, Call::kFlush, "DOGINFO.DAT", true},
   };
   // What a clean save of each makes.
-  std::map<const Race*, std::pair<std::string, std::string>> clean;
-  for (const Race* race : {&second, &first_edited}) {
+  std::map<const race::Race*, std::pair<std::string, std::string>> clean;
+  for (const race::Race* race : {&second, &first_edited}) {
     testing_support::TempDir other;
     ASSERT_TRUE(data_layout::LayOutDataDirectory(other.path().string()));
     files::PosixFileSystem plain;
     files::DataDirectory there(plain, other.path().string());
     archive::ArchiveNames known;
-    for (const Race* saved : {&first, race}) {
+    for (const race::Race* saved : {&first, race}) {
       archive::SaveRace(there, known, {archive::RaceName(saved->Header), *saved});
     }
     clean[race] = {FileBytes(other.path() / "RACES.CSV"),

@@ -31,8 +31,8 @@ struct CommandRun {
 };
 
 // The sample race as another race of the meeting: its number and the second dog's starts.
-Race RaceOf(const char* number, const char* starts = "8") {
-  Race race = testing_support::SampleRaceValue();
+race::Race RaceOf(const char* number, const char* starts = "8") {
+  race::Race race = testing_support::SampleRaceValue();
   race.Header.RaceNumber = number;
   race.Dogs[2].Starts = starts;
   return race;
@@ -47,7 +47,7 @@ class RecordCommandsTest : public ::testing::Test {
     files::PosixFileSystem file_system;
     files::DataDirectory files(file_system, dir.path().string());
     archive::ArchiveNames names;
-    for (const Race& race : {RaceOf("5"), RaceOf("6", "9")}) {
+    for (const race::Race& race : {RaceOf("5"), RaceOf("6", "9")}) {
       archive::SaveRace(files, names, {archive::RaceName(race.Header), race});
     }
   }

@@ -84,7 +84,7 @@ cards::CardRaceSink Keep(Result& result) {
     for (int slot = 1; slot <= card.race.DogCount; ++slot) {
       text += '|';
       text += card.race.Dogs[slot].Name.view();
-      for (const PPLine& line : card.race.Dogs[slot].PP) text += line.RaceDate.view();
+      for (const race::PPLine& line : card.race.Dogs[slot].PP) text += line.RaceDate.view();
     }
     result.races.push_back(text);
   };

@@ -26,8 +26,8 @@ std::string Digits(int value, int width) {
 
 // Dog `n`: its values vary with n, as typing could have given them; 0 to 6 lines, the dated
 // ones from line 1, and now and then a line with a comment alone below them.
-DogEntry MakeDog(int n) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry MakeDog(int n) {
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = "DOG " + std::to_string(n);
   if (n % 97 == 0) dog.Name = "O'NEIL, \"" + std::to_string(n) + "\"";
   if (n % 5 != 0) dog.Kennel = Digits(n % 100, 2);
@@ -41,7 +41,7 @@ DogEntry MakeDog(int n) {
   dog.Post = std::to_string(1 + n % 9);
   const int lines = n % 7;
   for (int k = 0; k < lines; ++k) {
-    PPLine& line = dog.PP[static_cast<std::size_t>(k)];
+    race::PPLine& line = dog.PP[static_cast<std::size_t>(k)];
     line.RaceDate = "1" + std::to_string(k % 3) + "/" + Digits(10 + n % 18, 2) + "/26";
     line.TimeCode = std::string(1, "AESM"[(n + k) % 4]);
     line.TrackCode = "SO";
@@ -57,19 +57,20 @@ DogEntry MakeDog(int n) {
     line.Grade = k % 2 ? "A" : "TB";
     if ((n + k) % 3 == 0) line.Comment = "SLOW, \"WIDE\"";
   }
-  if (lines < kPPRows && n % 11 == 0) dog.PP[static_cast<std::size_t>(lines)].Comment = "NOTE";
+  if (lines < race::kPPRows && n % 11 == 0)
+    dog.PP[static_cast<std::size_t>(lines)].Comment = "NOTE";
   return dog;
 }
 
 using IndexEntries = std::vector<std::pair<std::string, int>>;
 
 // A database laid out byte by byte: the dogs' records in order and the index as given.
-void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs,
+void LayOutDatabase(const CardDirectory& dir, const std::vector<race::DogEntry>& dogs,
                     const IndexEntries& entries) {
   std::string info;
-  std::array<std::uint8_t, kDogEntryBytes> image;
-  for (const DogEntry& dog : dogs) {
-    EncodeDogEntry(dog, image);
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
+  for (const race::DogEntry& dog : dogs) {
+    race::EncodeDogEntry(dog, image);
     info.append(image.begin(), image.end());
   }
   std::string index;
@@ -83,7 +84,7 @@ void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs,
 }
 
 // The dogs' index sorted by name, and a "dupe" entry naming record 0, which no recall reaches.
-void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs) {
+void LayOutDatabase(const CardDirectory& dir, const std::vector<race::DogEntry>& dogs) {
   IndexEntries names;
   for (std::size_t i = 0; i < dogs.size(); ++i) {
     names.emplace_back(dogs[i].Name.str(), static_cast<int>(i));
@@ -93,14 +94,14 @@ void LayOutDatabase(const CardDirectory& dir, const std::vector<DogEntry>& dogs)
   LayOutDatabase(dir, dogs, names);
 }
 
-DogEntry Named(DogEntry dog, const std::string& name) {
+race::DogEntry Named(race::DogEntry dog, const std::string& name) {
   dog.Name = name;
   return dog;
 }
 
 TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
   constexpr int kDogs = 10000;
-  std::vector<DogEntry> dogs;
+  std::vector<race::DogEntry> dogs;
   for (int n = 1; n <= kDogs; ++n) dogs.push_back(MakeDog(n));
   const CardDirectory from;
   LayOutDatabase(from, dogs);
@@ -121,8 +122,8 @@ TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, to.File("").string());
   int same = 0;
-  for (const DogEntry& dog : dogs) {
-    const std::optional<DogEntry> loaded = LoadDog(files, dog.Name.view());
+  for (const race::DogEntry& dog : dogs) {
+    const std::optional<race::DogEntry> loaded = LoadDog(files, dog.Name.view());
     ASSERT_TRUE(loaded.has_value()) << dog.Name.view();
     if (*loaded == dog) {
       ++same;
@@ -137,9 +138,9 @@ TEST(ExportImport, TenThousandDogsComeBackWithTheSameRecords) {
 // "dupe", which no recall reaches, and a dog that really is called DUPE. Only the dogs a recall
 // finds are exported, so the import gives each name back its own record.
 TEST(ExportImport, OnlyTheDupeEntriesAreLeftOutWhateverTheirRecords) {
-  const std::vector<DogEntry> dogs = {Named(MakeDog(3), "REX"), Named(MakeDog(4), "REX"),
-                                      Named(MakeDog(5), "DUPE"), Named(MakeDog(6), "ACE"),
-                                      Named(MakeDog(7), "ACE")};
+  const std::vector<race::DogEntry> dogs = {Named(MakeDog(3), "REX"), Named(MakeDog(4), "REX"),
+                                            Named(MakeDog(5), "DUPE"), Named(MakeDog(6), "ACE"),
+                                            Named(MakeDog(7), "ACE")};
   const CardDirectory from;
   LayOutDatabase(from, dogs, {{"ACE", 4}, {"DUPE", 2}, {"REX", 1}, {"dupe", 0}, {"dupe", 3}});
   const auto exported = from.Do(commands::RunExport, {});
@@ -158,7 +159,7 @@ TEST(ExportImport, OnlyTheDupeEntriesAreLeftOutWhateverTheirRecords) {
 }
 
 TEST(ExportImport, ADogNoBoxCouldHaveTypedIsReportedAndItsImportRefused) {
-  std::vector<DogEntry> dogs = {MakeDog(1), MakeDog(2)};
+  std::vector<race::DogEntry> dogs = {MakeDog(1), MakeDog(2)};
   dogs[1].Name = "CAF\x82";  // an e with an acute accent: no box takes it
   const CardDirectory from;
   LayOutDatabase(from, dogs);

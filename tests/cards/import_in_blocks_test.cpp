@@ -64,9 +64,9 @@ TEST(ImportInBlocks, GivesTheBytesOfEachRaceSavedInTurn) {
     files::DataDirectory files(file_system, saved.File("").string());
     cards::RefusalReport report("card");
     cards::ReadCardText(card, report, UnicodeToCp437, [&](const cards::CardRace& c) {
-      SaveDogs(
-          std::span<const DogEntry>(&c.race.Dogs[1], static_cast<std::size_t>(c.race.DogCount)),
-          files);
+      SaveDogs(std::span<const race::DogEntry>(&c.race.Dogs[1],
+                                               static_cast<std::size_t>(c.race.DogCount)),
+               files);
     });
     ASSERT_TRUE(report.empty());
   }

@@ -145,7 +145,7 @@ TEST(Predict, EveryOutputNamesTheRealPosts) {
   // The dogs are stored under their real posts; the odds go nowhere.
   const auto imported = dir.WithCard(commands::RunImport, card);
   ASSERT_EQ(imported.status, 0) << imported.err;
-  Race stored = testing_support::SampleRaceValue();
+  race::Race stored = testing_support::SampleRaceValue();
   stored.Dogs[1].Post = "2";
   stored.Dogs[2].Post = "5";
   stored.Dogs[3].Post = "7";

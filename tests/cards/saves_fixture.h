@@ -37,11 +37,11 @@ inline std::string IndexEntry(const std::string& name, int record, char filler =
 // DOGINFO.DAT of `count` dogs named "OLD 0", "OLD 1", ...
 inline std::string OldRecords(int count) {
   std::string info;
-  std::array<std::uint8_t, kDogEntryBytes> image;
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
   for (int i = 0; i < count; ++i) {
-    DogEntry dog = BlankDogEntry();
+    race::DogEntry dog = race::BlankDogEntry();
     dog.Name = "OLD " + std::to_string(i);
-    EncodeDogEntry(dog, image);
+    race::EncodeDogEntry(dog, image);
     info.append(image.begin(), image.end());
   }
   return info;

@@ -34,7 +34,7 @@ double Of(const chances::DogFeatures& dog, Feature feature) {
 // 31.72, 4 % behind) with no odds, 1st; and one undated line, which does not count.
 TEST_F(FeaturesTest, SignalsOfTheLinesAndTheRacesWorstForADogWithout) {
   handicap_testing::LayOutRace(race, 3);
-  PPLine row = MakeRow({.time = "31.62", .finish = "2"});
+  race::PPLine row = MakeRow({.time = "31.62", .finish = "2"});
   row.Odds = "04.00";
   race.Dogs[1].PP[0] = row;
   row = MakeRow({.time = "31.00", .finish = "4"});
@@ -62,8 +62,8 @@ TEST_F(FeaturesTest, SignalsOfTheLinesAndTheRacesWorstForADogWithout) {
     EXPECT_NEAR(Of(dogs[2], c.feature), c.dog3, 1e-9);
   }
   // The points and the score are the rating's own.
-  const CategoryFigures figures = ComputeCategoryFigures(race, Tracks());
-  const DogScoreTable scores = ComputeFinalScores(race, figures.Dogs);
+  const handicap::CategoryFigures figures = handicap::ComputeCategoryFigures(race, Tracks());
+  const handicap::DogScoreTable scores = handicap::ComputeFinalScores(race, figures.Dogs);
   for (int slot = 1; slot <= 3; ++slot) {
     EXPECT_EQ(Of(dogs[slot - 1], Feature::AvgPoints), scores[slot].AvgPoints);
     EXPECT_EQ(Of(dogs[slot - 1], Feature::GainPoints), scores[slot].GainPoints);

@@ -109,8 +109,8 @@ class StoppingFileSystem : public files::PosixFileSystem {
 
 // ---- The database ------------------------------------------------------------------------
 
-DogEntry Dog(const std::string& name, int seed) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry Dog(const std::string& name, int seed) {
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = name;
   dog.Starts = std::to_string(seed % 90 + 10);
   dog.Sire = "SIRE " + std::to_string(seed);
@@ -128,10 +128,10 @@ struct Files {
 
 Files Stored() {
   Files files;
-  std::array<std::uint8_t, kDogEntryBytes> image;
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
   std::array<std::uint8_t, kDogIndexEntryBytes> entry;
   for (int i = 0; i < 40; ++i) {
-    EncodeDogEntry(Dog(Name(i), i), image);
+    race::EncodeDogEntry(Dog(Name(i), i), image);
     files.info.append(image.begin(), image.end());
     EncodeDogIndexEntry({Text<17>(Name(i)), i}, entry);
     files.index.append(entry.begin(), entry.end());
@@ -208,13 +208,14 @@ class AllOrNothing : public ::testing::Test {
 };
 
 TEST_F(AllOrNothing, ASaveStoppedAtAnyCallIsWhollyUndoneOrWhollyMade) {
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901), Dog(Name(30), 902),
-                                      Dog("ZZ NEW DOG", 903)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901),
+                                            Dog(Name(30), 902), Dog("ZZ NEW DOG", 903)};
   StopAtEveryCall(Stored(), [&](files::DataDirectory& directory) { SaveDogs(race, directory); });
 }
 
 TEST_F(AllOrNothing, ASaveOfKnownDogsStoppedAtAnyCallIsWhollyUndoneOrWhollyMade) {
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog(Name(4), 901), Dog(Name(30), 902)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog(Name(4), 901),
+                                            Dog(Name(30), 902)};
   StopAtEveryCall(Stored(), [&](files::DataDirectory& directory) { SaveDogs(race, directory); });
 }
 
@@ -223,7 +224,7 @@ TEST_F(AllOrNothing, ASaveOfKnownDogsStoppedAtAnyCallIsWhollyUndoneOrWhollyMade)
 TEST_F(AllOrNothing, TheBytesPastTheLastWholeRecordComeBackWithTheUndo) {
   Files before = Stored();
   before.info += "part of a record";
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
   StopAtEveryCall(before, [&](files::DataDirectory& directory) { SaveDogs(race, directory); });
 }
 
@@ -231,8 +232,9 @@ TEST_F(AllOrNothing, ABatchStoppedAtAnyCallIsWhollyUndoneOrWhollyMade) {
   StopAtEveryCall(Stored(), [&](files::DataDirectory& directory) {
     BatchSave batch(directory);
     for (int race = 0; race < 30; ++race) {
-      const std::vector<DogEntry> dogs = {Dog(Name(race), race), Dog("NEW " + std::to_string(race), race),
-                                          Dog(Name(39 - race), 2 * race)};
+      const std::vector<race::DogEntry> dogs = {Dog(Name(race), race),
+                                                Dog("NEW " + std::to_string(race), race),
+                                                Dog(Name(39 - race), 2 * race)};
       batch.Add(dogs);
     }
     batch.Commit();
@@ -243,7 +245,7 @@ TEST_F(AllOrNothing, ABatchStoppedAtAnyCallIsWhollyUndoneOrWhollyMade) {
 // old. The journal holds the old record whole, so the recovery writes it back.
 TEST_F(AllOrNothing, ARecordTornHalfWayThroughItsWriteComesBackWhole) {
   const Files before = Stored();
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog(Name(30), 902)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog(Name(30), 902)};
   LayOut(before);
   StoppingFileSystem clean;
   {
@@ -256,8 +258,8 @@ TEST_F(AllOrNothing, ARecordTornHalfWayThroughItsWriteComesBackWhole) {
   LayOut(before);
   RunStopped([&](files::DataDirectory& directory) { SaveDogs(race, directory); },
              static_cast<int>(first_record_write) + 1, /*torn_sectors=*/1);
-  const std::string torn = Now().info.substr(3 * kDogEntryBytes, kDogEntryBytes);
-  ASSERT_NE(torn, before.info.substr(3 * kDogEntryBytes, kDogEntryBytes)) << "not torn";
+  const std::string torn = Now().info.substr(3 * race::kDogEntryBytes, race::kDogEntryBytes);
+  ASSERT_NE(torn, before.info.substr(3 * race::kDogEntryBytes, race::kDogEntryBytes)) << "not torn";
   EXPECT_EQ(Recover(), files::Recovery::kUndone);
   EXPECT_TRUE(Now() == before);
   EXPECT_EQ(Names(), (std::vector<std::string>{"DOGINDEX.DAT", "DOGINFO.DAT"}));
@@ -268,7 +270,7 @@ TEST_F(AllOrNothing, ARecordTornHalfWayThroughItsWriteComesBackWhole) {
 // written over yet, so the old files stay as they are) and removes it.
 TEST_F(AllOrNothing, AJournalCutShortOrDamagedAnywhereIsNeverTrustedBeyondWhatItHolds) {
   const Files before = Stored();
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
   LayOut(before);
   StoppingFileSystem clean;
   {
@@ -283,7 +285,7 @@ TEST_F(AllOrNothing, AJournalCutShortOrDamagedAnywhereIsNeverTrustedBeyondWhatIt
              static_cast<int>(sealed) + 2);
   const fs::path journal = dir_.path() / "changes.jnl";
   const std::string whole = Read(journal);
-  ASSERT_GT(whole.size(), kDogEntryBytes);
+  ASSERT_GT(whole.size(), race::kDogEntryBytes);
   const std::string index_temp = Read(dir_.path() / "dogindex.tmp");
   for (std::size_t length = 0; length <= whole.size(); length += 7) {
     for (const bool damaged : {false, true}) {
@@ -308,7 +310,7 @@ TEST_F(AllOrNothing, ADirectoryThatRefusesChangesRefusesTheSaveBeforeItStarts) {
   files::PosixFileSystem posix;
   files::DataDirectory directory(posix, Path());
   directory.RefuseChanges();
-  const std::vector<DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
+  const std::vector<race::DogEntry> race = {Dog(Name(3), 900), Dog("A NEW DOG", 901)};
   EXPECT_EQ(testing_support::ErrorOf([&] { SaveDogs(race, directory); }), 5);
   EXPECT_TRUE(Now() == Stored());
   EXPECT_EQ(Names(), (std::vector<std::string>{"DOGINDEX.DAT", "DOGINFO.DAT"}));
@@ -328,7 +330,7 @@ TEST(Crc32c, IsTheCastagnoliChecksumInOnePieceOrMany) {
 // rather than show it.
 TEST_F(AllOrNothing, ARecordNoSaveCouldHaveWrittenIsADiskReadError) {
   Files damaged = Stored();
-  damaged.info[5 * kDogEntryBytes + 18] = '\x7f';  // D1005's kennel, two characters at most
+  damaged.info[5 * race::kDogEntryBytes + 18] = '\x7f';  // D1005's kennel, two characters at most
   LayOut(damaged);
   files::PosixFileSystem posix;
   files::DataDirectory directory(posix, Path());

@@ -111,9 +111,9 @@ std::size_t PPOffset(int row, int column) {
   return layout.offset + static_cast<std::size_t>((row - 1) * (layout.width + 1));
 }
 
-Bytes Image(const DogEntry& dog) {
-  std::array<std::uint8_t, kDogEntryBytes> image{};
-  EncodeDogEntry(dog, image);
+Bytes Image(const race::DogEntry& dog) {
+  std::array<std::uint8_t, race::kDogEntryBytes> image{};
+  race::EncodeDogEntry(dog, image);
   return {image.begin(), image.end()};
 }
 
@@ -136,10 +136,10 @@ std::string Numbered(std::string prefix, int number) {
   return prefix;
 }
 
-DogEntry MakeDog(const std::string& name, int seed) {
-  static constexpr const char* kDates[kPPRows] = {"06/15/93", "05/15/93", "04/15/93",
-                                                  "03/15/93", "02/15/93", "01/15/93"};
-  DogEntry dog = BlankDogEntry();
+race::DogEntry MakeDog(const std::string& name, int seed) {
+  static constexpr const char* kDates[race::kPPRows] = {"06/15/93", "05/15/93", "04/15/93",
+                                                        "03/15/93", "02/15/93", "01/15/93"};
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = name;
   dog.Kennel = std::to_string(seed % 100);
   dog.Starts = "12";
@@ -149,8 +149,8 @@ DogEntry MakeDog(const std::string& name, int seed) {
   dog.Sire = Numbered("SIRE ", seed);
   dog.Dam = Numbered("DAM ", seed);
   dog.Post = std::to_string(seed % 9 + 1);
-  for (int k = 0; k < kPPRows; ++k) {
-    PPLine& line = dog.PP[static_cast<std::size_t>(k)];
+  for (int k = 0; k < race::kPPRows; ++k) {
+    race::PPLine& line = dog.PP[static_cast<std::size_t>(k)];
     line.RaceDate = kDates[k];
     line.TrackCode = "SO";
     line.ActualTime = Numbered("31.0", k);
@@ -186,8 +186,8 @@ class EntryFormsTest : public ::testing::Test {
 
   void TearDown() override {
     testing_support::DestroyEntryObjects();
-    TheRace.Header = RaceHeader{};
-    TheRace.Dogs = DogSlots{};
+    TheRace.Header = race::RaceHeader{};
+    TheRace.Dogs = race::DogSlots{};
     TheRace.DogCount = 0;
     TheRace.CurrentDog = 0;
     TheRace.TrackRecordValue = 0;
@@ -269,7 +269,7 @@ TEST_F(EntryFormsTest, DogFormStoresRowsUpToDogCountAndWritesEachSlotsPost) {
     TheRace.Dogs[slot] = MakeDog("STORED", 7);
     ASSERT_EQ(TheRace.Dogs[slot].Post, "8");
   }
-  const DogEntry stored = TheRace.Dogs[1];
+  const race::DogEntry stored = TheRace.Dogs[1];
   for (int row = 1; row <= 9; ++row) {
     for (int column = 1; column <= 10; ++column) {
       DogFields[DogFieldItem(row, column)]->SetCaption(
@@ -294,9 +294,9 @@ TEST_F(EntryFormsTest, DogFormStoresRowsUpToDogCountAndWritesEachSlotsPost) {
 
 TEST_F(EntryFormsTest, PagingBetweenDogsStoresAndReloadsEachDogsRowsExactly) {
   TheRace.DogCount = 2;
-  TheRace.Dogs[1] = BlankDogEntry();
+  TheRace.Dogs[1] = race::BlankDogEntry();
   TheRace.Dogs[2] = MakeDog("SECOND", 2);
-  const DogEntry second = TheRace.Dogs[2];
+  const race::DogEntry second = TheRace.Dogs[2];
 
   TheRace.CurrentDog = 1;
   FillPPForm(0);
@@ -357,15 +357,16 @@ TEST_F(EntryFormsTest, ClearingLeavesFormsAndRaceDataBlankWhateverDogCountIs) {
           << "row " << row << " column " << column;
     }
   }
-  EXPECT_EQ(TheRace.Header, BlankRaceInfo());
-  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(TheRace.Dogs[slot], BlankDogEntry()) << slot;
+  EXPECT_EQ(TheRace.Header, race::BlankRaceInfo());
+  for (int slot = 1; slot <= 9; ++slot)
+    EXPECT_EQ(TheRace.Dogs[slot], race::BlankDogEntry()) << slot;
   EXPECT_EQ(TheRace.DogCount, 2);
   EXPECT_EQ(TheRace.CurrentDog, 2);
   EXPECT_EQ(TheRace.TrackRecordValue, 30.1);
 
   // The forms and the race data now agree.
   StoreRaceInfoForm();
-  EXPECT_EQ(TheRace.Header, BlankRaceInfo());
+  EXPECT_EQ(TheRace.Header, race::BlankRaceInfo());
 }
 
 // ---- The index entry -------------------------------------------------------------------------
@@ -440,14 +441,16 @@ std::vector<StoredEntry> ParseIndex(const Bytes& bytes) {
 }
 
 // The race's dog in slot s is MakeDog(its name, s).
-std::vector<DogEntry> RaceDogs(const std::vector<std::string>& names) {
-  std::vector<DogEntry> dogs;
+std::vector<race::DogEntry> RaceDogs(const std::vector<std::string>& names) {
+  std::vector<race::DogEntry> dogs;
   for (std::size_t i = 0; i < names.size(); ++i) dogs.push_back(MakeDog(names[i], static_cast<int>(i) + 1));
   return dogs;
 }
 
 // A stored dog is MakeDog(its name, 100 + its record).
-DogEntry StoredDog(const StoredEntry& entry) { return MakeDog(entry.name, 100 + entry.record); }
+race::DogEntry StoredDog(const StoredEntry& entry) {
+  return MakeDog(entry.name, 100 + entry.record);
+}
 
 class DogDatabaseTest : public EntryFormsTest {
  protected:
@@ -475,11 +478,12 @@ class DogDatabaseTest : public EntryFormsTest {
 
   // DOGINFO.DAT for `index`: each stored dog in the record its entry names.
   static Bytes RecordsFor(const std::vector<StoredEntry>& index) {
-    Bytes records(index.size() * kDogEntryBytes);
+    Bytes records(index.size() * race::kDogEntryBytes);
     for (const StoredEntry& entry : index) {
       const Bytes image = Image(StoredDog(entry));
       std::copy(image.begin(), image.end(),
-                records.begin() + static_cast<long>(entry.record) * static_cast<long>(kDogEntryBytes));
+                records.begin() +
+                    static_cast<long>(entry.record) * static_cast<long>(race::kDogEntryBytes));
     }
     return records;
   }
@@ -489,7 +493,7 @@ class DogDatabaseTest : public EntryFormsTest {
     WriteFile("DOGINFO.DAT", RecordsFor(index));
     WriteFile("DOGINDEX.DAT", IndexBytes(index));
   }
-  static void SetRace(const std::vector<DogEntry>& dogs) {
+  static void SetRace(const std::vector<race::DogEntry>& dogs) {
     TheRace.DogCount = static_cast<std::int16_t>(dogs.size());
     for (std::size_t i = 0; i < dogs.size(); ++i) TheRace.Dogs[static_cast<int>(i) + 1] = dogs[i];
   }
@@ -498,14 +502,14 @@ class DogDatabaseTest : public EntryFormsTest {
   // Record `position` of `records`, the bytes of DOGINFO.DAT.
   static Bytes RecordIn(const Bytes& records, std::int32_t position) {
     const auto at =
-        records.begin() + static_cast<long>(position) * static_cast<long>(kDogEntryBytes);
-    return {at, at + static_cast<long>(kDogEntryBytes)};
+        records.begin() + static_cast<long>(position) * static_cast<long>(race::kDogEntryBytes);
+    return {at, at + static_cast<long>(race::kDogEntryBytes)};
   }
   Bytes Record(std::int32_t position) const { return RecordIn(ReadFile("DOGINFO.DAT"), position); }
   std::size_t RecordCount() const {
     const auto size = std::filesystem::file_size(PathOf("DOGINFO.DAT"));
-    EXPECT_EQ(size % kDogEntryBytes, 0u);
-    return static_cast<std::size_t>(size / kDogEntryBytes);
+    EXPECT_EQ(size % race::kDogEntryBytes, 0u);
+    return static_cast<std::size_t>(size / race::kDogEntryBytes);
   }
   int Beeps() const { return session.Beeps(); }
   bool LastFrameShows(const std::string& text) const {
@@ -584,7 +588,7 @@ TEST_F(DogDatabaseTest, SaveOverwritesKnownDogsAppendsNewOnesAndMergesTheIndex) 
   for (const SaveCase& c : kSaveCases) {
     SCOPED_TRACE(c.title);
     LayOut(c.stored);
-    const std::vector<DogEntry> race = RaceDogs(c.race);
+    const std::vector<race::DogEntry> race = RaceDogs(c.race);
     SetRace(race);
     TheRunFlags.DataSaved = false;
 
@@ -616,7 +620,7 @@ TEST_F(DogDatabaseTest, SaveOverwritesKnownDogsAppendsNewOnesAndMergesTheIndex) 
 
 TEST_F(DogDatabaseTest, LoadReplacesTheWholeSlotAndSetsTheRowsTenBoxesWithoutDrawing) {
   LayOut({{"BOLT", 1}, {"RAPID", 0}});
-  const DogEntry stored = StoredDog({"RAPID", 0});
+  const race::DogEntry stored = StoredDog({"RAPID", 0});
   ASSERT_EQ(stored.Post, "2");
   TheRace.Dogs[4] = MakeDog("TYPED", 4);
   for (int item = 1; item <= 90; ++item) DogFields[item]->SetCaption("7");
@@ -646,7 +650,7 @@ TEST_F(DogDatabaseTest, LoadReplacesTheWholeSlotAndSetsTheRowsTenBoxesWithoutDra
 TEST_F(DogDatabaseTest, OnlyTheExactNameIsFound) {
   LayOut({{"BOLT", 1}, {"RAPID", 0}});
   TheRace.Dogs[2] = MakeDog("TYPED", 2);
-  const DogEntry before = TheRace.Dogs[2];
+  const race::DogEntry before = TheRace.Dogs[2];
   for (int column = 1; column <= 10; ++column) DogFields[DogFieldItem(2, column)]->SetCaption("5");
 
   for (const char* name : {"RAPID ", "RAPI", "rapid", " RAPID", "ZEBRA", "                 "}) {
@@ -867,8 +871,8 @@ class LargeDatabaseTest : public DogDatabaseTest {
       ASSERT_NE(at, found.end()) << entry.name;
       ASSERT_EQ(at->second, entry.record) << entry.name;
       const Bytes record = RecordIn(all, entry.record);
-      const auto in_race = std::find_if(race.begin(), race.end(),
-                                        [&](const DogEntry& d) { return d.Name == entry.name; });
+      const auto in_race = std::find_if(
+          race.begin(), race.end(), [&](const race::DogEntry& d) { return d.Name == entry.name; });
       if (record != RecordIn(stored_records, entry.record)) {
         ASSERT_NE(in_race, race.end()) << entry.name;
         ASSERT_EQ(record, Image(*in_race)) << entry.name;
@@ -879,7 +883,7 @@ class LargeDatabaseTest : public DogDatabaseTest {
   std::vector<StoredEntry> stored;
   Bytes stored_records;
   Bytes stored_index;
-  std::vector<DogEntry> race;
+  std::vector<race::DogEntry> race;
 };
 
 TEST_F(LargeDatabaseTest, MergeKeepsEveryOldEntryByteForByteAcrossBlocks) {
@@ -928,7 +932,7 @@ TEST_F(LargeDatabaseTest, MergeKeepsEveryOldEntryByteForByteAcrossBlocks) {
   EXPECT_EQ(std::string(d0339.begin() + 1, d0339.begin() + 1 + d0339[0]), "D0339");
   EXPECT_EQ(Bytes(d0339.begin() + 18, d0339.end()), (Bytes{0x34, 0x12, 0x00, 0x00}));  // 4660
 
-  for (const DogEntry& dog : race) {
+  for (const race::DogEntry& dog : race) {
     ASSERT_TRUE(LoadDogByName(dog.Name.view(), 1)) << dog.Name.str();
     EXPECT_EQ(Image(TheRace.Dogs[1]), Image(dog));
   }
@@ -1048,7 +1052,7 @@ TEST_F(LargeDatabaseTest, ASaveOfKnownDogsFailingAtAnyStepLeavesTheOldFiles) {
   EXPECT_EQ(clean_flushes, 2);  // the journal and DOGINFO.DAT
   EXPECT_EQ(ReadFile("DOGINDEX.DAT"), stored_index);
   ExpectSound();
-  for (const DogEntry& dog : race) {
+  for (const race::DogEntry& dog : race) {
     ASSERT_TRUE(LoadDogByName(dog.Name.view(), 1)) << dog.Name.str();
     EXPECT_EQ(Image(TheRace.Dogs[1]), Image(dog));
   }
@@ -1105,7 +1109,7 @@ TEST_F(LargeDatabaseTest, FilesShortenedBetweenTwoLookupsAreReadAsTheyAreNow) {
 
   LayOutAgain();
   ASSERT_TRUE(LoadDogByName("D0000", 1));  // record 4999
-  shorten(PathOf("DOGINFO.DAT"), 100 * kDogEntryBytes);
+  shorten(PathOf("DOGINFO.DAT"), 100 * race::kDogEntryBytes);
   EXPECT_EQ(ErrorOf([] { LoadDogByName("D0000", 1); }), 100);
   EXPECT_TRUE(LoadDogByName("D4999", 1));  // record 0 is still there
 }
@@ -1126,7 +1130,7 @@ class WideIndexTest : public DogDatabaseTest {
   void LayOutWide(const Bytes& index) const {
     WriteFile("DOGINDEX.DAT", index);
     WriteFile("DOGINFO.DAT", {});
-    std::filesystem::resize_file(PathOf("DOGINFO.DAT"), kStored * kDogEntryBytes);
+    std::filesystem::resize_file(PathOf("DOGINFO.DAT"), kStored * race::kDogEntryBytes);
   }
 
   std::vector<StoredEntry> stored;
@@ -1152,7 +1156,7 @@ TEST_F(WideIndexTest, EachNewNameGoesInItsPlaceAtTheEdgesOfTheWindowsAndTheIndex
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     LayOutWide(old_index);
-    const std::vector<DogEntry> race = RaceDogs(c.race);
+    const std::vector<race::DogEntry> race = RaceDogs(c.race);
     SetRace(race);
 
     SaveRaceDogs();
@@ -1222,10 +1226,10 @@ TEST_F(DogDatabaseTest, AnEntryPastTheEndOfTheRecordsStopsLoadAndSaveWithError10
     Bytes index = IndexBytes({{"BAD", bad}, {"BOLT", 1}, {"RAPID", 0}});
     WriteFile("DOGINDEX.DAT", index);
     const Bytes records = ReadFile("DOGINFO.DAT");
-    ASSERT_EQ(records.size(), 2 * kDogEntryBytes);
+    ASSERT_EQ(records.size(), 2 * race::kDogEntryBytes);
 
     TheRace.Dogs[3] = MakeDog("TYPED", 3);
-    const DogEntry before = TheRace.Dogs[3];
+    const race::DogEntry before = TheRace.Dogs[3];
     EXPECT_EQ(ErrorOf([] { LoadDogByName("BAD", 3); }), 100);
     EXPECT_EQ(TheRace.Dogs[3], before);
 

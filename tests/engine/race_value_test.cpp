@@ -34,7 +34,7 @@ class RaceValueTest : public ::testing::Test {
   testing_support::TempDir dir;
   files::PosixFileSystem file_system;
   files::DataDirectory files{file_system, dir.path().string()};
-  Race race = testing_support::SampleRaceValue();
+  race::Race race = testing_support::SampleRaceValue();
 
   void SetUp() override {
     // An empty dog database and 64 tracks with no record; SO holds 1650 feet in 30.00, as in
@@ -42,26 +42,27 @@ class RaceValueTest : public ::testing::Test {
     std::ofstream(dir.path() / "DOGINFO.DAT", std::ios::binary);
     std::ofstream(dir.path() / "DOGINDEX.DAT", std::ios::binary);
     std::ofstream(dir.path() / "TKREC.DAT", std::ios::binary) << std::string(64 * 78, '\0');
-    std::array<Text<4>, kTrackRecordEntries> distances{};
-    std::array<Text<5>, kTrackRecordEntries> records{};
+    std::array<Text<4>, tracks::kTrackRecordEntries> distances{};
+    std::array<Text<5>, tracks::kTrackRecordEntries> records{};
     distances[0] = "1650";
     records[0] = "30.00";
-    TrackRecords(files).Write(testing_support::kSampleTrack, distances, records);
+    tracks::TrackRecords(files).Write(testing_support::kSampleTrack, distances, records);
   }
 };
 
 // The seven figures as the figures screen shows them from column 28 to 75.
-std::string FiguresRow(const DogFigures& dog) {
+std::string FiguresRow(const handicap::DogFigures& dog) {
   std::string row;
-  for (const Category& category : kCategories) {
+  for (const handicap::Category& category : handicap::kCategories) {
     if (!row.empty()) row += ' ';
-    row += FigureText(dog.*category.figure, kFigureWidth);
+    row += handicap::FigureText(dog.*category.figure, handicap::kFigureWidth);
   }
   return row;
 }
 
 TEST_F(RaceValueTest, RatesRanksPicksAndPrintsAsTheWholeProgramDoes) {
-  const CategoryFigures figures = ComputeCategoryFigures(race, TrackRecords(files));
+  const handicap::CategoryFigures figures =
+      handicap::ComputeCategoryFigures(race, tracks::TrackRecords(files));
   EXPECT_EQ(figures.LinesRated, 6);
   const std::string expected_figures[] = {
       " 30.50  30.40   7.50   2.00  40.00  20.00  10.00",
@@ -72,22 +73,26 @@ TEST_F(RaceValueTest, RatesRanksPicksAndPrintsAsTheWholeProgramDoes) {
     EXPECT_EQ(FiguresRow(figures.Dogs[slot]), expected_figures[slot - 1]) << slot;
   }
 
-  const Ranking ranking = RankDogs(race, ComputeFinalScores(race, figures.Dogs));
+  const handicap::Ranking ranking =
+      handicap::RankDogs(race, handicap::ComputeFinalScores(race, figures.Dogs));
   const auto& places = testing_support::kSamplePlaces;
   for (int place = 1; place <= 3; ++place) {
     EXPECT_EQ(ranking[place].Post, places[place - 1].post);
     EXPECT_EQ(ranking[place].Name, places[place - 1].name);
-    EXPECT_EQ(FigureText(ranking[place].Score, kScoreWidth), places[place - 1].score);
+    EXPECT_EQ(handicap::FigureText(ranking[place].Score, handicap::kScoreWidth),
+              places[place - 1].score);
   }
 
-  const BetPicks picks = ChooseBets(race, ranking);
-  for (std::size_t line = 0; line < std::size(kPickLines); ++line) {
-    EXPECT_EQ(PickText(kPickLines[line], picks), testing_support::kSamplePicks[line]);
+  const handicap::BetPicks picks = handicap::ChooseBets(race, ranking);
+  for (std::size_t line = 0; line < std::size(handicap::kPickLines); ++line) {
+    EXPECT_EQ(handicap::PickText(handicap::kPickLines[line], picks),
+              testing_support::kSamplePicks[line]);
   }
 
-  const std::string header = RaceHeaderLine(race.Header);
+  const std::string header = handicap::RaceHeaderLine(race.Header);
   EXPECT_EQ(header, testing_support::kSampleHeader);
-  EXPECT_EQ(PrintoutText(race, header, ranking, picks), testing_support::SamplePrintout());
+  EXPECT_EQ(handicap::PrintoutText(race, header, ranking, picks),
+            testing_support::SamplePrintout());
 }
 
 TEST_F(RaceValueTest, SavesTheBytesTheWholeProgramSaves) {
@@ -97,7 +102,7 @@ TEST_F(RaceValueTest, SavesTheBytesTheWholeProgramSaves) {
 
   // And each dog loads back whole by its name.
   for (int slot = 1; slot <= 3; ++slot) {
-    const std::optional<DogEntry> loaded = LoadDog(files, race.Dogs[slot].Name.view());
+    const std::optional<race::DogEntry> loaded = LoadDog(files, race.Dogs[slot].Name.view());
     ASSERT_TRUE(loaded.has_value()) << slot;
     EXPECT_EQ(*loaded, race.Dogs[slot]);
   }

@@ -37,7 +37,7 @@ class DogScreenTest : public EntryScreensTest {
   }
 
   // DOGINDEX.DAT and DOGINFO.DAT holding the dogs given, in that (name) order.
-  void StoreDogs(const std::vector<DogEntry>& dogs) {
+  void StoreDogs(const std::vector<race::DogEntry>& dogs) {
     std::ofstream index(data.File("DOGINDEX.DAT"), std::ios::binary | std::ios::trunc);
     std::ofstream info(data.File("DOGINFO.DAT"), std::ios::binary | std::ios::trunc);
     for (std::size_t record = 0; record < dogs.size(); ++record) {
@@ -47,13 +47,13 @@ class DogScreenTest : public EntryScreensTest {
       name.copy(entry.data() + 1, name.size());
       for (int i = 0; i < 4; ++i) entry[18 + i] = static_cast<char>((record >> (8 * i)) & 0xFF);
       index.write(entry.data(), entry.size());
-      std::array<std::uint8_t, kDogEntryBytes> image;
-      EncodeDogEntry(dogs[record], image);
+      std::array<std::uint8_t, race::kDogEntryBytes> image;
+      race::EncodeDogEntry(dogs[record], image);
       info.write(reinterpret_cast<const char*>(image.data()), image.size());
     }
   }
-  static DogEntry StoredDog(const char* name, const char* kennel) {
-    DogEntry dog = BlankDogEntry();
+  static race::DogEntry StoredDog(const char* name, const char* kennel) {
+    race::DogEntry dog = race::BlankDogEntry();
     dog.Name = name;
     dog.Kennel = kennel;
     dog.Starts = "12";
@@ -115,7 +115,7 @@ TEST_F(DogScreenTest, MovesWrapOverTheTwentyBoxesOfTwoDogs) {
 }
 
 TEST_F(DogScreenTest, EnterOrF3InANameBoxLoadsAStoredDogAndEnterOnANewNameMovesToKennel) {
-  const DogEntry rover = StoredDog("RAPID ROVER", "12");
+  const race::DogEntry rover = StoredDog("RAPID ROVER", "12");
   StoreDogs({StoredDog("ANGEL EYES", "4"), rover, StoredDog("ZIPPY", "7")});
   struct Case {
     const char* name;
@@ -131,7 +131,7 @@ TEST_F(DogScreenTest, EnterOrF3InANameBoxLoadsAStoredDogAndEnterOnANewNameMovesT
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int slot = 1; slot <= 2; ++slot) TheRace.Dogs[slot] = BlankDogEntry();
+    for (int slot = 1; slot <= 2; ++slot) TheRace.Dogs[slot] = race::BlankDogEntry();
     SetRow(2, {kNoName, "  ", "  ", "  ", "  ", "  ", " ", "00/00", kNoName, kNoName});
     const int beeps = Beeps();
     Keys({-scan::kDown});
@@ -150,7 +150,7 @@ TEST_F(DogScreenTest, EnterOrF3InANameBoxLoadsAStoredDogAndEnterOnANewNameMovesT
       EXPECT_EQ(testing_support::CellsText(session.backend.LastFrame(), 9, 19, 26), "12 12  3");
       EXPECT_EQ(Beeps(), beeps);
     } else {
-      EXPECT_EQ(TheRace.Dogs[2], BlankDogEntry());
+      EXPECT_EQ(TheRace.Dogs[2], race::BlankDogEntry());
       EXPECT_EQ(Caption(2, 2), "  ");
       EXPECT_EQ(Beeps(), beeps + (c.keys.back() == kEnter ? 1 : 0));
     }

@@ -49,8 +49,8 @@ class EntryScreensTest : public ::testing::Test {
     BuildDogForm();
     BuildPostPanel();
     BuildPPForm();
-    TheRace.Header = BlankRaceInfo();
-    for (int slot = 1; slot <= kDogSlots; ++slot) TheRace.Dogs[slot] = BlankDogEntry();
+    TheRace.Header = race::BlankRaceInfo();
+    for (int slot = 1; slot <= race::kDogSlots; ++slot) TheRace.Dogs[slot] = race::BlankDogEntry();
     TheRace.TrackRecordValue = 0;
     TheRace.DogCount = 0;
     TheRace.CurrentDog = 1;

@@ -65,7 +65,7 @@ class PPScreenTest : public EntryScreensTest {
   // The mark each line holds: 0 for a blank line, -1 for boxes of different lines.
   std::vector<int> Marks() {
     std::vector<int> marks;
-    const PPLine blank = BlankPPLine();
+    const race::PPLine blank = race::BlankPPLine();
     for (int line = 1; line <= 6; ++line) {
       int mark = -1;
       if (Caption(line, 1) == blank.RaceDate.str() && Caption(line, 18) == blank.Comment.str() &&

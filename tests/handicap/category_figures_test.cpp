@@ -32,12 +32,12 @@ class CategoryFiguresTest : public handicap_testing::RaceTest {
 };
 
 // "Avg", "Best", "Class", "LenGn", "Win %", "Plc %", "Shw %" as two-decimal texts.
-std::array<std::string, 7> Shown(const DogFigures& figures) {
+std::array<std::string, 7> Shown(const handicap::DogFigures& figures) {
   const double values[] = {figures.AvgTime,      figures.BestTime, figures.ClassRating,
                            figures.PositionGain, figures.WinPct,   figures.PlacePct,
                            figures.ShowPct};
   std::array<std::string, 7> texts;
-  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = FigureText(values[i], 0);
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = handicap::FigureText(values[i], 0);
   return texts;
 }
 
@@ -114,8 +114,8 @@ TEST_F(CategoryFiguresTest, HandComputedDogs) {
     handicap_testing::SetCounts(race, 1, c.counts[0], c.counts[1], c.counts[2], c.counts[3]);
     for (std::size_t k = 0; k < c.rows.size(); ++k) race.Dogs[1].PP[k] = MakeRow(c.rows[k]);
 
-    const CategoryFigures computed = ComputeCategoryFigures(race, Tracks());
-    const DogFigureTable& figures = computed.Dogs;
+    const handicap::CategoryFigures computed = handicap::ComputeCategoryFigures(race, Tracks());
+    const handicap::DogFigureTable& figures = computed.Dogs;
     EXPECT_EQ(Shown(figures[1]), c.shown);
     EXPECT_EQ(figures[1].LinesUsed, c.lines_used);
     EXPECT_EQ(computed.LinesRated, static_cast<int>(c.rows.size()));
@@ -132,14 +132,14 @@ TEST_F(CategoryFiguresTest, OnlyDatedRowsOfTheRaceDogsAreRatedAndCounted) {
   race.Dogs[2].PP[2] = MakeRow({.time = "32.00", .date = "00/00/00"});
   // An earlier race left slot 3 full.
   race.Dogs[3].Post = "3";
-  for (PPLine& row : race.Dogs[3].PP) row = MakeRow({});
+  for (race::PPLine& row : race.Dogs[3].PP) row = MakeRow({});
 
-  const CategoryFigures computed = ComputeCategoryFigures(race, Tracks());
-  const DogFigureTable& figures = computed.Dogs;
+  const handicap::CategoryFigures computed = handicap::ComputeCategoryFigures(race, Tracks());
+  const handicap::DogFigureTable& figures = computed.Dogs;
   EXPECT_EQ(computed.LinesRated, 2);
   EXPECT_EQ(figures[1].LinesUsed, 1);
   EXPECT_EQ(figures[2].LinesUsed, 1);
-  EXPECT_EQ(FigureText(figures[2].AvgTime, 0), "31.11");
+  EXPECT_EQ(handicap::FigureText(figures[2].AvgTime, 0), "31.11");
   EXPECT_EQ(figures[3].LinesUsed, 0);  // not filled
 }
 

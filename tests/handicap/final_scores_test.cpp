@@ -21,10 +21,10 @@ struct Figures {
   double avg, best, class_rating, gain, win, place, show;
 };
 
-DogFigureTable TableOf(const std::vector<Figures>& dogs) {
-  DogFigureTable table;
+handicap::DogFigureTable TableOf(const std::vector<Figures>& dogs) {
+  handicap::DogFigureTable table;
   for (std::size_t i = 0; i < dogs.size(); ++i) {
-    DogFigures& figures = table[static_cast<int>(i) + 1];
+    handicap::DogFigures& figures = table[static_cast<int>(i) + 1];
     figures.StartsCount = dogs[i].starts;
     figures.AvgTime = dogs[i].avg;
     figures.BestTime = dogs[i].best;
@@ -38,12 +38,12 @@ DogFigureTable TableOf(const std::vector<Figures>& dogs) {
 }
 
 // Gain, class, best, avg, win, place, show, final.
-std::array<double, 8> PointsOf(const DogScore& score) {
+std::array<double, 8> PointsOf(const handicap::DogScore& score) {
   return {score.GainPoints,  score.ClassPoints, score.BestPoints,  score.AvgPoints,
           score.WinPoints,   score.PlacePoints, score.ShowPoints, score.FinalScore};
 }
 
-void ExpectPoints(const DogScore& score, const std::array<double, 8>& expected) {
+void ExpectPoints(const handicap::DogScore& score, const std::array<double, 8>& expected) {
   const std::array<double, 8> points = PointsOf(score);
   for (std::size_t i = 0; i < points.size(); ++i) {
     EXPECT_NEAR(points[i], expected[i], 1e-9) << "item " << i;
@@ -54,14 +54,14 @@ class FinalScoresTest : public handicap_testing::RaceTest {};
 
 TEST_F(FinalScoresTest, EachCategoryIsRatedAgainstTheRaceBest) {
   handicap_testing::LayOutRace(race, 3);
-  const DogFigureTable figures = TableOf({
+  const handicap::DogFigureTable figures = TableOf({
       {10, 30.00, 29.80, 6.00, 2.00, 50, 20, 10},
       // 0.55 s behind on average: rating 4.5; half the top class: rating 5; gain 1.00: nothing.
       {10, 30.55, 30.00, 3.00, 1.00, 20, 40, 30},
       // Over a second behind: 0, not negative. 2 wins in 4 starts are rated as 25 %.
       {4, 31.50, 31.00, 0.00, 1.20, 50, 0, 0},
   });
-  const DogScoreTable scores = ComputeFinalScores(race, figures);
+  const handicap::DogScoreTable scores = handicap::ComputeFinalScores(race, figures);
   ExpectPoints(scores[1], {150, 100, 150, 200, 150, 120, 80, 950});
   ExpectPoints(scores[2], {0, 50, 120, 90, 105, 150, 100, 615});
   ExpectPoints(scores[3], {90, 0, 0, 0, 112.5, 90, 70, 362.5});
@@ -71,10 +71,11 @@ TEST_F(FinalScoresTest, EachCategoryIsRatedAgainstTheRaceBest) {
 
 TEST_F(FinalScoresTest, TheDiscountComesBeforeTheLeaderIsFound) {
   handicap_testing::LayOutRace(race, 2);
-  const DogScoreTable scores = ComputeFinalScores(race, TableOf({
-      {4, 30, 30, 1, 0, 50, 0, 0},  // rated 25
-      {10, 30, 30, 1, 0, 30, 0, 0},
-  }));
+  const handicap::DogScoreTable scores =
+      handicap::ComputeFinalScores(race, TableOf({
+                                             {4, 30, 30, 1, 0, 50, 0, 0},  // rated 25
+                                             {10, 30, 30, 1, 0, 30, 0, 0},
+                                         }));
   EXPECT_DOUBLE_EQ(scores[1].WinPoints, 142.5);
   EXPECT_DOUBLE_EQ(scores[2].WinPoints, 150);
 }
@@ -87,20 +88,22 @@ TEST_F(FinalScoresTest, GainPointsOnlyAboveOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.gain);
     handicap_testing::LayOutRace(race, 2);
-    const DogScoreTable scores = ComputeFinalScores(race, TableOf({
-        {10, 30, 30, 1, c.gain, 0, 0, 0},
-        {10, 30, 30, 1, 3.00, 0, 0, 0},
-    }));
+    const handicap::DogScoreTable scores =
+        handicap::ComputeFinalScores(race, TableOf({
+                                               {10, 30, 30, 1, c.gain, 0, 0, 0},
+                                               {10, 30, 30, 1, 3.00, 0, 0, 0},
+                                           }));
     EXPECT_NEAR(scores[1].GainPoints, c.points, 1e-9);
   }
 }
 
 TEST_F(FinalScoresTest, NoClassPointsWhenEveryClassRatingIsZero) {
   handicap_testing::LayOutRace(race, 2);
-  const DogScoreTable scores = ComputeFinalScores(race, TableOf({
-      {10, 30, 30, 0, 0, 0, 0, 0},
-      {10, 31, 31, 0, 0, 0, 0, 0},
-  }));
+  const handicap::DogScoreTable scores =
+      handicap::ComputeFinalScores(race, TableOf({
+                                             {10, 30, 30, 0, 0, 0, 0, 0},
+                                             {10, 31, 31, 0, 0, 0, 0, 0},
+                                         }));
   EXPECT_EQ(scores[1].ClassPoints, 0);
   EXPECT_EQ(scores[2].ClassPoints, 0);
   EXPECT_TRUE(std::isfinite(scores[2].FinalScore));
@@ -114,15 +117,15 @@ TEST_F(FinalScoresTest, ARaceWithoutRatedRowsRatesEveryDogTheSame) {
   testing_support::TempDir dir;
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, dir.path().string());
-  const DogScoreTable scores =
-      ComputeFinalScores(race, ComputeCategoryFigures(race, TrackRecords(files)).Dogs);
+  const handicap::DogScoreTable scores = handicap::ComputeFinalScores(
+      race, handicap::ComputeCategoryFigures(race, tracks::TrackRecords(files)).Dogs);
   for (int slot = 1; slot <= 5; ++slot) {
     SCOPED_TRACE(slot);
     ExpectPoints(scores[slot], {0, 0, 150, 200, 150, 150, 100, 750});
   }
-  const Ranking ranking = RankDogs(race, scores);
+  const handicap::Ranking ranking = handicap::RankDogs(race, scores);
   for (int place = 1; place <= 5; ++place) EXPECT_EQ(ranking[place].Post, std::to_string(place));
-  const BetPicks picks = ChooseBets(race, ranking);
+  const handicap::BetPicks picks = handicap::ChooseBets(race, ranking);
   EXPECT_EQ(picks.QuinielaKey, "No Bet");
   EXPECT_EQ(picks.PerfectaKey, "No Bet");
   EXPECT_EQ(picks.QuinielaBox, "1 - 2 - 3 - 4");
@@ -147,10 +150,10 @@ TEST_F(FinalScoresTest, RankingIsByScoreAndTiesKeepSlotOrder) {
     SCOPED_TRACE(c.what);
     const int dogs = static_cast<int>(c.finals.size());
     handicap_testing::LayOutRace(race, dogs);
-    DogScoreTable scores;
+    handicap::DogScoreTable scores;
     for (int slot = 1; slot <= dogs; ++slot) scores[slot].FinalScore = c.finals[slot - 1];
 
-    const Ranking ranking = RankDogs(race, scores);
+    const handicap::Ranking ranking = handicap::RankDogs(race, scores);
     for (int place = 1; place <= dogs; ++place) {
       SCOPED_TRACE(place);
       const int slot = c.slots[place - 1];
@@ -169,7 +172,7 @@ TEST_F(FinalScoresTest, KeysAndBoxes) {
   struct Case {
     const char* what;
     std::vector<Place> places;
-    BetPicks picks;  // quiniela key, perfecta key, quiniela, perfecta and trifecta box
+    handicap::BetPicks picks;  // quiniela key, perfecta key, quiniela, perfecta and trifecta box
   };
   const Case cases[] = {
       {"a tie at the top",
@@ -200,11 +203,11 @@ TEST_F(FinalScoresTest, KeysAndBoxes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     handicap_testing::LayOutRace(race, static_cast<int>(c.places.size()));
-    Ranking ranking;
+    handicap::Ranking ranking;
     for (std::size_t i = 0; i < c.places.size(); ++i) {
       ranking[static_cast<int>(i) + 1] = {c.places[i].post, "DOG", c.places[i].score};
     }
-    const BetPicks picks = ChooseBets(race, ranking);
+    const handicap::BetPicks picks = handicap::ChooseBets(race, ranking);
     EXPECT_EQ(picks.QuinielaKey, c.picks.QuinielaKey);
     EXPECT_EQ(picks.PerfectaKey, c.picks.PerfectaKey);
     EXPECT_EQ(picks.QuinielaBox, c.picks.QuinielaBox);

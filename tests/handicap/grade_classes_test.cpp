@@ -20,13 +20,14 @@ TEST(GradeClassTest, EveryGradeHasItsClass) {
       {"J", 2},  {"TD", 2}, {"M", 1},  {"SM", 1}, {"MG", 1}, {"TM", 1}, {"E", 0},  {"1", 0},
       {"2", 0},  {"3", 0},  {"4", 0},  {"5", 0},  {"6", 0},  {"7", 0},  {"8", 0},  {"9", 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(GradeClass(c.grade), c.grade_class) << c.grade;
+  for (const Case& c : cases) EXPECT_EQ(race::GradeClass(c.grade), c.grade_class) << c.grade;
 }
 
 TEST(GradeClassTest, OnlyTheWholeTextInItsOwnCaseMatches) {
   const std::string others[] = {" A", "A ", "a", "sa", "Aa", "AAA", "SAA", "S", "T",
                                 "",   "  ", " ", "0",  "10", "*",  std::string(255, 'A')};
-  for (const std::string& grade : others) EXPECT_EQ(GradeClass(grade), 0) << '"' << grade << '"';
+  for (const std::string& grade : others)
+    EXPECT_EQ(race::GradeClass(grade), 0) << '"' << grade << '"';
 }
 
 TEST(FinishPointsTest, EachClassPaysItsTopPositions) {
@@ -44,7 +45,7 @@ TEST(FinishPointsTest, EachClassPaysItsTopPositions) {
   }};
   for (std::int16_t grade_class = 0; grade_class <= 8; ++grade_class) {
     for (std::int16_t position = 1; position <= 8; ++position) {
-      EXPECT_EQ(FinishPoints(grade_class, position), kPoints[grade_class][position - 1])
+      EXPECT_EQ(handicap::FinishPoints(grade_class, position), kPoints[grade_class][position - 1])
           << "class " << grade_class << ", position " << position;
     }
   }
@@ -53,12 +54,12 @@ TEST(FinishPointsTest, EachClassPaysItsTopPositions) {
 TEST(FinishPointsTest, PositionsAndClassesOutsideTheTablePayNothing) {
   for (std::int16_t grade_class = -1; grade_class <= 10; ++grade_class) {
     for (const std::int16_t position : {-1, 0, 9, 10, 32767}) {
-      EXPECT_EQ(FinishPoints(grade_class, position), 0)
+      EXPECT_EQ(handicap::FinishPoints(grade_class, position), 0)
           << "class " << grade_class << ", position " << position;
     }
   }
   for (const std::int16_t grade_class : {-32768, -1, 9, 10, 32767}) {
-    EXPECT_EQ(FinishPoints(grade_class, 1), 0) << "class " << grade_class;
+    EXPECT_EQ(handicap::FinishPoints(grade_class, 1), 0) << "class " << grade_class;
   }
 }
 

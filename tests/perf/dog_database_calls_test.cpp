@@ -89,8 +89,8 @@ std::string NameOf(int i) {
   return name;
 }
 
-DogEntry Dog(const std::string& name) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry Dog(const std::string& name) {
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = name;
   return dog;
 }
@@ -101,10 +101,10 @@ class DogDatabaseCalls : public ::testing::Test {
     // Dog i in record kDogs - 1 - i.
     std::ofstream info(dir.path() / "DOGINFO.DAT", std::ios::binary);
     std::ofstream index(dir.path() / "DOGINDEX.DAT", std::ios::binary);
-    std::array<std::uint8_t, kDogEntryBytes> record;
+    std::array<std::uint8_t, race::kDogEntryBytes> record;
     std::array<std::uint8_t, kDogIndexEntryBytes> entry;
     for (int r = 0; r < kDogs; ++r) {
-      EncodeDogEntry(Dog(NameOf(kDogs - 1 - r)), record);
+      race::EncodeDogEntry(Dog(NameOf(kDogs - 1 - r)), record);
       info.write(reinterpret_cast<const char*>(record.data()), record.size());
     }
     for (int i = 0; i < kDogs; ++i) {
@@ -115,7 +115,7 @@ class DogDatabaseCalls : public ::testing::Test {
   }
   void TearDown() override {
     testing_support::DestroyEntryObjects();
-    TheRace.Dogs = DogSlots{};
+    TheRace.Dogs = race::DogSlots{};
     TheRace.DogCount = 0;
     ResetRunState();
   }

@@ -38,7 +38,7 @@ class PredictTest : public handicap_testing::RaceTest {
   testing_support::DataDirectorySession data;
   platform::HeadlessBackend& backend = data.session.backend;
   testing_support::StartedToolkit toolkit{{.clear_screen = false}};
-  RunFlags flags;
+  race::RunFlags flags;
 
   void SetUp() override {
     TheStatusLine = std::make_unique<StatusLine>();
@@ -180,7 +180,7 @@ TEST_F(PredictTest, TwoScreensEachHeldUntilEnterThenNoOfferWithThePrinterOff) {
 
 TEST_F(PredictTest, NineDogsFillRowsThreeToElevenAndLongNumbersTakeMoreRoom) {
   handicap_testing::LayOutRace(race, 9);
-  DogFigureTable figures;
+  handicap::DogFigureTable figures;
   for (int slot = 1; slot <= 9; ++slot) {
     figures[slot].AvgTime = 30 + slot / 100.0;
     figures[slot].BestTime = 29.5;

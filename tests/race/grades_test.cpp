@@ -11,8 +11,8 @@ namespace {
 
 TEST(Grades, EveryGradeThatCanBeTypedIsAcceptedExactlyWhenItHasAClassRow) {
   std::map<std::string, int> table;
-  for (const Grade& grade : Grades()) table.emplace(grade.text, grade.grade_class);
-  ASSERT_EQ(table.size(), Grades().size()) << "a grade is listed twice";
+  for (const race::Grade& grade : race::Grades()) table.emplace(grade.text, grade.grade_class);
+  ASSERT_EQ(table.size(), race::Grades().size()) << "a grade is listed twice";
 
   // A GD or GRADE box takes blank to "z", one or two characters.
   std::string typed;
@@ -22,8 +22,8 @@ TEST(Grades, EveryGradeThatCanBeTypedIsAcceptedExactlyWhenItHasAClassRow) {
       if (second >= ' ') typed.push_back(static_cast<char>(second));
       const auto row = table.find(typed);
       const bool listed = row != table.end();
-      ASSERT_EQ(IsValidGrade(typed), listed) << "'" << typed << "'";
-      ASSERT_EQ(GradeClass(typed), listed ? row->second : 0) << "'" << typed << "'";
+      ASSERT_EQ(race::IsValidGrade(typed), listed) << "'" << typed << "'";
+      ASSERT_EQ(race::GradeClass(typed), listed ? row->second : 0) << "'" << typed << "'";
     }
   }
   // Every class 0..8 has a grade; "CJ" is one of class 3.
@@ -32,8 +32,8 @@ TEST(Grades, EveryGradeThatCanBeTypedIsAcceptedExactlyWhenItHasAClassRow) {
     for (const auto& [text, listed_class] : table) found |= listed_class == grade_class;
     EXPECT_TRUE(found) << "class " << grade_class;
   }
-  EXPECT_TRUE(IsValidGrade("CJ"));
-  EXPECT_EQ(GradeClass("CJ"), 3);
+  EXPECT_TRUE(race::IsValidGrade("CJ"));
+  EXPECT_EQ(race::GradeClass("CJ"), 3);
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ using namespace std::string_literals;
 using testing_support::DataDirectorySession;
 using testing_support::KeyScript;
 
-constexpr std::int64_t kInfoBytes = kDogEntryBytes;               // 565
+constexpr std::int64_t kInfoBytes = race::kDogEntryBytes;               // 565
 constexpr std::int64_t kIndexBytes = dogdb::kDogIndexEntryBytes;        // 22
-constexpr std::int64_t kTrackBytes = kTrackRecordSetBytes;        // 78
+constexpr std::int64_t kTrackBytes = tracks::kTrackRecordSetBytes;      // 78
 constexpr std::int64_t kImageBytes = 4000;
 constexpr std::int64_t kHuge = std::int64_t{100} << 20;  // grown sparse: zeros after the data
 constexpr std::int64_t kSameFile = -1;
@@ -115,9 +115,9 @@ void PutSavedDogs() {
   const std::string& info = SavedRace().info;
   TheRace.DogCount = 3;
   for (int slot = 1; slot <= 3; ++slot) {
-    std::array<std::uint8_t, kDogEntryBytes> image{};
+    std::array<std::uint8_t, race::kDogEntryBytes> image{};
     std::copy_n(info.begin() + (slot - 1) * kInfoBytes, kInfoBytes, image.begin());
-    TheRace.Dogs[slot] = DecodeDogEntry(image);
+    TheRace.Dogs[slot] = race::DecodeDogEntry(image);
   }
 }
 
@@ -373,7 +373,7 @@ void RunCase(const Case& c) {
   const auto before = Listing(run.dir.path());
   // Where recordbook's track lies in TKREC.DAT, and the file around it.
   const std::int64_t track_at =
-      c.action == Action::kRecordbook ? (LookupTrackNumber(c.typed) - 1) * kTrackBytes : 0;
+      c.action == Action::kRecordbook ? (tracks::LookupTrackNumber(c.typed) - 1) * kTrackBytes : 0;
   const FileState around_track = StateOf(run.File("TKREC.DAT"), track_at, kTrackBytes);
 
   KeysOf(c.action, c.typed, c.outcome.save_fails).To(run.keys());

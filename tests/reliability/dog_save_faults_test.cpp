@@ -59,8 +59,8 @@ constexpr KnownDog kKnownDogs[] = {
 // Typed in full: it fills its name box, so it is never looked up.
 constexpr char kNewDog[] = "DELTA DAWN RUNNER";
 
-PPLine PastRace(const char* date, const char* finish, const char* time) {
-  PPLine line = BlankPPLine();
+race::PPLine PastRace(const char* date, const char* finish, const char* time) {
+  race::PPLine line = race::BlankPPLine();
   line.RaceDate = date;
   line.TimeCode = "E";
   line.TrackCode = "SO";
@@ -83,8 +83,8 @@ PPLine PastRace(const char* date, const char* finish, const char* time) {
   return line;
 }
 
-DogEntry StoredKnownDog(const KnownDog& known, int post) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry StoredKnownDog(const KnownDog& known, int post) {
+  race::DogEntry dog = race::BlankDogEntry();
   dog.Name = known.name;
   dog.Kennel = "12";
   dog.Starts = known.starts;
@@ -102,8 +102,8 @@ DogEntry StoredKnownDog(const KnownDog& known, int post) {
 }
 
 // "A RUNNER 0000" sorts before ALPHA ARROW, "D RUNNER 0003" before DELTA DAWN RUNNER.
-DogEntry FillerDog(int i) {
-  DogEntry dog = BlankDogEntry();
+race::DogEntry FillerDog(int i) {
+  race::DogEntry dog = race::BlankDogEntry();
   const std::string number = std::to_string(10000 + i).substr(1);
   const int letter = i < kFillersAmongTheRace ? 'A' + i % 4 : 'E' + i % 22;
   dog.Name = std::string(1, static_cast<char>(letter)) + " RUNNER " + number;
@@ -112,9 +112,9 @@ DogEntry FillerDog(int i) {
   return dog;
 }
 
-std::string RecordImage(const DogEntry& dog) {
-  std::array<std::uint8_t, kDogEntryBytes> image;
-  EncodeDogEntry(dog, image);
+std::string RecordImage(const race::DogEntry& dog) {
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
+  race::EncodeDogEntry(dog, image);
   return std::string(image.begin(), image.end());
 }
 
@@ -130,7 +130,7 @@ struct Database {
 };
 
 Database StartingDatabase() {
-  std::vector<DogEntry> records;
+  std::vector<race::DogEntry> records;
   for (int i = 0; i < kFillerDogs; ++i) records.push_back(FillerDog(i));
   std::vector<const KnownDog*> by_record;
   for (const KnownDog& known : kKnownDogs) by_record.push_back(&known);
@@ -177,12 +177,12 @@ std::map<std::string, std::int32_t> RecordNumbers(const std::string& index) {
 }
 
 std::string RecordAt(const std::string& info, std::int32_t number) {
-  return info.substr(static_cast<std::size_t>(number) * kDogEntryBytes, kDogEntryBytes);
+  return info.substr(static_cast<std::size_t>(number) * race::kDogEntryBytes, race::kDogEntryBytes);
 }
 
-DogEntry Decoded(const std::string& record) {
-  return DecodeDogEntry(std::span<const std::uint8_t, kDogEntryBytes>(
-      reinterpret_cast<const std::uint8_t*>(record.data()), kDogEntryBytes));
+race::DogEntry Decoded(const std::string& record) {
+  return race::DecodeDogEntry(std::span<const std::uint8_t, race::kDogEntryBytes>(
+      reinterpret_cast<const std::uint8_t*>(record.data()), race::kDogEntryBytes));
 }
 
 // What a clean save must make of the starting database. A race of the known dogs only leaves
@@ -195,7 +195,7 @@ void ExpectSavedRace(const Database& before, const Database& after, bool with_ne
     ASSERT_EQ(after.info.size(), before.info.size());
   } else {
     ASSERT_EQ(after.index.size(), before.index.size() + kDogIndexEntryBytes);
-    ASSERT_EQ(after.info.size(), before.info.size() + kDogEntryBytes);
+    ASSERT_EQ(after.info.size(), before.info.size() + race::kDogEntryBytes);
     ASSERT_EQ(numbers.size(), old_numbers.size() + 1);
   }
   for (const auto& [name, number] : old_numbers) {
@@ -204,7 +204,7 @@ void ExpectSavedRace(const Database& before, const Database& after, bool with_ne
   }
   for (const KnownDog& known : kKnownDogs) {
     SCOPED_TRACE(known.name);
-    DogEntry expected = Decoded(RecordAt(before.info, known.record));
+    race::DogEntry expected = Decoded(RecordAt(before.info, known.record));
     expected.Starts = known.new_starts;
     EXPECT_TRUE(Decoded(RecordAt(after.info, known.record)) == expected);
   }
@@ -215,7 +215,7 @@ void ExpectSavedRace(const Database& before, const Database& after, bool with_ne
   if (!with_new_dog) return;
   ASSERT_EQ(numbers.count(kNewDog), 1u);
   EXPECT_EQ(numbers.at(kNewDog), kStoredDogs);
-  const DogEntry added = Decoded(RecordAt(after.info, kStoredDogs));
+  const race::DogEntry added = Decoded(RecordAt(after.info, kStoredDogs));
   EXPECT_EQ(added.Name.view(), kNewDog);
   EXPECT_EQ(added.Sire.view(), "SIRE FOUR");
 }
@@ -329,12 +329,12 @@ void TypeTheRaceSavingTwice(PtyRun& run, const std::function<void(const Terminal
 constexpr char kTypedRace[] = "12/22/26 E SO 5";
 
 std::string ArchiveBefore(bool replacing) {
-  Race other = testing_support::SampleRaceValue();
+  race::Race other = testing_support::SampleRaceValue();
   other.Header.Date = "12/21/26";
   other.Header.RaceNumber = "1";
   std::string archive = archive::ArchiveHeader();
   if (replacing) {
-    Race earlier = testing_support::SampleRaceValue();
+    race::Race earlier = testing_support::SampleRaceValue();
     earlier.Dogs[3].Starts = "2";
     archive += archive::ArchiveRows(kTypedRace, earlier, {});
   }
@@ -706,7 +706,7 @@ TEST(SaveGuards, ADirectoryAtTheTemporaryIndexFailsTheSaveUntilItIsGone) {
 TEST(SaveGuards, ADogInfoFileShorterThanTheIndexFailsTheSaveWithNothingWritten) {
   testing_support::TempDir place;
   const fs::path directory = FreshDataDirectory(place);
-  const std::string info = Before().info.substr(0, 3000 * kDogEntryBytes);
+  const std::string info = Before().info.substr(0, 3000 * race::kDogEntryBytes);
   PutFile(directory / "DOGINFO.DAT", info);
   const auto unchanged = [&] {
     EXPECT_TRUE(FileBytes(directory / "DOGINFO.DAT") == info) << "DOGINFO.DAT changed";

@@ -139,7 +139,7 @@ TEST_P(ImportFault, LeavesTheOldDatabaseOrTheNewOneAndSaysWhich) {
       Import(strace_, clean, TraceIn(clean, *fault_case.calls), Fault::None());
   ASSERT_TRUE(reference.Exited(0)) << reference.DescribeStatus() << "\n" << reference.errors;
   const Database after = DatabaseIn(clean);
-  ASSERT_EQ(after.info.size(), Before().info.size() + std::size_t{kNewDogs} * kDogEntryBytes);
+  ASSERT_EQ(after.info.size(), Before().info.size() + std::size_t{kNewDogs} * race::kDogEntryBytes);
   ASSERT_FALSE(after == Before());
   const int most = MostCallsOfOneThread(reference.log, calls);
   ASSERT_GT(most, 0) << reference.log;

@@ -285,7 +285,7 @@ TEST_F(PowerCut, ARecordHalfWrittenAtThePowerCutComesBackWhole) {
   ASSERT_FALSE(HasFailure());
   const Database& after = clean.after;
   const RunResult& reference = clean.run;
-  const std::size_t first = std::size_t{kKnownFrom} * kDogEntryBytes;
+  const std::size_t first = std::size_t{kKnownFrom} * race::kDogEntryBytes;
   // The write at the first known dog's record, the only one at that offset.
   int when = 0, number = 0;
   std::istringstream lines(reference.log);

@@ -25,14 +25,14 @@ inline std::string StoredName(int i) { return "OLD " + std::to_string(10000 + i)
 // `count` dogs, dog i in record i, each with a sire and starts of its own.
 inline DogFiles StoredDogs(int count) {
   DogFiles made;
-  std::array<std::uint8_t, kDogEntryBytes> image;
+  std::array<std::uint8_t, race::kDogEntryBytes> image;
   std::array<std::uint8_t, dogdb::kDogIndexEntryBytes> entry;
   for (int i = 0; i < count; ++i) {
-    DogEntry dog = BlankDogEntry();
+    race::DogEntry dog = race::BlankDogEntry();
     dog.Name = StoredName(i);
     dog.Starts = std::to_string(i % 90 + 10);
     dog.Sire = "SIRE " + std::to_string(i);
-    EncodeDogEntry(dog, image);
+    race::EncodeDogEntry(dog, image);
     made.info.append(image.begin(), image.end());
     dogdb::EncodeDogIndexEntry({Text<17>(StoredName(i)), i}, entry);
     made.index.append(entry.begin(), entry.end());

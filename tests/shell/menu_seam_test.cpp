@@ -37,7 +37,7 @@ void PutDogs(const TypedRace& race) {
   TheRace.DogCount = static_cast<std::int16_t>(race.dogs.size());
   for (std::int16_t slot = 1; slot <= TheRace.DogCount; ++slot) {
     const auto& typed = race.dogs[static_cast<std::size_t>(slot - 1)];
-    DogEntry dog = BlankDogEntry();
+    race::DogEntry dog = race::BlankDogEntry();
     dog.Name = typed.name;
     dog.Kennel = typed.kennel;
     dog.Starts = typed.starts;
@@ -51,7 +51,7 @@ void PutDogs(const TypedRace& race) {
     dog.Post = std::to_string(slot);
     for (std::size_t k = 0; k < typed.lines.size(); ++k) {
       const auto& line = typed.lines[k];
-      PPLine& row = dog.PP[k];
+      race::PPLine& row = dog.PP[k];
       row.RaceDate = Template("00/00/00", line.date);
       row.TrackCode = line.track;
       row.Distance = line.distance;
@@ -102,26 +102,27 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   keys.Press(scan::kRight).Press(scan::kRight).Press(scan::kRight).Enter().Type("y");  // Clear
   keys.Press(scan::kLeft).Enter().Type("y").Enter();                // Exit
   keys.To(first.keys());
-  std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> saved{};
+  std::array<std::array<std::uint8_t, race::kDogEntryBytes>, 3> saved{};
   actions.ClearRaceData = [&saved] {
-    for (int slot = 1; slot <= 3; ++slot) EncodeDogEntry(TheRace.Dogs[slot], saved[slot - 1]);
+    for (int slot = 1; slot <= 3; ++slot) race::EncodeDogEntry(TheRace.Dogs[slot], saved[slot - 1]);
     ClearRaceData();
   };
   ASSERT_EQ(RunHandicapper(first.session.machine, actions), 0);
 
   // Saved: three records in slot order, the index in name order.
   const std::string info = FileBytes(first.File("DOGINFO.DAT"));
-  ASSERT_EQ(info.size(), 3u * kDogEntryBytes);
+  ASSERT_EQ(info.size(), 3u * race::kDogEntryBytes);
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(info.substr(i * kDogEntryBytes, kDogEntryBytes),
+    EXPECT_EQ(info.substr(i * race::kDogEntryBytes, race::kDogEntryBytes),
               std::string(saved[i].begin(), saved[i].end()));
   }
   const std::string index = FileBytes(first.File("DOGINDEX.DAT"));
   ASSERT_EQ(index.size(), 66u);
   EXPECT_EQ(index.substr(1, 11), "ALPHA ARROW");
   // Cleared: every slot blank and the forms at their blank values.
-  for (int slot = 1; slot <= 9; ++slot) EXPECT_EQ(TheRace.Dogs[slot], BlankDogEntry()) << slot;
-  EXPECT_EQ(TheRace.Header, BlankRaceInfo());
+  for (int slot = 1; slot <= 9; ++slot)
+    EXPECT_EQ(TheRace.Dogs[slot], race::BlankDogEntry()) << slot;
+  EXPECT_EQ(TheRace.Header, race::BlankRaceInfo());
   EXPECT_TRUE(first.Showed(13, "Clearing memory..."));
 
   // A second run in the same directory: the dog screen finds each dog by its name.
@@ -142,8 +143,8 @@ TEST(MenuSeam, SaveWritesTheDogsClearBlanksThemAndTheNextRunRecallsThem) {
   names.To(second.keys());
   ASSERT_EQ(RunHandicapper(second.session.machine, recall), 0);
   for (int slot = 1; slot <= 3; ++slot) {
-    std::array<std::uint8_t, kDogEntryBytes> image{};
-    EncodeDogEntry(TheRace.Dogs[slot], image);
+    std::array<std::uint8_t, race::kDogEntryBytes> image{};
+    race::EncodeDogEntry(TheRace.Dogs[slot], image);
     EXPECT_EQ(image, saved[slot - 1]) << slot;
   }
   EXPECT_FALSE(second.Showed(13, "Not found..."));

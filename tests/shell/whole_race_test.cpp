@@ -44,9 +44,9 @@ long long Statistic(const DataDirectorySession& run, const std::string& prefix) 
   return -1;
 }
 
-std::array<std::uint8_t, kDogEntryBytes> Image(const DogEntry& dog) {
-  std::array<std::uint8_t, kDogEntryBytes> image{};
-  EncodeDogEntry(dog, image);
+std::array<std::uint8_t, race::kDogEntryBytes> Image(const race::DogEntry& dog) {
+  std::array<std::uint8_t, race::kDogEntryBytes> image{};
+  race::EncodeDogEntry(dog, image);
   return image;
 }
 
@@ -109,14 +109,14 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
   // The database: three entries in name order pointing at the three records.
   const std::string index = FileBytes(first.File("DOGINDEX.DAT"));
   ASSERT_EQ(index.size(), 3u * 22u);
-  EXPECT_EQ(FileBytes(first.File("DOGINFO.DAT")).size(), 3u * kDogEntryBytes);
+  EXPECT_EQ(FileBytes(first.File("DOGINFO.DAT")).size(), 3u * race::kDogEntryBytes);
   for (int i = 0; i < 3; ++i) {
     const std::string name = names[i];
     EXPECT_EQ(static_cast<std::size_t>(index[i * 22u]), name.size());
     EXPECT_EQ(index.substr(i * 22u + 1, name.size()), name);
   }
   // The race in memory is the engine's sample race value, byte for byte, and so are the files.
-  const Race expected = testing_support::SampleRaceValue();
+  const race::Race expected = testing_support::SampleRaceValue();
   EXPECT_EQ(TheRace.Header, expected.Header);
   EXPECT_EQ(TheRace.DogCount, expected.DogCount);
   EXPECT_EQ(TheRace.TrackRecordValue, expected.TrackRecordValue);
@@ -125,7 +125,7 @@ TEST(WholeRace, TypedPredictedPrintedSavedAndRecalledNextTime) {
   }
   EXPECT_EQ(FileBytes(first.File("DOGINFO.DAT")), testing_support::SampleDogInfo(expected));
   EXPECT_EQ(index, testing_support::SampleDogIndex());
-  std::array<std::array<std::uint8_t, kDogEntryBytes>, 3> entered{};
+  std::array<std::array<std::uint8_t, race::kDogEntryBytes>, 3> entered{};
   for (int slot = 1; slot <= 3; ++slot) entered[slot - 1] = Image(TheRace.Dogs[slot]);
   EXPECT_EQ(TheRace.Dogs[1].PP[0].RaceDate.view(), "12/15/26");
   EXPECT_EQ(TheRace.Dogs[1].PP[0].ActualTime.view(), "30.40");

@@ -145,17 +145,17 @@ TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames
   ASSERT_EQ(Simulate(40, out).exit_status, 0);
   files::PosixFileSystem file_system;
   files::DataDirectory files(file_system, out.string());
-  const TrackRecords records(files);
+  const tracks::TrackRecords records(files);
   std::set<std::int16_t> tracks;
   for (const auto& row : RowsOf(FileBytes(out / "card.csv"))) {
-    const std::int16_t track = LookupTrackNumber(row.at("track_code"));
+    const std::int16_t track = tracks::LookupTrackNumber(row.at("track_code"));
     const auto feet = static_cast<std::int16_t>(std::stoi(row.at("distance")));
     EXPECT_DOUBLE_EQ(records.RecordTime(track, feet), std::stod(row.at("track_record")))
         << row.at("race");
-    const std::int16_t past_track = LookupTrackNumber(row.at("pp_track_code"));
+    const std::int16_t past_track = tracks::LookupTrackNumber(row.at("pp_track_code"));
     const int past_feet = std::stoi(row.at("pp_distance"));
     bool recorded = false;
-    for (const TrackRecordEntry& entry : records.Read(past_track)) {
+    for (const tracks::TrackRecordEntry& entry : records.Read(past_track)) {
       recorded |= entry.size() == 12 && std::stoi(entry.str().substr(0, 4)) == past_feet;
     }
     EXPECT_TRUE(recorded) << row.at("race") << " " << row.at("name") << " line "
@@ -167,7 +167,7 @@ TEST(Simulate, TheDataDirectoryHoldsTheRecordOfEveryTrackAndDistanceTheCardNames
   // A track no race names keeps the empty record of a new data directory.
   for (std::int16_t track = 1; track <= 64; ++track) {
     if (tracks.contains(track)) continue;
-    EXPECT_EQ(records.Read(track)[0].view(), kNoDistanceEntry) << track;
+    EXPECT_EQ(records.Read(track)[0].view(), tracks::kNoDistanceEntry) << track;
   }
 }
 

@@ -25,8 +25,8 @@ struct RatedRow {
   std::string_view date = "03/01/93";
 };
 
-inline PPLine MakeRow(const RatedRow& row) {
-  PPLine line = BlankPPLine();
+inline race::PPLine MakeRow(const RatedRow& row) {
+  race::PPLine line = race::BlankPPLine();
   line.RaceDate = row.date;
   line.TrackCode = row.track;
   line.Distance = row.distance;
@@ -44,9 +44,9 @@ inline std::string DogName(int slot) {
 }
 
 // Today's race: `count` blank dogs named DOG1.. at posts 1..count, slots above it blank.
-inline void LayOutRace(Race& race, int count, double track_record = 30.50) {
-  for (int slot = 1; slot <= kDogSlots; ++slot) {
-    DogEntry dog = BlankDogEntry();
+inline void LayOutRace(race::Race& race, int count, double track_record = 30.50) {
+  for (int slot = 1; slot <= race::kDogSlots; ++slot) {
+    race::DogEntry dog = race::BlankDogEntry();
     if (slot <= count) {
       dog.Post = std::to_string(slot);
       dog.Name = DogName(slot);
@@ -57,7 +57,7 @@ inline void LayOutRace(Race& race, int count, double track_record = 30.50) {
   race.TrackRecordValue = track_record;
 }
 
-inline void SetCounts(Race& race, int slot, std::string_view starts, std::string_view wins,
+inline void SetCounts(race::Race& race, int slot, std::string_view starts, std::string_view wins,
                       std::string_view places, std::string_view shows) {
   race.Dogs[slot].Starts = starts;
   race.Dogs[slot].Wins = wins;
@@ -68,18 +68,18 @@ inline void SetCounts(Race& race, int slot, std::string_view starts, std::string
 // Stores one distance and record for a track, the other five entries empty.
 inline void StoreTrackRecord(std::int16_t track_number, std::string_view distance,
                              std::string_view record) {
-  std::array<Text<4>, kTrackRecordEntries> distances{};
-  std::array<Text<5>, kTrackRecordEntries> records{};
+  std::array<Text<4>, tracks::kTrackRecordEntries> distances{};
+  std::array<Text<5>, tracks::kTrackRecordEntries> records{};
   distances[0] = distance;
   records[0] = record;
-  TrackRecords(platform::Current().files).Write(track_number, distances, records);
+  tracks::TrackRecords(platform::Current().files).Write(track_number, distances, records);
 }
 
 // A race of its own for each test, rated against the installed data directory's records.
 class RaceTest : public ::testing::Test {
  protected:
-  Race race;
-  static TrackRecords Tracks() { return TrackRecords(platform::Current().files); }
+  race::Race race;
+  static tracks::TrackRecords Tracks() { return tracks::TrackRecords(platform::Current().files); }
 };
 
 }  // namespace handicap_testing

@@ -77,7 +77,7 @@ namespace {
 
 // The typed values in schema order over a blank record, each as its box shows it.
 template <typename Record, std::size_t N, std::size_t M>
-void FillAsTyped(Record& record, const std::array<Column<Record>, N>& schema,
+void FillAsTyped(Record& record, const std::array<race::Column<Record>, N>& schema,
                  const std::array<const std::string*, M>& typed) {
   for (std::size_t c = 0; c < M; ++c) {
     const std::string_view blank = TemplateOf(schema[c].kind);
@@ -87,30 +87,29 @@ void FillAsTyped(Record& record, const std::array<Column<Record>, N>& schema,
 
 }  // namespace
 
-Race SampleRaceValue() {
+race::Race SampleRaceValue() {
   const TypedRace typed = SampleRace();
-  Race race;
-  race.Header = BlankRaceInfo();
-  FillAsTyped(race.Header, kRaceHeaderSchema,
+  race::Race race;
+  race.Header = race::BlankRaceInfo();
+  FillAsTyped(race.Header, race::kRaceHeaderSchema,
               std::array{&typed.date, &typed.time_code, &typed.race_number, &typed.track,
                          &typed.distance, &typed.record, &typed.grade, &typed.dog_count});
-  for (DogEntry& dog : race.Dogs) dog = BlankDogEntry();
+  for (race::DogEntry& dog : race.Dogs) dog = race::BlankDogEntry();
   int slot = 0;
   for (const TypedDog& dog : typed.dogs) {
-    DogEntry& entry = race.Dogs[++slot];
-    FillAsTyped(entry, kDogIdentitySchema,
-                std::array{&dog.name, &dog.kennel, &dog.starts, &dog.wins, &dog.places,
-                           &dog.shows, &dog.sex, &dog.whelp, &dog.sire, &dog.dam});
+    race::DogEntry& entry = race.Dogs[++slot];
+    FillAsTyped(entry, race::kDogIdentitySchema,
+                std::array{&dog.name, &dog.kennel, &dog.starts, &dog.wins, &dog.places, &dog.shows,
+                           &dog.sex, &dog.whelp, &dog.sire, &dog.dam});
     entry.Post = std::to_string(slot);
     for (std::size_t k = 0; k < dog.lines.size(); ++k) {
       const TypedLine& line = dog.lines[k];
-      FillAsTyped(entry.PP[k], kPPLineSchema,
-                  std::array{&line.date, &line.time_code, &line.track, &line.distance,
-                             &line.winner_time, &line.weight, &line.post, &line.off,
-                             &line.eighth, &line.eighth_lengths, &line.stretch,
-                             &line.stretch_lengths, &line.finish, &line.finish_lengths,
-                             &line.actual_time, &line.odds, &line.grade, &line.comment,
-                             &line.position});
+      FillAsTyped(
+          entry.PP[k], race::kPPLineSchema,
+          std::array{&line.date, &line.time_code, &line.track, &line.distance, &line.winner_time,
+                     &line.weight, &line.post, &line.off, &line.eighth, &line.eighth_lengths,
+                     &line.stretch, &line.stretch_lengths, &line.finish, &line.finish_lengths,
+                     &line.actual_time, &line.odds, &line.grade, &line.comment, &line.position});
     }
   }
   race.DogCount = static_cast<std::int16_t>(slot);
@@ -142,11 +141,11 @@ std::string SamplePrintout() {
   return printout;
 }
 
-std::string SampleDogInfo(const Race& race) {
+std::string SampleDogInfo(const race::Race& race) {
   std::string bytes;
   for (int slot = 1; slot <= 3; ++slot) {
-    std::array<std::uint8_t, kDogEntryBytes> image{};
-    EncodeDogEntry(race.Dogs[slot], image);
+    std::array<std::uint8_t, race::kDogEntryBytes> image{};
+    race::EncodeDogEntry(race.Dogs[slot], image);
     bytes.append(image.begin(), image.end());
   }
   return bytes;

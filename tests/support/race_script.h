@@ -50,7 +50,7 @@ KeyScript EnterNewRaceKeys(const TypedRace& race);
 
 // The race as the screens leave it in memory once the sample race is typed: each text as its
 // box holds it, every other text blank, posts 1..3, today's record 30.00 and three dogs.
-Race SampleRaceValue();
+race::Race SampleRaceValue();
 
 // The sample race's results: the header line, the ranking (958.75, 778.75, 693.75: the top dog
 // leads by 180, keyed; the spread to the last is 265, no boxes) and the five picks.
@@ -72,7 +72,7 @@ inline constexpr const char* kSamplePicks[] = {
 std::string SamplePrintout();
 // DOGINFO.DAT and DOGINDEX.DAT after the sample race is saved into an empty database: the
 // images of the race's dogs 1..3 in slot order, and their three index entries in name order.
-std::string SampleDogInfo(const Race& race);
+std::string SampleDogInfo(const race::Race& race);
 std::string SampleDogIndex();
 
 // How a template box shows its typed digits ("121526" in a date box is "12/15/26").

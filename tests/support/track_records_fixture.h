@@ -126,6 +126,6 @@ inline std::array<Text<5>, 6> Records(std::array<const char*, 6> texts) {
   return out;
 }
 
-inline TrackRecords Tracks() { return TrackRecords(platform::Current().files); }
+inline tracks::TrackRecords Tracks() { return tracks::TrackRecords(platform::Current().files); }
 
 }  // namespace track_testing

@@ -28,17 +28,17 @@ TEST(TrackCodesTest, EveryPairOfCapitalsGivesItsNumberOrZero) {
     for (char second = 'A'; second <= 'Z'; ++second) {
       const std::string code{first, second};
       const auto known = kCodes.find(code);
-      EXPECT_EQ(LookupTrackNumber(code), known == kCodes.end() ? 0 : known->second) << code;
+      EXPECT_EQ(tracks::LookupTrackNumber(code), known == kCodes.end() ? 0 : known->second) << code;
     }
   }
 }
 
 TEST(TrackCodesTest, SeveralCodesNameOneTrack) {
-  EXPECT_EQ(LookupTrackNumber("PI"), LookupTrackNumber("PL"));
-  EXPECT_EQ(LookupTrackNumber("RT"), LookupTrackNumber("RA"));
-  EXPECT_EQ(LookupTrackNumber("ME"), LookupTrackNumber("MB"));
-  EXPECT_EQ(LookupTrackNumber("LA"), LookupTrackNumber("NL"));
-  EXPECT_EQ(LookupTrackNumber("LD"), LookupTrackNumber("NL"));
+  EXPECT_EQ(tracks::LookupTrackNumber("PI"), tracks::LookupTrackNumber("PL"));
+  EXPECT_EQ(tracks::LookupTrackNumber("RT"), tracks::LookupTrackNumber("RA"));
+  EXPECT_EQ(tracks::LookupTrackNumber("ME"), tracks::LookupTrackNumber("MB"));
+  EXPECT_EQ(tracks::LookupTrackNumber("LA"), tracks::LookupTrackNumber("NL"));
+  EXPECT_EQ(tracks::LookupTrackNumber("LD"), tracks::LookupTrackNumber("NL"));
 }
 
 TEST(TrackCodesTest, OnlyTheFirstTwoCharactersCountAndExactly) {
@@ -54,7 +54,7 @@ TEST(TrackCodesTest, OnlyTheFirstTwoCharactersCountAndExactly) {
       {std::string("P\0", 2), 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LookupTrackNumber(c.code), c.number) << '"' << c.code << '"';
+    EXPECT_EQ(tracks::LookupTrackNumber(c.code), c.number) << '"' << c.code << '"';
   }
 }
 

@@ -48,7 +48,7 @@ TEST_F(TrackRecordsTest, LookupTakesTheLastEntryOfTheDistanceElseTheDefaultPace)
 // this one's own write is.
 TEST_F(TrackRecordsTest, ReadOnceAnswersFromTheFirstReadAndForgetsATrackItWrites) {
   LayOut({{5, {"1650   30.10", "", "", "", "", ""}}, {6, {" 800   36.27", "", "", "", "", ""}}});
-  const TrackRecords once(platform::Current().files, TrackRecords::Reading::kOnce);
+  const tracks::TrackRecords once(platform::Current().files, tracks::TrackRecords::Reading::kOnce);
   EXPECT_DOUBLE_EQ(once.RecordTime(5, 1650), 30.10);
   EXPECT_DOUBLE_EQ(once.RecordTime(6, 800), 36.27);
   LayOut({{5, {"1650   29.00", "", "", "", "", ""}}, {6, {" 800   35.00", "", "", "", "", ""}}});
@@ -80,9 +80,9 @@ TEST_F(TrackRecordsTest, AShortFileStopsWithAReadErrorOnTheLastTrack) {
 TEST_F(TrackRecordsTest, WritingComposesEachRowAndLeavesTheOtherTracksAlone) {
   LayOut({{37, {"2000   38.55", "", "", "", "", " 880   45.00"}}});
   const std::vector<std::uint8_t> before = FileBytes();
-  Tracks().Write(LookupTrackNumber("PI"),
-                      Distances({" 800", "    ", "1650", "0", "550", "-80"}),
-                      Records({"36.27", "00.00", "30.10", "29.99", "31.05", "44.44"}));
+  Tracks().Write(tracks::LookupTrackNumber("PI"),
+                 Distances({" 800", "    ", "1650", "0", "550", "-80"}),
+                 Records({"36.27", "00.00", "30.10", "29.99", "31.05", "44.44"}));
 
   const std::vector<std::uint8_t> after = FileBytes();
   ASSERT_EQ(after.size(), before.size());
@@ -98,7 +98,7 @@ TEST_F(TrackRecordsTest, WritingComposesEachRowAndLeavesTheOtherTracksAlone) {
   EXPECT_EQ(EntryInFile(37, 5), " 550   31.05");
   EXPECT_EQ(EntryInFile(37, 6), "");
   // The same record under the other code.
-  EXPECT_DOUBLE_EQ(Tracks().RecordTime(LookupTrackNumber("PL"), 550), 31.05);
+  EXPECT_DOUBLE_EQ(Tracks().RecordTime(tracks::LookupTrackNumber("PL"), 550), 31.05);
 }
 
 TEST_F(TrackRecordsTest, ADistanceIsWrittenRightAlignedInFourCharacters) {
@@ -131,8 +131,8 @@ TEST_F(TrackRecordsTest, ARecordWithNoDistanceGetsTheOneZeroEntry) {
   for (int k = 2; k <= 6; ++k) EXPECT_EQ(EntryInFile(12, k), "") << k;
 
   // Loaded into the editor it shows six blank rows.
-  for (const TrackRecordEntry& entry : Tracks().Read(12)) {
-    const TrackRecordRow row = EditorRow(entry);
+  for (const tracks::TrackRecordEntry& entry : Tracks().Read(12)) {
+    const tracks::TrackRecordRow row = tracks::EditorRow(entry);
     EXPECT_EQ(row.Distance, "    ");
     EXPECT_EQ(row.Record, "00.00");
   }
@@ -142,16 +142,16 @@ TEST_F(TrackRecordsTest, ARecordLoadedIntoTheEditorAndSavedStaysTheSame) {
   LayOut({{39, {" 800   36.27", "", "0000   00.00", "1650   30.10", "  80   05.55", ""}}});
   std::array<Text<4>, 6> distances;
   std::array<Text<5>, 6> records;
-  const TrackRecordSet set = Tracks().Read(LookupTrackNumber("RT"));
+  const tracks::TrackRecordSet set = Tracks().Read(tracks::LookupTrackNumber("RT"));
   for (std::size_t k = 0; k < 6; ++k) {
-    const TrackRecordRow row = EditorRow(set[k]);
+    const tracks::TrackRecordRow row = tracks::EditorRow(set[k]);
     distances[k] = row.Distance;
     records[k] = row.Record;
   }
   EXPECT_EQ(distances, Distances({" 800", "    ", "    ", "1650", "  80", "    "}));
   EXPECT_EQ(records, Records({"36.27", "00.00", "00.00", "30.10", "05.55", "00.00"}));
 
-  Tracks().Write(LookupTrackNumber("RA"), distances, records);
+  Tracks().Write(tracks::LookupTrackNumber("RA"), distances, records);
   EXPECT_EQ(EntryInFile(39, 1), " 800   36.27");
   EXPECT_EQ(EntryInFile(39, 3), "");  // the zero entry was a blank row
   EXPECT_EQ(EntryInFile(39, 4), "1650   30.10");
@@ -159,10 +159,10 @@ TEST_F(TrackRecordsTest, ARecordLoadedIntoTheEditorAndSavedStaysTheSame) {
 
   // Once saved, loading and saving again changes no byte.
   const std::vector<std::uint8_t> saved = FileBytes();
-  const TrackRecordSet again = Tracks().Read(39);
+  const tracks::TrackRecordSet again = Tracks().Read(39);
   for (std::size_t k = 0; k < 6; ++k) {
-    distances[k] = EditorRow(again[k]).Distance;
-    records[k] = EditorRow(again[k]).Record;
+    distances[k] = tracks::EditorRow(again[k]).Distance;
+    records[k] = tracks::EditorRow(again[k]).Record;
   }
   Tracks().Write(39, distances, records);
   EXPECT_EQ(FileBytes(), saved);
