@@ -40,7 +40,7 @@ void CheckRace(const cards::CardRace& card, bool race_columns) {
     FUZZ_CHECK(race::IsDogCountInRange(race.DogCount));
     FUZZ_CHECK(race.Header.DogCountText.view() == std::to_string(race.DogCount));
     FUZZ_CHECK(race::IsRecordInRange(race.TrackRecordValue));
-    FUZZ_CHECK(race::IsRaceDate(race.Header.Date) && IsTimeCode(race.Header.TimeCode));
+    FUZZ_CHECK(race::IsRaceDate(race.Header.Date) && race::IsTimeCode(race.Header.TimeCode));
   } else {
     FUZZ_CHECK(race.DogCount == 1);
   }

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "data_layout/data_layout.h"
@@ -262,15 +263,17 @@ TEST_F(PowerCut, AtEveryCallOfTheImportLeavesTheOldFilesOrTheNew) {
   const std::vector<std::string> targets =
       Targets(reference.log, kChangingCalls, place_.path() / "disk" / "clean");
   ASSERT_GT(targets.size(), 8u) << reference.log;
-  std::map<std::string, int> of_its_kind;
+  // strace counts each thread's calls of each system call apart.
+  const std::vector<LoggedCall> calls = LoggedCalls(reference.log, kChangingCalls);
+  std::map<std::pair<std::string, std::string>, int> of_its_kind;
   bool made = false;
   for (std::size_t n = 1; n <= targets.size(); ++n) {
     SCOPED_TRACE("power cut before call " + std::to_string(n) + ": " + targets[n - 1]);
-    const std::string syscall = targets[n - 1].substr(0, targets[n - 1].find(' '));
-    ++of_its_kind[syscall];
+    const std::string syscall = calls[n - 1].name;
+    const int when = ++of_its_kind[{calls[n - 1].thread, syscall}];
     if (!Tried(static_cast<int>(n), static_cast<int>(targets.size()))) continue;
-    const Database now = CutAt("cut" + std::to_string(n), kChanges, syscall, of_its_kind[syscall],
-                               [](const fs::path&) {});
+    const Database now =
+        CutAt("cut" + std::to_string(n), kChanges, syscall, when, [](const fs::path&) {});
     ASSERT_TRUE(now == Before() || now == after) << "neither the old files nor the new";
     ASSERT_TRUE(!made || now == after) << "made, then lost";
     made = now == after;

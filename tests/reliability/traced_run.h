@@ -135,6 +135,7 @@ struct Fault {
 // One watched call as strace logged it.
 struct LoggedCall {
   int number = 0;     // from 1, among the calls asked for: the N of when=N
+  std::string thread;  // the process id -f puts first: strace counts each thread's calls apart
   std::string name;   // "pwrite64"
   std::string path;   // the file it works on: a descriptor's path, else its first path argument
   bool by_descriptor = false;  // then a path that is not absolute is a pipe or the like
@@ -155,6 +156,7 @@ inline std::vector<LoggedCall> LoggedCalls(const std::string& log, const std::st
     const std::size_t open = line.find('(', at);
     if (open == std::string::npos) continue;
     LoggedCall call;
+    call.thread = line.substr(0, line.find(' '));
     call.name = line.substr(at, open - at);
     if (std::find(wanted.begin(), wanted.end(), call.name) == wanted.end()) continue;
     const std::size_t rest = open + 1;
