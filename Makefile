@@ -35,12 +35,20 @@ test: deps-test
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
-	@if [ "$$CI" = true ]; then $(MAKE) fuzz-smoke; fi
+
+# The sanitizer build: with clang where it is installed, the fuzz targets in the same tree, so
+# that the libraries are compiled once for the suite and for the fuzz smoke CI runs after it;
+# with g++ otherwise, and CI's fuzz smoke in a tree of its own.
+ASAN_CXX  := $(shell command -v clang++ >/dev/null 2>&1 && echo clang++ || echo g++)
+ASAN_FUZZ := $(if $(filter clang++,$(ASAN_CXX)),ON,OFF)
 
 test-asan: deps-test
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DTESTS=ON >/dev/null
+	@CXX=$(ASAN_CXX) cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DTESTS=ON \
+	  -DFUZZ=$(ASAN_FUZZ) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
+	@if [ "$$CI" = true ] && [ $(ASAN_FUZZ) = ON ]; then fuzz/run-fuzzers $(ASAN_BUILD)/fuzz 10; fi
+	@if [ "$$CI" = true ] && [ $(ASAN_FUZZ) = OFF ]; then $(MAKE) fuzz-smoke; fi
 
 clean:
 	rm -rf $(BUILD)

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/pty_run.h"
+#include "support/sanitized.h"
 #include "support/temp_dir.h"
 
 namespace reliability {
@@ -36,11 +37,7 @@ inline constexpr std::chrono::seconds kRunPatience{60};
 
 // A sanitizer build runs a program several times slower: the import's tables, which run it once
 // for every call, try a few of the calls there, the release build every one.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
+using testing_support::kSanitized;
 
 // Whether the Nth of `count` calls is tried: all of them, or under a sanitizer the first, the
 // middle and the last.

@@ -22,7 +22,6 @@ using testing_support::Terminal;
 using testing_support::WaitForText;
 namespace scan = platform::scan;
 
-constexpr int kHighlight = 0 + 16 * 7;
 
 // The sample race cut to its first two dogs: two "Not found..." notices instead of three.
 testing_support::TypedRace TwoDogRace() {
