@@ -204,36 +204,47 @@ TEST(ImportSignals, EachEndingSignalLeavesTheOldDatabaseOrTheNewOne) {
   std::uniform_int_distribution<long> at(0, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
   int stopped = 0;
   const int points = kSanitized ? 5 : 20;
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  // One run of the import, ended by the signal at a point drawn over the clean run's time.
+  auto run_to_the_signal = [&](int signal_number) {
+    const std::chrono::microseconds delay(at(draws));
+    SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
+                 std::to_string(delay.count()) + " us");
+    testing_support::TempDir place;
+    const fs::path directory = FreshDataDirectory(place);
+    PtyRun run(PtyRun::Setup{HANDICAPPER_PATH,
+                             {"import", (directory / "card.csv").string(), "--dir",
+                              directory.string()},
+                             directory.string()});
+    ASSERT_TRUE(run.started());
+    std::this_thread::sleep_for(delay);
+    ASSERT_GT(run.pid(), 0);
+    kill(run.pid(), signal_number);
+    const RunResult result = WaitForTheEnd(run);
+    ASSERT_TRUE(result.ended);
+    // Before the program watches for it, or once it is done and going, a signal ends it at
+    // once: it had changed nothing yet, or its change was made.
+    const bool outside = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number;
+    EXPECT_TRUE(result.Exited(128 + signal_number) || result.Exited(0) || outside)
+        << result.DescribeStatus() << "\n" << result.errors;
+    stopped += result.Exited(128 + signal_number);
+    const Database now = DatabaseIn(directory);
+    EXPECT_TRUE(now == Before() || now == after) << "neither old nor new";
+    EXPECT_TRUE(!result.Exited(0) || now == after) << "done, yet not new";
+    EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl"));
+    EXPECT_FALSE(HasFileIgnoringCase(directory, dogdb::kDogIndexTempName));
+  };
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const int signal_number : signals) {
     for (int point = 0; point < points; ++point) {
-      const std::chrono::microseconds delay(at(draws));
-      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after " +
-                   std::to_string(delay.count()) + " us");
-      testing_support::TempDir place;
-      const fs::path directory = FreshDataDirectory(place);
-      PtyRun run(PtyRun::Setup{HANDICAPPER_PATH,
-                               {"import", (directory / "card.csv").string(), "--dir",
-                                directory.string()},
-                               directory.string()});
-      ASSERT_TRUE(run.started());
-      std::this_thread::sleep_for(delay);
-      ASSERT_GT(run.pid(), 0);
-      kill(run.pid(), signal_number);
-      const RunResult result = WaitForTheEnd(run);
-      ASSERT_TRUE(result.ended);
-      // Before the program watches for it, or once it is done and going, a signal ends it at
-      // once: it had changed nothing yet, or its change was made.
-      const bool outside = WIFSIGNALED(result.status) && WTERMSIG(result.status) == signal_number;
-      EXPECT_TRUE(result.Exited(128 + signal_number) || result.Exited(0) || outside)
-          << result.DescribeStatus() << "\n" << result.errors;
-      stopped += result.Exited(128 + signal_number);
-      const Database now = DatabaseIn(directory);
-      EXPECT_TRUE(now == Before() || now == after) << "neither old nor new";
-      EXPECT_TRUE(!result.Exited(0) || now == after) << "done, yet not new";
-      EXPECT_FALSE(HasFileIgnoringCase(directory, "changes.jnl"));
-      EXPECT_FALSE(HasFileIgnoringCase(directory, dogdb::kDogIndexTempName));
+      run_to_the_signal(signal_number);
       if (HasFatalFailure()) return;
     }
+  }
+  // How much of a run the program spends starting and ending moves with the machine's load: more
+  // points, of every signal in turn, until enough of them came while the import ran.
+  for (int more = 0; stopped <= points / 2 && more < 2 * points; ++more) {
+    run_to_the_signal(signals[more % 3]);
+    if (HasFatalFailure()) return;
   }
   EXPECT_GT(stopped, points / 2) << "too few signals came while the import ran";
 }
